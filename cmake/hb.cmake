@@ -1,0 +1,35 @@
+# hb_subsystem(NAME [DEPENDS lib...]): one static library per folder under src/, built from
+# every .cpp in it. A folder with no sources yet gives an interface library, so that callers
+# can link it before its code exists.
+function(hb_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(hb_${name} STATIC ${sources})
+    target_include_directories(hb_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(hb_${name} PUBLIC ${ARG_DEPENDS})
+  else()
+    add_library(hb_${name} INTERFACE)
+    target_include_directories(hb_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(hb_${name} INTERFACE ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# hb_test(NAME LABEL label SOURCES src... LIBS lib...): a GoogleTest program whose tests
+# CTest lists one by one, each carrying the label (unit, peer or browser).
+find_package(GTest REQUIRED)
+include(GoogleTest)
+function(hb_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} hb_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE HB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             HB_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+    DISCOVERY_TIMEOUT 60)
+endfunction()

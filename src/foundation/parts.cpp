@@ -1,0 +1,6 @@
+#include "foundation/parts.h"
+
+Parts& GetParts() {
+  static Parts parts;
+  return parts;
+}

@@ -1,0 +1,275 @@
+#include "platform/fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+namespace fs {
+namespace {
+
+std::vector<std::string> SplitComponents(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text) {
+    if (c == '/' || c == '\\') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+bool LstatExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+bool IsDriveLetter(const std::string& component) {
+  return component.size() >= 2 && std::isalpha(static_cast<unsigned char>(component[0])) &&
+         component[1] == ':';
+}
+
+std::string RealPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer) == nullptr) return {};
+  return buffer;
+}
+
+// The deepest existing ancestor of `path` in canonical form, with the rest appended, so
+// that a path whose tail does not exist yet can still be checked for where it would land.
+std::string CanonicalPrefix(const std::string& path) {
+  std::string head = path;
+  std::string tail;
+  for (;;) {
+    std::string real = RealPath(head.empty() ? "." : head);
+    if (!real.empty()) return tail.empty() ? real : Join(real, tail);
+    size_t slash = head.find_last_of('/');
+    std::string last = slash == std::string::npos ? head : head.substr(slash + 1);
+    tail = tail.empty() ? last : Join(last, tail);
+    if (slash == std::string::npos) {
+      head.clear();
+    } else if (slash == 0) {
+      head.assign(1, '/');
+    } else {
+      head = head.substr(0, slash);
+    }
+  }
+}
+
+}  // namespace
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool LessIgnoreCase(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+std::string Resolve(const std::string& text) {
+  bool absolute = !text.empty() && (text[0] == '/' || text[0] == '\\');
+  std::string current = absolute ? "/" : "";
+  bool matching = true;
+  for (const std::string& part : SplitComponents(text)) {
+    if (part == ".") continue;
+    std::string exact = Join(current, part);
+    if (!matching || part == ".." || LstatExists(exact)) {
+      current = exact;
+      continue;
+    }
+    std::string found;
+    for (const std::string& name : ListSorted(current.empty() ? "." : current)) {
+      if (EqualsIgnoreCase(name, part)) {
+        found = name;
+        break;
+      }
+    }
+    if (found.empty()) {
+      matching = false;
+      current = exact;
+    } else {
+      current = Join(current, found);
+    }
+  }
+  if (current.empty()) return absolute ? "/" : ".";
+  return current;
+}
+
+std::optional<std::string> ResolveUnder(const std::string& base, const std::string& text) {
+  if (!text.empty() && (text[0] == '/' || text[0] == '\\')) return std::nullopt;
+  std::vector<std::string> parts = SplitComponents(text);
+  std::string relative;
+  for (const std::string& part : parts) {
+    if (part == "..") return std::nullopt;
+    if (IsDriveLetter(part)) return std::nullopt;
+    if (part == ".") continue;
+    relative = relative.empty() ? part : relative + "/" + part;
+  }
+  std::string base_resolved = Resolve(base);
+  if (relative.empty()) return base_resolved;
+  std::string resolved = Resolve(Join(base_resolved, relative));
+
+  std::string real_base = CanonicalPrefix(base_resolved);
+  std::string real_target = CanonicalPrefix(resolved);
+  if (real_target != real_base &&
+      real_target.compare(0, real_base.size() + 1, real_base == "/" ? "/" : real_base + "/") != 0) {
+    return std::nullopt;
+  }
+  return resolved;
+}
+
+std::string CleanNamePart(const std::string& value) {
+  std::string out;
+  out.reserve(value.size());
+  for (char c : value) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
+        c == '"' || c == '<' || c == '>' || c == '|') {
+      out += '_';
+    } else {
+      out += c;
+    }
+  }
+  if (out.empty() || out == "." || out == "..") return "_";
+  return out;
+}
+
+bool SaveFile(const std::string& path, const std::string& bytes) {
+  std::string target = Resolve(path);
+  auto slash = target.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = Join(folder, "." + name + ".XXXXXX");
+  std::vector<char> temp_name(temp.begin(), temp.end());
+  temp_name.push_back('\0');
+  int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  ::fchmod(fd, 0644);
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp_name.data(), target.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp_name.data());
+  return ok;
+}
+
+std::string ToCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+bool SaveText(const std::string& path, const std::string& text) {
+  return SaveFile(path, ToCrLf(text));
+}
+
+bool ReadFile(const std::string& path, std::string& bytes) {
+  int fd = ::open(Resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  bytes.clear();
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+  std::string bytes;
+  if (!ReadFile(path, bytes)) return false;
+  text.clear();
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(Resolve(path).c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(Resolve(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDirectories(const std::string& path) {
+  std::string resolved = Resolve(path);
+  std::string current = resolved[0] == '/' ? "/" : "";
+  for (const std::string& part : SplitComponents(resolved)) {
+    current = Join(current, part);
+    if (::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return IsDirectory(resolved);
+}
+
+std::vector<std::string> ListSorted(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return names;
+  while (struct dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    if (EqualsIgnoreCase(a, b)) return a < b;
+    return LessIgnoreCase(a, b);
+  });
+  return names;
+}
+
+}  // namespace fs

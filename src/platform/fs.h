@@ -1,0 +1,54 @@
+// Files and paths at the file-system boundary. Path texts keep the Windows form they are
+// built in ("config\dhcp.ini"); only these helpers map them onto the Linux file system.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs {
+
+// Maps a path text onto the file system: `\` becomes `/`, repeated separators collapse, and
+// each component that does not exist under its exact name takes the first existing name
+// that matches it ignoring case. Components below a missing folder stay as given.
+std::string Resolve(const std::string& text);
+
+// Resolves `text` (from a client, a device, a record or a file) below `base`. Refuses, with
+// nothing, an absolute path, a drive letter, any `..` component, or a result that a symbolic
+// link takes outside `base`. An empty text gives `base` itself.
+std::optional<std::string> ResolveUnder(const std::string& base, const std::string& text);
+
+// One name part made from a record value (serial number, asset id, profile name): path
+// separators, drive colons, wildcard and control characters become `_`, and a part that
+// would be "." or ".." (or empty) becomes "_". The same cleaner serves writers and look-ups.
+std::string CleanNamePart(const std::string& value);
+
+// Whole-file save: writes a temporary file in the same folder, flushes it and renames it
+// over `path`, so readers see the old or the new content, never a part. Returns false when
+// any step fails; the old file is then untouched.
+bool SaveFile(const std::string& path, const std::string& bytes);
+
+// As SaveFile, with every lone LF written as CR LF (the text form Windows clients read).
+bool SaveText(const std::string& path, const std::string& text);
+
+// LF to CR LF, leaving existing CR LF pairs alone.
+std::string ToCrLf(const std::string& text);
+
+// Reads a whole file. ReadText also turns each CR LF into LF. False when it cannot be read.
+bool ReadFile(const std::string& path, std::string& bytes);
+bool ReadText(const std::string& path, std::string& text);
+
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// Creates the folder with all missing parents; true when it exists afterwards.
+bool CreateDirectories(const std::string& path);
+
+// Names in a folder (no "." or ".."), sorted ignoring case. Empty when it cannot be read.
+std::vector<std::string> ListSorted(const std::string& folder);
+
+// ASCII comparison ignoring case, as Windows file names compare.
+bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+bool LessIgnoreCase(const std::string& a, const std::string& b);
+
+}  // namespace fs

@@ -1,0 +1,35 @@
+// Child processes and the process list. Programs are started from an argument list,
+// never through a shell.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SpawnResult {
+  int exit_code = -1;      // exit status; 128 + signal when killed; -1 when not run
+  bool started = false;
+  bool timed_out = false;  // the time limit ran out and the child was killed
+};
+
+// Runs argv[0] (searched in PATH) with `argv`. Waits at most `timeout_ms` (negative: no
+// limit), killing the child when the limit runs out. With `output_path` set, the child's
+// standard output and error go to that file, truncated first. `wait` false returns after
+// the start without waiting (the child is reaped in the background).
+SpawnResult RunProcess(const std::vector<std::string>& argv, int64_t timeout_ms,
+                       const std::string& output_path = {}, bool wait = true);
+
+struct ProcessInfo {
+  pid_t pid = 0;
+  uid_t uid = 0;
+  std::string exe;          // resolved executable path ("" when unreadable)
+  uint64_t start_ticks = 0;  // start time in clock ticks after boot
+};
+
+// Every process whose /proc entry can be read.
+std::vector<ProcessInfo> ListProcesses();
+
+// The resolved path of this process's executable.
+std::string SelfExecutable();

@@ -1,0 +1,39 @@
+// The one shape of long-running work: Start(), RequestStop(), Join(timeout). No thread is
+// ever killed: the work polls its stop flag (or is woken) and returns by itself.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+
+class Service {
+ public:
+  virtual ~Service() = default;
+  // Starts the work; false when it could not start.
+  virtual bool Start() = 0;
+  // Asks the work to end; returns at once.
+  virtual void RequestStop() = 0;
+  // Waits at most `timeout` for the work to end; true when it has.
+  virtual bool Join(std::chrono::milliseconds timeout) = 0;
+};
+
+// A Service made of one thread running `body(stop_flag)` until it returns.
+class WorkerThread : public Service {
+ public:
+  explicit WorkerThread(std::function<void(const std::atomic<bool>&)> body);
+  ~WorkerThread() override;
+  bool Start() override;
+  void RequestStop() override;
+  bool Join(std::chrono::milliseconds timeout) override;
+  bool Running() const { return running_.load(); }
+
+ private:
+  std::function<void(const std::atomic<bool>&)> body_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> running_{false};
+  std::thread thread_;
+  std::future<void> done_;
+};

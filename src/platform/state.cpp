@@ -1,0 +1,6 @@
+#include "platform/state.h"
+
+ProcessState& State() {
+  static ProcessState state;
+  return state;
+}
