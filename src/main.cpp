@@ -20,6 +20,9 @@
 
 namespace {
 
+// Puts the program together: each subsystem fills its entries of the start-up interface.
+void RegisterParts() {}
+
 void PrintHelp() {
   std::printf(
       "Usage: hbserver [options]\n"
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
     std::thread([] { ShutdownServer(false); }).detach();
   });
 
+  RegisterParts();
   InitServer(switches);
   RunMainLoop();
   return 1;
