@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "clientlink/clientlink.h"
 #include "foundation/headless_console.h"
+#include "foundation/parts.h"
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
 #include "platform/console.h"
@@ -21,7 +23,7 @@
 namespace {
 
 // Puts the program together: each subsystem fills its entries of the start-up interface.
-void RegisterParts() {}
+void RegisterParts() { RegisterClientLink(GetParts()); }
 
 void PrintHelp() {
   std::printf(

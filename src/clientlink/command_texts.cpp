@@ -1,0 +1,58 @@
+#include "clientlink/command_texts.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+#include "foundation/log.h"
+#include "foundation/version.h"
+
+namespace {
+
+constexpr int kProtocolMajor = 5;
+constexpr int kProtocolMinor = 0;
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+constexpr int kMaxSuspensionMinutes = 10080;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string CurrentTimeText(std::time_t utc, long utc_offset_seconds) {
+  int64_t local = static_cast<int64_t>(utc) + utc_offset_seconds;
+  uint64_t file_time = static_cast<uint64_t>(local + kSecondsFrom1601To1970) * 10000000ULL;
+  int bias = static_cast<int>(-utc_offset_seconds / 60);
+  return FormatText("%x %x %d", static_cast<unsigned>(file_time >> 32), static_cast<unsigned>(file_time & 0xFFFFFFFFu),
+                    bias);
+}
+
+std::string ProtocolText() {
+  return FormatText("%d.%d  > %d.%d.%d.%s", kProtocolMajor, kProtocolMinor, kVersionMajor, kVersionMinor,
+                    kVersionBuild, kVersionSuffix);
+}
+
+std::string LoginCredentialsText() { return FormatText("%s | %s | %s\n", "", "", ""); }
+
+std::optional<PxeSuspension> ParseDisablePxe(const std::string& text) {
+  std::istringstream in(text);
+  std::string word, mac, minutes;
+  if (!(in >> word >> mac)) return std::nullopt;
+  in >> minutes;
+  if (mac.size() != 12) return std::nullopt;
+  PxeSuspension result;
+  for (int i = 0; i < 6; ++i) {
+    int high = HexDigit(mac[2 * i]), low = HexDigit(mac[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    result.mac[i] = static_cast<unsigned char>(high * 16 + low);
+  }
+  if (!minutes.empty() && (std::isdigit(static_cast<unsigned char>(minutes[0])) || minutes[0] == '-')) {
+    long value = std::strtol(minutes.c_str(), nullptr, 10);
+    result.minutes = static_cast<int>(value < 0 ? 0 : value > kMaxSuspensionMinutes ? kMaxSuspensionMinutes : value);
+  }
+  return result;
+}

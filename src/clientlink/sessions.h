@@ -1,0 +1,21 @@
+// The 40 sessions of the client link, one per port, and their supervisor `SocketMaster`.
+// A stuck session is ended by cooperative cancellation: its run is flagged and its
+// connection shut down, and a new run starts on the same record at once; the old thread
+// finishes by itself and touches neither the record nor the slot again.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kSessionCount = 40;
+constexpr int kFirstSessionSlot = 5;
+
+// Starts the supervisor thread (once). It waits 4 seconds, starts the sessions 150 ms
+// apart, enables them 7 seconds later and then watches them every 2 seconds.
+void StartSocketMaster();
+
+// Shutdown: waits up to 2 seconds for busy sessions, logs each port's graceful or forced
+// end, and cancels every session.
+void ShutdownSessions();
+
+// The milliseconds (steady clock) since which session `n` serves its connection; 0 idle.
+int64_t SessionBusySince(int n);
