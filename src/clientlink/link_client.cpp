@@ -14,6 +14,37 @@
 #include "clientlink/frame.h"
 #include "platform/clock.h"
 
+namespace {
+
+// One connection attempt that gives up at `end`; the connected descriptor (blocking, Nagle
+// off) or -1.
+int ConnectOnce(const addrinfo* a, int64_t end) {
+  int fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  int ok = ::connect(fd, a->ai_addr, a->ai_addrlen);
+  if (ok != 0 && errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    int left = static_cast<int>(end - SteadyNowMs());
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (left > 0 && ::poll(&p, 1, left) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+        error == 0) {
+      ok = 0;
+    }
+  }
+  if (ok != 0) {
+    ::close(fd);
+    return -1;
+  }
+  int blocking = 0;
+  ::ioctl(fd, FIONBIO, &blocking);
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+}  // namespace
+
 LinkClient::~LinkClient() { Close(); }
 
 bool LinkClient::Connect(const std::string& host, int port, int timeout_ms) {
@@ -23,33 +54,20 @@ bool LinkClient::Connect(const std::string& host, int port, int timeout_ms) {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
-  int64_t end = SteadyNowMs() + timeout_ms;
-  for (addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next) {
-    int fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) continue;
-    int ok = ::connect(fd, a->ai_addr, a->ai_addrlen);
-    if (ok != 0 && errno == EINPROGRESS) {
-      pollfd p{fd, POLLOUT, 0};
-      int left = static_cast<int>(end - SteadyNowMs());
-      int error = 0;
-      socklen_t size = sizeof error;
-      if (left > 0 && ::poll(&p, 1, left) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-          error == 0) {
-        ok = 0;
-      }
-    }
-    if (ok != 0) {
-      ::close(fd);
-      continue;
-    }
-    int flags = 0;
-    ::ioctl(fd, FIONBIO, &flags);
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    fd_ = fd;
+  const int64_t end = SteadyNowMs() + timeout_ms;
+  // A port whose session is serving another client refuses until it listens again.
+  while (fd_ < 0) {
+    for (addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next) fd_ = ConnectOnce(a, end);
+    if (fd_ >= 0 || SteadyNowMs() >= end) break;
+    ::usleep(20000);
   }
   ::freeaddrinfo(found);
   return fd_ >= 0;
+}
+
+void LinkClient::Adopt(int fd) {
+  Close();
+  fd_ = fd;
 }
 
 void LinkClient::Close() {

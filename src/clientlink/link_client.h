@@ -12,8 +12,11 @@ class LinkClient {
   LinkClient(const LinkClient&) = delete;
   LinkClient& operator=(const LinkClient&) = delete;
 
-  // Connects to `host` (a name or an address) on `port`; false after `timeout_ms`.
+  // Connects to `host` (a name or an address) on `port`, trying again while the port
+  // refuses; false after `timeout_ms`.
   bool Connect(const std::string& host, int port, int timeout_ms = 5000);
+  // Takes over a connected descriptor (one end of a socket pair in tests).
+  void Adopt(int fd);
   void Close();
   bool Connected() const { return fd_ >= 0; }
 

@@ -1,0 +1,299 @@
+// The client link of the real server, started headless with its waits scaled down, talked
+// to by hbclient and by test clients on loopback. Each test has its own 40 ports, so that
+// tests may run side by side.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "clientlink/link_client.h"
+#include "clientlink/ping.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
+#include "platform/process.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using Replies = std::vector<std::string>;
+
+class LinkServerTest : public TempFolderTest {
+ protected:
+  void TearDown() override {
+    Stop();
+    TempFolderTest::TearDown();
+  }
+
+  // Starts the server on ports `first_port` to `first_port` + 39 and waits until it accepts.
+  void Start(int first_port, int log_level = 1) {
+    port_ = first_port;
+    WriteFile("HBserver/config/HBServer.ini", "[PXE_CONFIG]\nHBSERVER_LOGLEVEL = " + std::to_string(log_level) + "\n");
+    WriteFile("HBserver/HBPXEwin.hb", "HB server configured");
+    std::string binary = std::string(HB_BINARY_DIR) + "/src/hbserver";
+    std::string folder = folder_ + "/HBserver";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("HB_SLEEP_SCALE", "0.1", 1);
+      ::setenv("HB_CLIENTLINK_PORT", std::to_string(first_port).c_str(), 1);
+      ::execl(binary.c_str(), binary.c_str(), "--headless", "--folder", folder.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(WaitForLog("Enabling HBserver sockets\n", 20000)) << Log();
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    int64_t end = SteadyNowMs() + 10000;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (SteadyNowMs() > end) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        ADD_FAILURE() << "server did not stop";
+        break;
+      }
+      ::usleep(20000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    pid_ = -1;
+  }
+
+  std::string Log() { return ReadFile("HBserver/HBserver.log"); }
+  bool WaitForLog(const std::string& text, int64_t ms) {
+    int64_t end = SteadyNowMs() + ms;
+    while (SteadyNowMs() < end) {
+      if (Log().find(text) != std::string::npos) return true;
+      ::usleep(20000);
+    }
+    return false;
+  }
+
+  static std::string Text(const std::string& t) { return std::string(t.c_str(), t.size() + 1); }
+  static std::vector<std::string> Buffer(const std::string& key, const std::string& data) {
+    return {Text(key), Text(std::to_string(data.size())), data};
+  }
+
+  // One command on a new connection to `port`: its messages, `count` replies, then 500;
+  // anything the server still sends before it closes is added to the replies.
+  Replies Exchange(int port, int command, const std::vector<std::string>& messages, size_t count) {
+    LinkClient client;
+    EXPECT_TRUE(client.Connect("127.0.0.1", port, 5000)) << port;
+    client.SendNumber(command);
+    for (const std::string& m : messages) client.Send(m);
+    Replies replies;
+    while (replies.size() < count) {
+      std::optional<std::string> reply = client.ReceiveText(5000);
+      if (!reply) return replies;
+      replies.push_back(*reply);
+    }
+    client.SendNumber(500);
+    while (std::optional<std::string> extra = client.ReceiveText(5000)) replies.push_back(*extra);
+    return replies;
+  }
+
+  // Runs hbclient with `args`; its standard output, and its exit code in `code`.
+  std::string Hbclient(const std::vector<std::string>& args, int& code) {
+    std::vector<std::string> argv = {std::string(HB_BINARY_DIR) + "/tools/hbclient/hbclient", "--port",
+                                     std::to_string(port_)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out = folder_ + "/hbclient.out";
+    SpawnResult r = RunProcess(argv, 20000, out);
+    code = r.exit_code;
+    return ReadFile("hbclient.out");
+  }
+
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(LinkServerTest, HbclientPingTimeAndProtocol) {
+  Start(12100);
+  int code = -1;
+  EXPECT_EQ(Hbclient({"ping"}, code), "1\n");
+  EXPECT_EQ(code, 0);
+  std::string time = Hbclient({"time"}, code);
+  unsigned high = 0, low = 0;
+  int bias = 0;
+  EXPECT_EQ(std::sscanf(time.c_str(), "%x %x %d", &high, &low, &bias), 3) << time;
+  EXPECT_EQ(Hbclient({"protocol"}, code), "5.0  > 14.2.0.b\n");
+  EXPECT_EQ(Hbclient({"555"}, code), "10\n");
+  EXPECT_EQ(Hbclient({"dbupload", "SN1", "record"}, code), "1\n0000\n");
+  EXPECT_NE(Hbclient({"--help"}, code).find("HB_GET_DRIVER_LIST"), std::string::npos);
+  EXPECT_EQ(code, 0);
+  // Level 1: the upload's command line, but none for the frequent ping.
+  EXPECT_NE(Log().find("]  200 - HB_DATABASE_UPLOAD on port 12100\n"), std::string::npos);
+  EXPECT_EQ(Log().find("100 - HB_PING"), std::string::npos);
+}
+
+TEST_F(LinkServerTest, EveryCommandAnswersWithItsReplyCodes) {
+  Start(12140);
+  std::string devices = Text("[GENERAL]\nCOUNT = 1\nINJECT_TYPE = 0\n[DEVICES]\nHWID_00 = \"PCI\\X\"\n");
+  std::string list = "[GENERAL]\nCOUNT      = 1\n\n\n[DEVICES]\nHWID_00    = \"PCI\\X\"\nDRIVER_00  = \"\"\n\n";
+  std::string data = Text("data");
+  struct Case {
+    int command;
+    std::vector<std::string> messages;
+    Replies replies;
+  } cases[] = {
+      {100, {}, {"1"}},
+      {108, {}, {" |  | \n"}},
+      {900, {}, {"5.0  > 14.2.0.b"}},
+      {101, {}, {"10"}},
+      {212, {}, {"10"}},
+      {555, {}, {"10"}},
+      {109, Buffer("SN1", Text("Labels\\a.lbl")), {"1"}},
+      {110, Buffer("SN1", data), {"1"}},
+      {112, {Text("x 001122AABBCC 5")}, {}},
+      {113, Buffer("SN1", Text("NOOP")), {"1"}},
+      {200, Buffer("SN1", data), {"1", "0000"}},
+      {201, Buffer("SN1", devices), {"1", std::to_string(list.size()), list}},
+      {202, {Text("SN1")}, {"10"}},
+      {203, Buffer("SN1", Text("Prod")), {"1", "1", ""}},
+      {204, Buffer("SN1", Text("Prod:SELECT 1")), {"", "1"}},
+      {205, {Text("a b c")}, {"1"}},
+      {206, Buffer("SN1", Text("Prod:SELECT 1")), {"1"}},
+      {207, Buffer("SN1", data), {"1", "-1"}},
+      {208, Buffer("SN1", data), {"1"}},
+      {209, Buffer("SN1", data), {"1"}},
+      {210, {Text("10.9.9.9"), Text("a"), Text("b"), Text("status")}, {}},
+      {211, {Text("model")}, {"1"}},
+      {213, Buffer("SN1", data), {"1", ""}},
+      {214, Buffer("SN1", data), {"1"}},
+      {219, Buffer("SN1", Text("[SYSTEM]\nMODEL = \"m\"\n")), {"1", "No Commands"}},
+      {220, {Text("SN1"), Text("f"), Text("t"), Text("1"), Text("D1")}, {"1"}},
+      {221, {Text("SN1"), Text("f"), Text("t"), Text("1"), Text("D1")}, {"1"}},
+      {222, Buffer("SN1", data), {"1"}},
+  };
+  int port = 12140;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Exchange(port, c.command, c.messages, c.replies.size()), c.replies) << c.command;
+    port = port == 12179 ? 12140 : port + 1;
+  }
+  std::string log = Log();
+  EXPECT_NE(log.find("]  555 - ??? on port "), std::string::npos);
+  EXPECT_NE(log.find("Deferred queue not available: DB_OEMFILE item of SN1 (5 bytes) not queued\n"), std::string::npos);
+}
+
+TEST_F(LinkServerTest, CommandsChainWith501AndEndWithAnythingElse) {
+  Start(12180);
+  LinkClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", 12180));
+  client.SendNumber(100);
+  EXPECT_EQ(client.ReceiveText().value_or("none"), "1");
+  client.SendNumber(501);
+  client.SendNumber(900);
+  EXPECT_EQ(client.ReceiveText().value_or("none"), "5.0  > 14.2.0.b");
+  client.SendNumber(501);
+  client.SendNumber(200);
+  for (const std::string& m : Buffer("SN1", Text("rec"))) client.Send(m);
+  EXPECT_EQ(client.ReceiveText().value_or("none"), "1");
+  EXPECT_EQ(client.ReceiveText().value_or("none"), "0000");
+  client.SendNumber(500);
+  EXPECT_TRUE(client.WaitForClose(5000));
+
+  ASSERT_TRUE(client.Connect("127.0.0.1", 12180));
+  client.SendNumber(100);
+  EXPECT_EQ(client.ReceiveText().value_or("none"), "1");
+  client.SendNumber(502);  // not 501: the session ends
+  EXPECT_TRUE(client.WaitForClose(5000));
+}
+
+TEST_F(LinkServerTest, MalformedHeaderAndMidPayloadDisconnectEndOnlyTheirSession) {
+  Start(12220);
+  LinkClient bad;
+  ASSERT_TRUE(bad.Connect("127.0.0.1", 12220));
+  bad.SendRaw("zz    junk");
+  EXPECT_TRUE(bad.WaitForClose(5000));
+  EXPECT_TRUE(WaitForLog("** Listen(): bad size header \"zz    \"\n", 5000));
+
+  LinkClient cut;
+  ASSERT_TRUE(cut.Connect("127.0.0.1", 12221));
+  cut.SendNumber(200);
+  cut.SendText("CUT1");
+  cut.SendText("100");
+  cut.SendRaw("64    " + std::string(40, 'x'));
+  cut.Close();
+  EXPECT_TRUE(WaitForLog("100 bytes expected , 40 bytes received, 60 bytes missing\n", 5000)) << Log();
+  EXPECT_TRUE(WaitForLog("Sock_GetGenericBuffer - Socket error on receiving Generic Buffer\n", 5000));
+
+  // Both ports serve the next client.
+  EXPECT_EQ(Exchange(12220, 100, {}, 1), Replies{"1"});
+  EXPECT_EQ(Exchange(12221, 100, {}, 1), Replies{"1"});
+  EXPECT_EQ(Log().find("item of CUT1"), std::string::npos);
+}
+
+TEST_F(LinkServerTest, FortyClientsAtOnceLoseNothing) {
+  Start(12260);
+  std::atomic<int> good{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 40; ++i) {
+    clients.emplace_back([this, i, &good] {
+      std::string key = "SN" + std::to_string(i);
+      std::string record = "RECORD " + key + " " + std::string(5000 + i, static_cast<char>('a' + i % 26));
+      LinkClient client;
+      if (!client.Connect("127.0.0.1", 12260 + i, 10000)) return;
+      client.SendNumber(200);
+      for (const std::string& m : Buffer(key, Text(record))) client.Send(m);
+      bool ok = client.ReceiveText(10000) == std::optional<std::string>("1") &&
+                client.ReceiveText(10000) == std::optional<std::string>("0000");
+      client.SendNumber(501);
+      client.SendNumber(100);
+      ok = ok && client.ReceiveText(10000) == std::optional<std::string>("1");
+      client.SendNumber(500);
+      ok = ok && client.WaitForClose(10000);
+      if (ok) ++good;
+    });
+  }
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(good.load(), 40);
+  std::string log = Log();
+  for (int i = 0; i < 40; ++i) {
+    std::string key = "SN" + std::to_string(i);
+    std::string record = "RECORD " + key + " " + std::string(5000 + i, static_cast<char>('a' + i % 26));
+    EXPECT_NE(log.find("DB_OEMFILE item of " + key + " (" + std::to_string(record.size() + 1) + " bytes)"),
+              std::string::npos)
+        << key;
+    EXPECT_NE(log.find(record), std::string::npos) << key;
+    EXPECT_NE(log.find("200 - HB_DATABASE_UPLOAD on port " + std::to_string(12260 + i) + "\n"), std::string::npos);
+  }
+}
+
+TEST_F(LinkServerTest, PortIsRefusedWhileServedAndAStuckSessionIsCut) {
+  Start(12300);
+  LinkClient holder;
+  ASSERT_TRUE(holder.Connect("127.0.0.1", 12300));
+  holder.SendNumber(100);
+  ASSERT_EQ(holder.ReceiveText().value_or("none"), "1");
+
+  // While the session serves, its port listens no more.
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(12300);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_NE(::connect(probe, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  ::close(probe);
+
+  // Busy limit 40 s, scaled to 4: the supervisor cuts the silent client and restarts the port.
+  int64_t start = SteadyNowMs();
+  EXPECT_TRUE(holder.WaitForClose(15000));
+  EXPECT_GE(SteadyNowMs() - start, 2000);
+  EXPECT_TRUE(WaitForLog("SocketMaster - Port 12300 stuck for ", 5000));
+  EXPECT_EQ(Exchange(12300, 900, {}, 1), Replies{"5.0  > 14.2.0.b"});
+}
+
+TEST(TalksockPing, LoopbackAnswersAndNonAddressesDoNot) {
+  EXPECT_EQ(Talksock_PING("127.0.0.1", 1), 1);
+  EXPECT_EQ(Talksock_PING("not an address", 1), 0);
+  EXPECT_EQ(Talksock_PING("300.1.1.1", 1), 0);
+}
+
+}  // namespace
