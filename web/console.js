@@ -238,12 +238,22 @@ function renderBoxes() {
     if (shown.has(String(box.id))) continue;
     const overlay = element("div", { class: "overlay", "data-box": String(box.id) });
     const dialog = element("div", { class: "box", role: "dialog", "aria-modal": "true", "aria-label": box.title });
-    dialog.append(element("h3", {}, box.title), element("p", {}, box.text.replace(/\r\n/g, "\n")));
+    dialog.append(element("h3", {}, box.title));
+    if (box.text) dialog.append(element("p", {}, box.text.replace(/\r\n/g, "\n")));
+    const inputs = box.fields.map((field, i) => {
+      const label = element("label", { class: "field" }, field.label);
+      const input = element("input", { type: "text", name: `f${i}`, maxlength: String(field.capacity) });
+      input.value = field.value;
+      label.append(input);
+      dialog.append(label);
+      return input;
+    });
     const buttons = element("div", { class: "buttons" });
     for (const [label, answer] of BUTTONS[box.buttons]) {
       const b = element("button", { type: "button", "data-answer": answer }, label);
       b.addEventListener("click", () => {
-        const path = box.question ? `/api/answer?box=${box.id}&answer=${answer}` : `/api/close?box=${box.id}`;
+        const values = inputs.map((input, i) => `&f${i}=${encodeURIComponent(input.value)}`).join("");
+        const path = box.question ? `/api/answer?box=${box.id}&answer=${answer}${values}` : `/api/close?box=${box.id}`;
         overlay.remove();
         post(path).catch((error) => showLocalError(error.message));
       });

@@ -235,7 +235,13 @@ HttpResponse ConsoleServer::Route(const HttpRequest& r) {
     if (!ParseId(r.query, "box", box) || a == r.query.end() || !ParseAnswer(a->second, answer)) {
       return JsonError(400, "bad answer");
     }
-    if (!console_.AnswerBox(box, answer)) return JsonError(404, "no such question");
+    std::vector<std::string> values;
+    for (size_t i = 0;; ++i) {
+      auto v = r.query.find("f" + std::to_string(i));
+      if (v == r.query.end()) break;
+      values.push_back(v->second);
+    }
+    if (!console_.AnswerBox(box, answer, values)) return JsonError(404, "no such question");
     return Json(200, "{\"ok\":true}");
   }
   if (p == "/api/close") {

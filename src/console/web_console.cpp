@@ -77,20 +77,35 @@ void WebConsole::SetStatus(const std::string& text) {
 void WebConsole::Notify(const std::string& title, const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (open_pages_ == 0) WriteLog("MSGBOX: " + title + " | " + text + "\n", 1);
-  boxes_.push_back({next_id_++, title, text, Buttons::kOk, false});
+  boxes_.push_back({next_id_++, title, text, Buttons::kOk, false, {}});
   Changed();
 }
 
 Answer WebConsole::Ask(const std::string& title, const std::string& text, Buttons buttons, Answer safe_default) {
+  return Wait({0, title, text, buttons, true, {}}, safe_default, nullptr);
+}
+
+bool WebConsole::AskFields(const std::string& title, std::vector<PromptField>& fields) {
+  std::vector<std::string> values;
+  if (Wait({0, title, "", Buttons::kOkCancel, true, fields}, Answer::kCancel, &values) != Answer::kOk) return false;
+  for (size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+    fields[i].value = values[i].substr(0, fields[i].capacity);
+  }
+  return true;
+}
+
+Answer WebConsole::Wait(Box box, Answer safe_default, std::vector<std::string>* values) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (open_pages_ == 0) {
     lock.unlock();
-    WriteLog("MSGBOX: " + title + " | " + text + "\n", 1);
+    WriteLog("MSGBOX: " + box.title + " | " + box.text + "\n", 1);
     WriteLogF(1, "MSGBOX: no console page open, answered %s\n", AnswerName(safe_default));
     return safe_default;
   }
   int64_t id = next_id_++;
-  boxes_.push_back({id, title, text, buttons, true});
+  box.id = id;
+  std::string title = box.title;
+  boxes_.push_back(std::move(box));
   Changed();
   Answer answer = safe_default;
   for (;;) {
@@ -98,6 +113,8 @@ Answer WebConsole::Ask(const std::string& title, const std::string& text, Button
     if (it != answers_.end()) {
       answer = it->second;
       answers_.erase(it);
+      if (values != nullptr) *values = answer_values_[id];
+      answer_values_.erase(id);
       break;
     }
     bool abandoned = open_pages_ == 0 && SteadyNowMs() - last_page_seen_ms_ > kClosedPagesGraceMs;
@@ -117,11 +134,12 @@ Answer WebConsole::Ask(const std::string& title, const std::string& text, Button
   return answer;
 }
 
-bool WebConsole::AnswerBox(int64_t box, Answer answer) {
+bool WebConsole::AnswerBox(int64_t box, Answer answer, const std::vector<std::string>& values) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const Box& b : boxes_) {
     if (b.id == box && b.question && Fits(b.buttons, answer)) {
       answers_[box] = answer;
+      answer_values_[box] = values;
       Changed();
       return true;
     }
@@ -216,8 +234,16 @@ std::string WebConsole::StateJson(uint64_t* version) {
         .Key("title").String(b.title)
         .Key("text").String(b.text)
         .Key("buttons").String(ButtonsName(b.buttons))
-        .Key("question").Bool(b.question)
-        .EndObject();
+        .Key("question").Bool(b.question);
+    json.Key("fields").BeginArray();
+    for (const PromptField& f : b.fields) {
+      json.BeginObject()
+          .Key("label").String(f.label)
+          .Key("value").String(f.value)
+          .Key("capacity").Number(static_cast<int64_t>(f.capacity))
+          .EndObject();
+    }
+    json.EndArray().EndObject();
   }
   json.EndArray();
   json.Key("documents").BeginArray();

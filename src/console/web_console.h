@@ -20,6 +20,7 @@ class WebConsole : public Console {
     std::string text;
     Buttons buttons;
     bool question;
+    std::vector<PromptField> fields;  // a prompt window's fields (OK/Cancel)
   };
   struct Document {
     int64_t id;
@@ -33,13 +34,15 @@ class WebConsole : public Console {
   // answer from any page; if every page stays closed for a minute, the safe default.
   Answer Ask(const std::string& title, const std::string& text, Buttons buttons,
              Answer safe_default) override;
+  bool AskFields(const std::string& title, std::vector<PromptField>& fields) override;
   void SetMenuCheck(int command, bool checked) override;
   void SetMenuGrey(int command, bool greyed) override;
   void PanelChanged(const std::string& panel) override;
   void OpenDocument(const std::string& target) override;
 
   // An answer from a page; false when no such box is open (or the answer does not fit it).
-  bool AnswerBox(int64_t box, Answer answer);
+  // `values` fill a prompt window's fields, in order.
+  bool AnswerBox(int64_t box, Answer answer, const std::vector<std::string>& values = {});
   // Closes an OK box.
   bool CloseBox(int64_t box);
 
@@ -64,6 +67,8 @@ class WebConsole : public Console {
 
  private:
   void Changed();  // call with mutex_ held
+  // Shows `box` and waits for its answer (the safe default when pages stay away).
+  Answer Wait(Box box, Answer safe_default, std::vector<std::string>* values);
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -74,6 +79,7 @@ class WebConsole : public Console {
   std::map<int, bool> greys_;
   std::vector<Box> boxes_;
   std::map<int64_t, Answer> answers_;
+  std::map<int64_t, std::vector<std::string>> answer_values_;
   std::vector<Document> documents_;
   std::map<std::string, uint64_t> panel_versions_;
   int64_t next_id_ = 1;

@@ -174,6 +174,26 @@ test("a box raised by the server appears and closes", async () => {
   }
 });
 
+test("Set Location Data asks in a prompt window and saves what the operator typed", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    await choose(page, 4002);
+    const dialog = await box(page, "Enter information about this system below.");
+    await dialog.locator('input[name="f0"]').fill('Bench "7"');
+    await dialog.locator('input[name="f1"]').fill("Building 2");
+    await dialog.locator('input[name="f2"]').fill("Room 14");
+    await dialog.locator('button[data-answer="ok"]').click();
+    const ini = join(s.folder, "config", "HBServer_local.ini");
+    for (let i = 0; i < 50 && !existsSync(ini); i += 1) await page.waitForTimeout(100);
+    const text = readFileSync(ini, "latin1");
+    assert.match(text, /SYSTEM_NAME {7}= "Bench '7'"\r\nSYSTEM_LOCATION1 {2}= "Building 2"\r\nSYSTEM_LOCATION2 {2}= "Room 14"\r\n/);
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
 test("View Error Log opens the log in a new tab", async () => {
   const s = await startServer();
   try {
