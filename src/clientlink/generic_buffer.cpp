@@ -12,6 +12,7 @@
 #include "clientlink/intake_parse.h"
 #include "clientlink/intake_ring.h"
 #include "clientlink/services.h"
+#include "foundation/file_helpers.h"
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
 #include "foundation/text_helpers.h"
@@ -68,7 +69,7 @@ void FileOp(const std::string& data) {
     return;
   }
   size_t slash = destination->find_last_of('/');
-  if (slash != std::string::npos) fs::CreateDirectories(destination->substr(0, slash));
+  if (slash != std::string::npos) MakeDirectories(destination->substr(0, slash));
   int fd = ::open(source->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     WriteLogF(0, "COPYFILE error %d\n", errno);
