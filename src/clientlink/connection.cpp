@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "clientlink/frame.h"
@@ -49,6 +50,20 @@ void Connection::CloseGracefully(int drain_ms) {
   state_.store(0);
 }
 
+ssize_t Connection::Receive(char* into, size_t length) {
+  if (ahead_begin_ == ahead_end_) {
+    ahead_begin_ = ahead_end_ = 0;
+    if (length >= sizeof ahead_) return ::recv(fd_, into, length, 0);
+    ssize_t n = ::recv(fd_, ahead_, sizeof ahead_, 0);
+    if (n <= 0) return n;
+    ahead_end_ = static_cast<size_t>(n);
+  }
+  size_t given = std::min(length, ahead_end_ - ahead_begin_);
+  std::memcpy(into, ahead_ + ahead_begin_, given);
+  ahead_begin_ += given;
+  return static_cast<ssize_t>(given);
+}
+
 void Connection::Close() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (fd_ < 0) return;
@@ -62,13 +77,13 @@ namespace {
 
 // Receives exactly `length` bytes unless the peer closes or a receive fails; returns the
 // bytes received and leaves the error number (0 for a close) in `error`.
-size_t ReceiveAll(int fd, char* into, size_t length, int& error) {
+size_t ReceiveAll(Connection& link, char* into, size_t length, int& error) {
   size_t got = 0;
   error = 0;
   while (got < length) {
     size_t piece = length - got;
     if (piece > static_cast<size_t>(kPieceSize) && length > static_cast<size_t>(kFrameHeaderSize)) piece = kPieceSize;
-    ssize_t n = ::recv(fd, into + got, piece, 0);
+    ssize_t n = link.Receive(into + got, piece);
     if (n > 0) {
       got += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -108,7 +123,7 @@ int Listen(Connection& link, std::string& payload, size_t capacity) {
 
   char header[kFrameHeaderSize];
   int error = 0;
-  size_t got = ReceiveAll(link.fd(), header, sizeof header, error);
+  size_t got = ReceiveAll(link, header, sizeof header, error);
   if (got < sizeof header) {
     WriteLogF(1, "** Listen(): size error code: %d\n", error);
     link.MarkBroken();
@@ -129,7 +144,7 @@ int Listen(Connection& link, std::string& payload, size_t capacity) {
   }
 
   payload.resize(static_cast<size_t>(length));
-  got = ReceiveAll(link.fd(), payload.data(), payload.size(), error);
+  got = ReceiveAll(link, payload.data(), payload.size(), error);
   if (got < payload.size()) {
     WriteLogF(1, "** Listen(): data error (%d)... %d bytes expected , %d bytes received, %d bytes missing\n",
               error, static_cast<int>(length), static_cast<int>(got), static_cast<int>(length - got));

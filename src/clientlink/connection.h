@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <sys/types.h>
 #include <string>
 
 class Connection {
@@ -32,6 +33,10 @@ class Connection {
   // The descriptor for the owner's I/O; -1 once closed.
   int fd() const { return fd_; }
 
+  // Owner only: receives up to `length` bytes, first from what an earlier receive read
+  // ahead. Returns the bytes given (0 when the peer closed), or -1 with errno set.
+  ssize_t Receive(char* into, size_t length);
+
   // Owner only: stop sending, drain what the peer still sends until it closes (at most
   // `drain_ms`), then close. Closing twice does nothing.
   void CloseGracefully(int drain_ms);
@@ -45,6 +50,10 @@ class Connection {
   const uint64_t generation_;
   std::atomic<int> state_{1};
   std::atomic<bool> cancelled_{false};
+  // Bytes read ahead: a client's continuation and next command usually arrive together.
+  char ahead_[4096];
+  size_t ahead_begin_ = 0;
+  size_t ahead_end_ = 0;
 };
 
 // Receives one message whose payload is at most `capacity` bytes into `payload`. Returns the

@@ -54,7 +54,7 @@ void ServeConnection(SessionRecord& record, Connection& link, bool& quiet) {
     if (LogLevel() >= (frequent ? 2 : 1)) {
       WriteLogF(1, "%d - %s on port %d\n", command, CommandName(command), record.port);
     }
-    SetSessionStatus(FormatText("Processing %-15s on port %d", CommandName(command), record.port));
+    SetSessionProcessing(command, record.port);
     RefreshStatusLine();
     DispatchCommand(session, command);
     if (frequent) quiet = true;
@@ -73,14 +73,14 @@ void SocketHandler(SessionRecord& record, std::shared_ptr<SessionRun> run) {
       SleepUnlessStopped(1000, run->cancel);
     }
     if (Ending(*run)) return;
-    SetSessionStatus(FormatText("HB Ready %d", record.port));
+    SetSessionReady(record.port);
     RefreshStatusLine();
 
     std::shared_ptr<Connection> link = AcceptOnSlot(record.slot, record.port, run->cancel);
     if (Ending(*run)) return;
     record.busy_since.store(SteadyNowMs());
     if (!link) {
-      SetSessionStatus("HB Exiting");
+      SetSessionExiting();
       RefreshStatusLine();
       WriteLogF(1, "\n\nSocketHandler (%d) - Bad/broken connection.  Flag thread for restart.\n", record.port);
       record.busy_since.store(SteadyNowMs() - kBrokenBusyOffsetMs);
@@ -183,8 +183,6 @@ void StartSocketMaster() {
   std::call_once(master_started, [] { std::thread(SocketMaster).detach(); });
 }
 
-int64_t SessionBusySince(int n) { return n >= 0 && n < kSessionCount ? records[n].busy_since.load() : 0; }
-
 void ShutdownSessions() {
   for (int polls = 0; polls < 4; ++polls) {
     bool busy = false;
@@ -203,7 +201,7 @@ void ShutdownSessions() {
     }
     CancelRun(record);
   }
-  SetSessionStatus("HB Exiting");
+  SetSessionExiting();
   RefreshStatusLine();
   // Cancelled handlers get a moment to let go of their connections.
   if (forced) Sleep(500);

@@ -4,8 +4,6 @@
 // finishes by itself and touches neither the record nor the slot again.
 #pragma once
 
-#include <cstdint>
-
 constexpr int kSessionCount = 40;
 constexpr int kFirstSessionSlot = 5;
 
@@ -16,6 +14,3 @@ void StartSocketMaster();
 // Shutdown: waits up to 2 seconds for busy sessions, logs each port's graceful or forced
 // end, and cancels every session.
 void ShutdownSessions();
-
-// The milliseconds (steady clock) since which session `n` serves its connection; 0 idle.
-int64_t SessionBusySince(int n);

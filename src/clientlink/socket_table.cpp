@@ -231,13 +231,6 @@ void CloseSlotGracefully(Connection& link) {
   ReleaseSlot(link.slot(), link.generation());
 }
 
-void CloseSlot(Connection& link) {
-  link.Close();
-  ReleaseSlot(link.slot(), link.generation());
-}
-
 void CloseAllSlots() {
   for (int i = 0; i < kSlotCount; ++i) CancelSlot(i);
 }
-
-int SlotState(int slot) { return ValidSlot(slot) ? SlotStateLocked(slot) : 0; }

@@ -40,13 +40,9 @@ std::shared_ptr<Connection> AcceptOnSlot(int slot, int port, const std::atomic<b
 // cancels its connection and frees the slot for a new use.
 void CancelSlot(int slot);
 
-// Owner's end of a use: drains and closes `link` (CloseSlotGracefully) or closes it at once
-// (CloseSlot), then frees its slot unless the slot was given to a newer use meanwhile.
+// Owner's end of a use: drains and closes `link`, then frees its slot unless the slot was
+// given to a newer use meanwhile.
 void CloseSlotGracefully(Connection& link);
-void CloseSlot(Connection& link);
 
 // Shutdown: cancels every slot's connection and frees every slot.
 void CloseAllSlots();
-
-// 0 free, 1 in use: the slot's state as the table holds it.
-int SlotState(int slot);

@@ -1,7 +1,12 @@
 #include "clientlink/status_line.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
+#include "clientlink/commands.h"
 #include "clientlink/services.h"
 #include "foundation/log.h"
 #include "foundation/modes.h"
@@ -9,8 +14,42 @@
 
 namespace {
 
-std::mutex status_mutex;
-std::string session_status;
+constexpr auto kRedrawPause = std::chrono::milliseconds(50);
+
+// Kind in the top byte, command and port below: one value written whole.
+enum StatusKind : uint64_t { kNone = 0, kReady = 1, kProcessing = 2, kExiting = 3 };
+std::atomic<uint64_t> session_status{0};
+
+void StoreStatus(uint64_t kind, int command, int port) {
+  if (command < 0 || command > 0xFFFFFF) command = 0;  // no name either way
+  session_status.store(kind << 56 | (static_cast<uint64_t>(static_cast<uint32_t>(command)) & 0xFFFFFF) << 32 |
+                       static_cast<uint32_t>(port));
+}
+
+std::mutex refresh_mutex;
+std::condition_variable refresh_wanted;
+std::atomic<bool> refresh_pending{false};
+
+void DrawStatusLine() {
+  ClientLinkServices& services = GetClientLinkServices();
+  GetConsole().SetStatus(
+      BuildStatusLine(services.network_boot_status_texts(), SessionStatus(), services.chromebook_server_address()));
+  SetStatusTitle();
+}
+
+void DrawingLoop() {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(refresh_mutex);
+      refresh_wanted.wait(lock, [] { return refresh_pending.load(); });
+    }
+    refresh_pending.store(false);
+    DrawStatusLine();
+    // Up to 40 sessions change the status with every command: one redraw per pause shows
+    // the latest of them at a rate a reader can follow.
+    std::this_thread::sleep_for(kRedrawPause);
+  }
+}
 
 }  // namespace
 
@@ -28,19 +67,27 @@ std::string BuildStatusLine(const std::vector<std::string>& server_texts, const 
   return line;
 }
 
-void SetSessionStatus(const std::string& text) {
-  std::lock_guard<std::mutex> lock(status_mutex);
-  session_status = text;
-}
+void SetSessionReady(int port) { StoreStatus(kReady, 0, port); }
+void SetSessionProcessing(int command, int port) { StoreStatus(kProcessing, command, port); }
+void SetSessionExiting() { StoreStatus(kExiting, 0, 0); }
 
 std::string SessionStatus() {
-  std::lock_guard<std::mutex> lock(status_mutex);
-  return session_status;
+  uint64_t value = session_status.load();
+  int command = static_cast<int>((value >> 32) & 0xFFFFFF);
+  int port = static_cast<int>(value & 0xFFFFFFFF);
+  switch (value >> 56) {
+    case kReady: return FormatText("HB Ready %d", port);
+    case kProcessing: return FormatText("Processing %-15s on port %d", CommandName(command), port);
+    case kExiting: return "HB Exiting";
+    default: return {};
+  }
 }
 
 void RefreshStatusLine() {
-  ClientLinkServices& services = GetClientLinkServices();
-  GetConsole().SetStatus(
-      BuildStatusLine(services.network_boot_status_texts(), SessionStatus(), services.chromebook_server_address()));
-  SetStatusTitle();
+  static std::once_flag started;
+  std::call_once(started, [] { std::thread(DrawingLoop).detach(); });
+  if (!refresh_pending.exchange(true)) {
+    std::lock_guard<std::mutex> lock(refresh_mutex);
+    refresh_wanted.notify_one();
+  }
 }

@@ -11,10 +11,14 @@
 std::string BuildStatusLine(const std::vector<std::string>& server_texts, const std::string& session_status,
                             const std::string& chromebook_address);
 
-// The latest session status ("HB Ready %d", "Processing %-15s on port %d", "HB Exiting");
-// the last writer wins.
-void SetSessionStatus(const std::string& text);
+// The latest session status; the last writer wins. Setting it is one atomic store, since
+// every command of every session sets it.
+void SetSessionReady(int port);                   // "HB Ready %d"
+void SetSessionProcessing(int command, int port);  // "Processing %-15s on port %d"
+void SetSessionExiting();                         // "HB Exiting"
 std::string SessionStatus();
 
-// Redraws the status line from the current values and rewrites the status title.
+// Asks for the status line to be redrawn from the current values and the status title to be
+// rewritten. Returns at once; one drawing thread redraws at most every 50 ms, always after
+// the latest request.
 void RefreshStatusLine();
