@@ -29,16 +29,13 @@ void CurrentTime(Session& s) {
   WriteLogF(0, "\n  (%s %s)\n", DateText(local).c_str(), TimeText(local).c_str());
 }
 
+// No reply either way; the network boot logs the suspension it applies.
 void DisablePxe(Session& s) {
   std::string text;
   if (ListenText(s.link, text, kTextCapacity) < 0) return;
   std::optional<PxeSuspension> request = ParseDisablePxe(text);
   if (!request) return;
-  const unsigned char* m = request->mac;
-  if (GetClientLinkServices().suspend_pxe(m, DateNow() + static_cast<std::time_t>(request->minutes) * 60)) {
-    WriteLogF(0, "PXE access temp. disabled for %s / %02x:%02x:%02x:%02x:%02x:%02x\n", text.c_str(), m[0], m[1], m[2],
-              m[3], m[4], m[5]);
-  }
+  GetClientLinkServices().suspend_pxe(request->mac, DateNow() + static_cast<std::time_t>(request->minutes) * 60);
 }
 
 void GetDriverList(Session& s) {

@@ -106,8 +106,6 @@ void ParseSystemDevices(Session& s, const std::string& key, const std::string& d
   LinkLog(1, "\n--------------------------------------\n\n\n");
 
   DeviceRequest request = ParseDeviceRequest(data);
-  SetIntakeKey(ticket, request.serial);
-  SetIntakeKey(ticket, key);
   Services().show_driver_search(key);
 
   ServerSettings settings = GetServerSettings();

@@ -44,11 +44,6 @@ IntakeTicket TakeIntakeRecord(const std::string& key, int command) {
   return ticket;
 }
 
-void SetIntakeKey(const IntakeTicket& ticket, const std::string& key) {
-  std::lock_guard<std::mutex> lock(ring_mutex);
-  if (IntakeRecord* r = Find(ticket)) r->key = key;
-}
-
 void SetIntakeStatus(const IntakeTicket& ticket, int status) {
   std::lock_guard<std::mutex> lock(ring_mutex);
   if (IntakeRecord* r = Find(ticket)) r->status = status;

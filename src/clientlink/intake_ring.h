@@ -26,9 +26,8 @@ struct IntakeTicket {
 // command, status 0 and the time received.
 IntakeTicket TakeIntakeRecord(const std::string& key, int command);
 
-// Changes the record's key or status, or stores its finished driver list (status ready).
-// A ticket whose record was taken again meanwhile changes nothing.
-void SetIntakeKey(const IntakeTicket& ticket, const std::string& key);
+// Changes the record's status, or stores its finished driver list (status ready). A ticket
+// whose record was taken again meanwhile changes nothing.
 void SetIntakeStatus(const IntakeTicket& ticket, int status);
 void SetIntakeResult(const IntakeTicket& ticket, std::shared_ptr<const std::string> list);
 // The driver list was delivered: clears key and list, so that no one asks for it again.

@@ -53,7 +53,7 @@ struct ClientLinkServices {
   // Label printing: folder (override-folder text form), label file name, command, copies.
   std::function<void(const std::string&, const std::string&, int, int)> print_label;
   // Network boot: suspends booting of the first server's client with this MAC until the
-  // given time. False when no client has that MAC.
+  // given time, and logs it. False when no client has that MAC.
   std::function<bool(const unsigned char*, std::time_t)> suspend_pxe;
   // Database profile: the current default profile path, a switch to another profile, and
   // the configuration text of the profile in force.

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 class ConnectionTest : public TempFolderTest {
  protected:
   void SetUp() override {
@@ -58,7 +60,7 @@ TEST_F(ConnectionTest, SpeakWritesHeaderThenPayload) {
   EXPECT_EQ(Speak(*link_, "", 0), 0);
   EXPECT_EQ(PeerRead(6), "0     ");
   EXPECT_EQ(SendReplyCode(*link_, 17), 3);
-  EXPECT_EQ(PeerRead(9), std::string("3     17\0", 9));
+  EXPECT_EQ(PeerRead(9), "3     17\0"s);
   EXPECT_EQ(Speak(*link_, "", kMaxPayload + 1), -1);
   EXPECT_EQ(link_->state(), 1);  // a refused length does not break the connection
 }
@@ -121,7 +123,7 @@ TEST_F(ConnectionTest, MalformedOrOversizeHeaderIsRefused) {
 }
 
 TEST_F(ConnectionTest, TextIsCutAtItsNulAndBoundedWithoutOne) {
-  PeerWrite(BuildFrame(std::string("key\0rest", 8)));
+  PeerWrite(BuildFrame("key\0rest"s));
   std::string text;
   EXPECT_EQ(ListenText(*link_, text, 64), 8);
   EXPECT_EQ(text, "key");
@@ -129,7 +131,7 @@ TEST_F(ConnectionTest, TextIsCutAtItsNulAndBoundedWithoutOne) {
   EXPECT_EQ(ListenText(*link_, text, 64), 64);
   EXPECT_EQ(text, std::string(64, 'k'));
   int number = 0;
-  PeerWrite(BuildFrame(std::string("501\0", 4)));
+  PeerWrite(BuildFrame("501\0"s));
   EXPECT_TRUE(ListenNumber(*link_, number));
   EXPECT_EQ(number, 501);
 }

@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct Queued {
   DeferredItem type;
   std::string key;
@@ -209,7 +211,7 @@ TEST_F(DispatcherTest, DatabaseConfigSwitchesProfileByExactName) {
   s.database_profile_path = [] { return std::string("X:\\MERVO_override\\Database\\Production.ini"); };
   s.load_database_profile = [&](const std::string& path) { loads.push_back(path); };
   s.database_config_text = [] { return std::string("[CONFIG]\nTABLE = t\n"); };
-  EXPECT_EQ(Run(HB_GET_DATABASE_CONFIG, Buffer("SN1", std::string("Prod\0", 5))),
+  EXPECT_EQ(Run(HB_GET_DATABASE_CONFIG, Buffer("SN1", "Prod\0"s)),
             (Replies{"1", "20", "[CONFIG]\nTABLE = t\n"}));
   ASSERT_EQ(loads.size(), 1u);
   EXPECT_EQ(loads[0], State().override_folder + "Database\\Prod.ini");
@@ -218,11 +220,11 @@ TEST_F(DispatcherTest, DatabaseConfigSwitchesProfileByExactName) {
   loads.clear();
   GetClientLinkServices().database_profile_path = [] { return std::string("X:\\Database\\Production.ini"); };
   GetClientLinkServices().load_database_profile = [&](const std::string& path) { loads.push_back(path); };
-  Run(HB_GET_DATABASE_CONFIG, Buffer("SN1", std::string("PRODUCTION\0", 11)));
+  Run(HB_GET_DATABASE_CONFIG, Buffer("SN1", "PRODUCTION\0"s));
   EXPECT_TRUE(loads.empty());
 
   Fresh();
-  EXPECT_EQ(Run(HB_GET_DATABASE_CONFIG, Buffer("SN1", std::string("..\\..\\x\0", 8))), (Replies{"1", "FAILED!"}));
+  EXPECT_EQ(Run(HB_GET_DATABASE_CONFIG, Buffer("SN1", "..\\..\\x\0"s)), (Replies{"1", "FAILED!"}));
 }
 
 TEST_F(DispatcherTest, DatabaseFieldKeepsTheQueryQuotes) {
@@ -231,24 +233,24 @@ TEST_F(DispatcherTest, DatabaseFieldKeepsTheQueryQuotes) {
     queries.emplace_back(profile, query);
     return std::string("value-1");
   };
-  EXPECT_EQ(Run(HB_GET_DATABASE_FIELD, Buffer("SN1", std::string(" \"Prod\" : SELECT a FROM t WHERE s = 'D1' \0", 42))),
+  EXPECT_EQ(Run(HB_GET_DATABASE_FIELD, Buffer("SN1", " \"Prod\" : SELECT a FROM t WHERE s = 'D1' \0"s)),
             (Replies{"value-1", "1"}));
   ASSERT_EQ(queries.size(), 1u);
   EXPECT_EQ(queries[0].first, "Prod");
   EXPECT_EQ(queries[0].second, "SELECT a FROM t WHERE s = 'D1'");
 
   Fresh();
-  EXPECT_EQ(Run(HB_GET_DATABASE_FIELD, Buffer("SN1", std::string("no colon\0", 9))), (Replies{"ERROR", "1"}));
+  EXPECT_EQ(Run(HB_GET_DATABASE_FIELD, Buffer("SN1", "no colon\0"s)), (Replies{"ERROR", "1"}));
   Fresh();
   queries.clear();
-  EXPECT_EQ(Run(HB_EXECUTE_QUERY, Buffer("SN1", std::string("Prod extra:UPDATE t SET a=1\0", 28))), Replies{"1"});
+  EXPECT_EQ(Run(HB_EXECUTE_QUERY, Buffer("SN1", "Prod extra:UPDATE t SET a=1\0"s)), Replies{"1"});
   ASSERT_EQ(queries.size(), 1u);
   EXPECT_EQ(queries[0].first, "Prod");
   EXPECT_EQ(queries[0].second, "UPDATE t SET a=1");
 }
 
 TEST_F(DispatcherTest, ErpMethodByErpKind) {
-  EXPECT_EQ(Run(HB_GET_ERP_ERASURE_METHOD, Buffer("SN1", std::string("item\0", 5))), (Replies{"1", "-1"}));
+  EXPECT_EQ(Run(HB_GET_ERP_ERASURE_METHOD, Buffer("SN1", "item\0"s)), (Replies{"1", "-1"}));
 
   struct Case {
     int result;
@@ -265,30 +267,30 @@ TEST_F(DispatcherTest, ErpMethodByErpKind) {
       output = c.output;
       return c.result;
     };
-    EXPECT_EQ(Run(HB_GET_ERP_ERASURE_METHOD, Buffer("SN1", std::string("wrapper args\0", 13))),
+    EXPECT_EQ(Run(HB_GET_ERP_ERASURE_METHOD, Buffer("SN1", "wrapper args\0"s)),
               (Replies{"1", c.answer}));
   }
   Fresh();
   bool ran = false;
   GetClientLinkServices().erp_kind = [] { return ErpKind::kMakor; };
   GetClientLinkServices().run_makor_wrapper = [&](auto&, auto&, auto&, auto&, std::string&) { return ran = true; };
-  EXPECT_EQ(Run(HB_GET_ERP_ERASURE_METHOD, Buffer("..\\evil", std::string("x\0", 2))), (Replies{"1", "-1"}));
+  EXPECT_EQ(Run(HB_GET_ERP_ERASURE_METHOD, Buffer("..\\evil", "x\0"s)), (Replies{"1", "-1"}));
   EXPECT_FALSE(ran);
 
   Fresh();
   GetClientLinkServices().erp_kind = [] { return ErpKind::kRazor; };
   GetClientLinkServices().razor_erasure_method = [](const std::string& item) { return "M-" + item; };
-  EXPECT_EQ(Run(HB_GET_ERP_ERASURE_METHOD, Buffer("SN1", std::string("item\0", 5))), (Replies{"1", "M-item"}));
+  EXPECT_EQ(Run(HB_GET_ERP_ERASURE_METHOD, Buffer("SN1", "item\0"s)), (Replies{"1", "M-item"}));
 }
 
 TEST_F(DispatcherTest, InstructionsAndListView) {
-  EXPECT_EQ(Run(HB_GET_ERP_SYSTEM_INSTRUCTIONS, Buffer("SN1", std::string("x\0", 2))), (Replies{"1", ""}));
+  EXPECT_EQ(Run(HB_GET_ERP_SYSTEM_INSTRUCTIONS, Buffer("SN1", "x\0"s)), (Replies{"1", ""}));
   Fresh();
   GetClientLinkServices().fetch_instruction_file = [](std::string& name) { return name == "SN1_instruction.xml"; };
-  EXPECT_EQ(Run(HB_GET_ERP_SYSTEM_INSTRUCTIONS, Buffer("SN1", std::string("x\0", 2))),
+  EXPECT_EQ(Run(HB_GET_ERP_SYSTEM_INSTRUCTIONS, Buffer("SN1", "x\0"s)),
             (Replies{"1", "SN1_instruction.xml"}));
   Fresh();
-  EXPECT_EQ(Run(HB_LISTVIEW_UPDATE, Buffer("SN1", std::string("[SYSTEM]\nMODEL = \"m\"\n\0", 23))),
+  EXPECT_EQ(Run(HB_LISTVIEW_UPDATE, Buffer("SN1", "[SYSTEM]\nMODEL = \"m\"\n\0"s)),
             (Replies{"1", "No Commands"}));
 }
 
@@ -297,30 +299,30 @@ TEST_F(DispatcherTest, LabelRequestsStayInsideTheOverrideFolder) {
   GetClientLinkServices().print_label = [&](const std::string& folder, const std::string& file, int, int copies) {
     printed.emplace_back(folder, file, copies);
   };
-  EXPECT_EQ(Run(HB_PRINT_LABEL, Buffer("SN1", std::string("Labels\\drive.lbl :::x2\0", 23))), Replies{"1"});
+  EXPECT_EQ(Run(HB_PRINT_LABEL, Buffer("SN1", "Labels\\drive.lbl :::x2\0"s)), Replies{"1"});
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(std::get<0>(printed[0]), State().override_folder + "\\Labels");
   EXPECT_EQ(std::get<1>(printed[0]), "drive.lbl");
   EXPECT_EQ(std::get<2>(printed[0]), 2);
   Fresh();
   printed.clear();
-  EXPECT_EQ(Run(HB_PRINT_LABEL, Buffer("SN1", std::string("..\\..\\etc\\x.lbl\0", 16))), Replies{"1"});
+  EXPECT_EQ(Run(HB_PRINT_LABEL, Buffer("SN1", "..\\..\\etc\\x.lbl\0"s)), Replies{"1"});
   EXPECT_TRUE(printed.empty());
 }
 
 TEST_F(DispatcherTest, FileCopyMakesTheFolderAndRefusesEscapes) {
   WriteFile("MERVO_override/logs/a.log", "log bytes");
-  EXPECT_EQ(Run(HB_FILE_OP, Buffer("SN1", std::string("COPYFILE\r\nlogs\\a.log\r\nbackup\\new\\a.log\r\n\0", 41))),
+  EXPECT_EQ(Run(HB_FILE_OP, Buffer("SN1", "COPYFILE\r\nlogs\\a.log\r\nbackup\\new\\a.log\r\n\0"s)),
             Replies{"1"});
   EXPECT_EQ(ReadFile("backup/new/a.log"), "log bytes");
 
   Fresh();
-  Run(HB_FILE_OP, Buffer("SN1", std::string("COPYFILE\nlogs\\missing.log\nbackup\\m.log\0", 39)));
+  Run(HB_FILE_OP, Buffer("SN1", "COPYFILE\nlogs\\missing.log\nbackup\\m.log\0"s));
   EXPECT_NE(Log().find("COPYFILE error 2\n"), std::string::npos);
 
   Fresh();
   WriteFile("MERVO_override/logs/a.log", "log bytes");
-  Run(HB_FILE_OP, Buffer("SN1", std::string("COPYFILE\nlogs\\a.log\n..\\..\\outside.log\0", 38)));
+  Run(HB_FILE_OP, Buffer("SN1", "COPYFILE\nlogs\\a.log\n..\\..\\outside.log\0"s));
   EXPECT_NE(Log().find("COPYFILE refused"), std::string::npos);
   EXPECT_FALSE(fs::Exists(folder_ + "/../outside.log"));
 }

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 TEST(BufferSize, AcceptsOneToLargestPayload) {
   struct Case {
     const char* text;
@@ -44,7 +46,7 @@ TEST(LabelRequest, SplitsFolderFileAndCopies) {
 }
 
 TEST(FileOperation, ReadsCopySourceAndDestinationLines) {
-  FileOperation op = ParseFileOperation(std::string("COPYFILE\r\nlogs\\a.log\r\nbackup\\a.log\r\n\0junk", 44));
+  FileOperation op = ParseFileOperation("COPYFILE\r\nlogs\\a.log\r\nbackup\\a.log\r\n\0junk"s);
   EXPECT_TRUE(op.copy);
   EXPECT_EQ(op.source, "logs\\a.log");
   EXPECT_EQ(op.destination, "backup\\a.log");
