@@ -26,9 +26,14 @@ void StoreStatus(uint64_t kind, int command, int port) {
                        static_cast<uint32_t>(port));
 }
 
-std::mutex refresh_mutex;
-std::condition_variable refresh_wanted;
-std::atomic<bool> refresh_pending{false};
+// The drawing thread's hand-over. Never destroyed: the thread waits on it until the process
+// is gone, and a condition variable must not go away under a waiter.
+struct Redraw {
+  std::mutex mutex;
+  std::condition_variable wanted;
+  std::atomic<bool> pending{false};
+};
+Redraw& redraw = *new Redraw;
 
 void DrawStatusLine() {
   ClientLinkServices& services = GetClientLinkServices();
@@ -40,10 +45,10 @@ void DrawStatusLine() {
 void DrawingLoop() {
   for (;;) {
     {
-      std::unique_lock<std::mutex> lock(refresh_mutex);
-      refresh_wanted.wait(lock, [] { return refresh_pending.load(); });
+      std::unique_lock<std::mutex> lock(redraw.mutex);
+      redraw.wanted.wait(lock, [] { return redraw.pending.load(); });
     }
-    refresh_pending.store(false);
+    redraw.pending.store(false);
     DrawStatusLine();
     // Up to 40 sessions change the status with every command: one redraw per pause shows
     // the latest of them at a rate a reader can follow.
@@ -86,8 +91,8 @@ std::string SessionStatus() {
 void RefreshStatusLine() {
   static std::once_flag started;
   std::call_once(started, [] { std::thread(DrawingLoop).detach(); });
-  if (!refresh_pending.exchange(true)) {
-    std::lock_guard<std::mutex> lock(refresh_mutex);
-    refresh_wanted.notify_one();
+  if (!redraw.pending.exchange(true)) {
+    std::lock_guard<std::mutex> lock(redraw.mutex);
+    redraw.wanted.notify_one();
   }
 }

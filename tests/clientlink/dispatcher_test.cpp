@@ -380,6 +380,9 @@ TEST_F(DispatcherTest, TextCommands) {
   ASSERT_EQ(queued_.size(), 1u);
   EXPECT_EQ(queued_[0].type, DeferredItem::kMarketQuery);
   EXPECT_EQ(queued_[0].key, "Dell Latitude 7490");
+  Fresh();
+  EXPECT_EQ(Run(HB_GET_MARKET_PRICING, {Text("..\\..\\config\\x")}), Replies{"1"});
+  EXPECT_TRUE(queued_.empty());
 
   Fresh();
   EXPECT_EQ(Run(HB_ADD_TO_REMOTE_CONTROL, {Text("a b rest")}), Replies{"1"});

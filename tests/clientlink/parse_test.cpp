@@ -1,12 +1,16 @@
 // The pure reading and building of command data, reply texts and the status line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "clientlink/command_texts.h"
 #include "clientlink/commands.h"
 #include "clientlink/intake_parse.h"
 #include "clientlink/status_line.h"
+#include "platform/clock.h"
+#include "support/scripted_console.h"
 
 namespace {
 
@@ -202,6 +206,25 @@ TEST(StatusLine, JoinsNonEmptyPartsAndAddsChromebook) {
             "DHCP running    |    HB Ready 12060    |    3 clients");
   EXPECT_EQ(BuildStatusLine({}, "HB Exiting", "10.0.0.5"), "HB Exiting   |    Chromebook Server : 10.0.0.5");
   EXPECT_EQ(BuildStatusLine({}, "", ""), "");
+}
+
+TEST(StatusLine, SessionStatusReachesTheConsoleAndTitle) {
+  Console& previous = GetConsole();
+  ScriptedConsole console;
+  SetConsole(&console);
+  SetSessionProcessing(HB_DATABASE_UPLOAD, 12061);
+  RefreshStatusLine();
+  int64_t end = SteadyNowMs() + 2000;
+  while (console.Status() != "Processing HB_DATABASE_UPLOAD on port 12061" && SteadyNowMs() < end) ::usleep(10000);
+  EXPECT_EQ(console.Status(), "Processing HB_DATABASE_UPLOAD on port 12061");
+  EXPECT_NE(console.Title().find("HBserver"), std::string::npos);
+  SetSessionReady(12099);
+  EXPECT_EQ(SessionStatus(), "HB Ready 12099");
+  SetSessionProcessing(-5, 12000);
+  EXPECT_EQ(SessionStatus(), "Processing ???             on port 12000");
+  RefreshStatusLine();
+  ::usleep(200000);  // the drawer must be done with this console before it goes
+  SetConsole(&previous);
 }
 
 TEST(CommandNames, KnownNumbersAndUnknown) {

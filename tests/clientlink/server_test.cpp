@@ -119,6 +119,9 @@ TEST_F(LinkServerTest, HbclientPingTimeAndProtocol) {
   int code = -1;
   EXPECT_EQ(Hbclient({"ping"}, code), "1\n");
   EXPECT_EQ(code, 0);
+  // A session that carried a ping ends quietly below level 2.
+  ::usleep(300000);
+  EXPECT_EQ(Log().find("CMD over... reset loop and beg\n"), std::string::npos);
   std::string time = Hbclient({"time"}, code);
   unsigned high = 0, low = 0;
   int bias = 0;
@@ -180,6 +183,13 @@ TEST_F(LinkServerTest, EveryCommandAnswersWithItsReplyCodes) {
   std::string log = Log();
   EXPECT_NE(log.find("]  555 - ??? on port "), std::string::npos);
   EXPECT_NE(log.find("Deferred queue not available: DB_OEMFILE item of SN1 (5 bytes) not queued\n"), std::string::npos);
+}
+
+TEST_F(LinkServerTest, LevelTwoLogsFrequentCommandsAndTheirSessionEnd) {
+  Start(12340, 2);
+  EXPECT_EQ(Exchange(12340, 100, {}, 1), Replies{"1"});
+  EXPECT_TRUE(WaitForLog("]  100 - HB_PING on port 12340\n", 5000)) << Log();
+  EXPECT_TRUE(WaitForLog("CMD over... reset loop and beg\n", 5000));
 }
 
 TEST_F(LinkServerTest, CommandsChainWith501AndEndWithAnythingElse) {
