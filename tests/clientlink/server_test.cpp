@@ -14,6 +14,7 @@
 
 #include "clientlink/link_client.h"
 #include "clientlink/ping.h"
+#include "clientlink/socket_table.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/process.h"
@@ -300,10 +301,35 @@ TEST_F(LinkServerTest, PortIsRefusedWhileServedAndAStuckSessionIsCut) {
   EXPECT_EQ(Exchange(12300, 900, {}, 1), Replies{"5.0  > 14.2.0.b"});
 }
 
+// Echo needs an ICMP datagram socket (ping_group_range) or a raw one (CAP_NET_RAW).
+bool IcmpAvailable() {
+  for (int type : {SOCK_DGRAM, SOCK_RAW}) {
+    int fd = ::socket(AF_INET, type, IPPROTO_ICMP);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST(TalksockPing, LoopbackAnswersAndNonAddressesDoNot) {
+  if (!IcmpAvailable()) GTEST_SKIP() << "no ICMP socket allowed here";
   EXPECT_EQ(Talksock_PING("127.0.0.1", 1), 1);
   EXPECT_EQ(Talksock_PING("not an address", 1), 0);
   EXPECT_EQ(Talksock_PING("300.1.1.1", 1), 0);
+}
+
+class TestbindPortTest : public TempFolderTest {};
+
+TEST_F(TestbindPortTest, FindsThisHostsAddressAndSaysWhetherItIsLoopback) {
+  int found = Talksock_TestbindPort(0, 0);
+  std::string ip = ThisIP();
+  EXPECT_FALSE(ip.empty());
+  EXPECT_EQ(found, ip.rfind("127.", 0) != 0 ? 1 : 0) << ip;
+  std::string log = ReadFile("HBserver.log");
+  EXPECT_NE(log.find("thisIP = " + ip + "\n"), std::string::npos);
+  EXPECT_NE(log.find("Talksock_TestbindPort()\n"), std::string::npos);
 }
 
 }  // namespace
