@@ -17,6 +17,7 @@
 #include "platform/main_loop.h"
 #include "platform/signals.h"
 #include "platform/state.h"
+#include "reports/verify_log_command.h"
 
 namespace {
 
@@ -29,12 +30,14 @@ void PrintHelp() {
       "  --folder DIR    server folder to run in (default: the current folder)\n"
       "  --headless      no console; boxes are logged and take their safe default\n"
       "  -minimaltitle   short window title\n"
-      "  --help          this text\n");
+      "  --help          this text\n"
+      "hbserver verify-log FILE...  checks device logs against their certification hash\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "verify-log") return RunVerifyLog(argc, argv);
   PrepareSignals();
   SetRelaunchArguments(argc, argv);
 
