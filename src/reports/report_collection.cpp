@@ -21,24 +21,20 @@ std::string SystemSerialFromXmlName(const std::string& name) {
   return KeepWidth(name.substr(start, dot == std::string::npos ? std::string::npos : dot - start), 32);
 }
 
-void ReadSystemFile(ReportCollection& c, report_system_struct& sys, const std::string& folder,
+// `index` is the new system's place, which is also the count of systems with it.
+void ReadSystemFile(const ReportCollection& c, report_system_struct& sys, const std::string& folder,
                     const std::string& xml_name, int index) {
   std::string path = folder + "/" + fs::CleanNamePart(xml_name);
   sys.xml_path = KeepWidth(path, 260);
   std::string xml;
-  if (!ReadLogText(path, xml)) {
+  bool readable = ReadLogText(path, xml);
+  if (!readable) {
     sys.manufacturer = "Unknown";
     sys.product_name = "Unknown";
-    if (c.log_xml_errors) {
-      WriteLogF(0, "SystemXML load errror (%d/%d): %s\n", index,
-                static_cast<int>(c.systems.size()) - 1, path.c_str());
-    }
-    return;
   }
-  if (xml.empty() || xml.find("Format_BIOS_Data: Bad type") != std::string::npos) {
+  if (!readable || xml.empty() || xml.find("Format_BIOS_Data: Bad type") != std::string::npos) {
     if (c.log_xml_errors) {
-      WriteLogF(0, "SystemXML load errror (%d/%d): %s\n", index,
-                static_cast<int>(c.systems.size()) - 1, path.c_str());
+      WriteLogF(0, "SystemXML load errror (%d/%d): %s\n", index, index, path.c_str());
     }
     return;
   }
