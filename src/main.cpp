@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "foundation/headless_console.h"
+#include "foundation/internet.h"
+#include "foundation/parts.h"
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
 #include "platform/console.h"
@@ -21,7 +23,7 @@
 namespace {
 
 // Puts the program together: each subsystem fills its entries of the start-up interface.
-void RegisterParts() {}
+void RegisterParts() { RegisterFoundationInternet(GetParts()); }
 
 void PrintHelp() {
   std::printf(
