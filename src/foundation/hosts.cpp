@@ -48,6 +48,7 @@ std::string* Field(HostSettings& s, const std::string& section, const std::strin
       {"HOSTS", "EBAY", &HostSettings::ebay},
       {"HOSTS", "NEWEGG", &HostSettings::newegg},
       {"TLS", "CA_BUNDLE", &HostSettings::ca_bundle},
+      {"TLS", "CLIENT_KEY", &HostSettings::client_key},
       {"PROGRAMS", "REPORT_GENERATOR", &HostSettings::report_generator},
       {"PROGRAMS", "MAKOR_WRAPPER", &HostSettings::makor_wrapper},
       {"PROGRAMS", "VNC_VIEWER", &HostSettings::vnc_viewer},

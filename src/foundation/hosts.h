@@ -10,12 +10,14 @@
 //   RAZOR_FTP, INGRAM, SIMS, SIMS_UAT, SHEETS, EBAY, NEWEGG = "host[:port]"
 //   [TLS]
 //   CA_BUNDLE = "path"                ; extra CA certificates (PEM) trusted for HTTPS
+//   CLIENT_KEY = "config/WORKDEV.pem" ; client key (PEM) of the requests to Cisco services
 //   [PROGRAMS]
 //   REPORT_GENERATOR = "tools/rptgen" ; MAKOR_WRAPPER, VNC_VIEWER, INSTALLER
 //
-// Keys match whole (SIMS never reads SIMS_UAT). A missing file, key or value leaves the built-in
-// default: "tools/rptgen" for the report generator, and "" (not configured) for every host
-// and other program, so that nothing leaves this machine until a site names its servers.
+// Keys match whole (SIMS never reads SIMS_UAT). A missing file, key or value leaves the
+// built-in default: "tools/rptgen" for the report generator, "config/WORKDEV.pem" for the
+// client key, and "" (not configured) for every host and other program, so that nothing
+// leaves this machine until a site names its servers.
 #pragma once
 
 #include <string>
@@ -37,6 +39,7 @@ struct HostSettings {
   std::string newegg;
   // [TLS]
   std::string ca_bundle;
+  std::string client_key = "config/WORKDEV.pem";
   // [PROGRAMS]
   std::string report_generator = "tools/rptgen";
   std::string makor_wrapper;

@@ -9,83 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "foundation/hosts.h"
 #include "foundation/internet_settings.h"
 #include "foundation/log.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "support/peer_process.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-// A child process for the test's length, stopped and reaped when it goes.
-class Peer {
- public:
-  Peer() = default;
-  Peer(const Peer&) = delete;
-  ~Peer() { Stop(); }
-
-  // Starts `argv` and waits for a line beginning with `ready` on its output; the rest of
-  // that line is returned.
-  std::string Start(const std::vector<std::string>& argv, const std::string& ready) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], 1);
-      ::close(fds[0]);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execvp(args[0], args.data());
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    FILE* out = ::fdopen(fds[0], "r");
-    char line[256];
-    std::string rest;
-    while (std::fgets(line, sizeof line, out) != nullptr) {
-      std::string text = line;
-      if (text.rfind(ready, 0) == 0) {
-        rest = text.substr(ready.size());
-        while (!rest.empty() && (rest.back() == '\n' || rest.back() == ' ')) rest.pop_back();
-        break;
-      }
-    }
-    out_ = out;
-    return rest;
-  }
-
-  void Stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-    if (out_ != nullptr) {
-      std::fclose(out_);
-      out_ = nullptr;
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* out_ = nullptr;
-};
-
-int FreePort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
 
 std::string Utf16Test(const std::string& text) {
   std::string bytes = "\xFF\xFE";
@@ -109,10 +41,7 @@ class InternetPeerTest : public TempFolderTest {
     WriteFile("web/drop/big.bin", big_);
     WriteFile("web/norange/drop/big.bin", big_);
     WriteFile("web/plain.txt", "plain");
-    ASSERT_EQ(std::system("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-                          "-keyout key.pem -out cert.pem -days 1 -subj /CN=127.0.0.1 "
-                          "-addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1"),
-              0);
+    ASSERT_TRUE(MakeTestCertificate());
   }
   void TearDown() override {
     https_.Stop();
@@ -123,14 +52,12 @@ class InternetPeerTest : public TempFolderTest {
     TempFolderTest::TearDown();
   }
 
-  std::string Script() { return std::string(HB_SOURCE_DIR) + "/tests/foundation/peers/http_peer.py"; }
-
   int StartHttp() {
-    return std::atoi(http_.Start({"python3", Script(), "--root", "web", "--drop-after", "1000"}, "READY ").c_str());
+    return std::atoi(http_.Start({"python3", HttpPeerScript(), "--root", "web", "--drop-after", "1000"}, "READY ").c_str());
   }
   int StartHttps() {
     return std::atoi(
-        https_.Start({"python3", Script(), "--root", "web", "--tls", "cert.pem", "key.pem"}, "READY ").c_str());
+        https_.Start({"python3", HttpPeerScript(), "--root", "web", "--tls", "cert.pem", "key.pem"}, "READY ").c_str());
   }
 
   // Hosts and access settings, read as start-up reads them; the session is opened by a

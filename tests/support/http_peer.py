@@ -4,8 +4,10 @@
 Serves the files below --root over HTTP, or over HTTPS with --tls CERT KEY. Byte ranges
 are honoured except below /norange/. The first plain GET of a path holding /drop/ announces
 the whole length, sends --drop-after bytes and breaks the connection. Paths below
-/status/NNN/ answer with status NNN. Every request line and its Via header is appended to
-ROOT/requests.log. Prints "READY <port>" once it listens.
+/status/NNN/ answer with status NNN. Any method on /echo/ answers with the method, the
+Content-Type and X-Test headers and the body it got; /big/N answers N bytes. Every request
+line with its Via and Range headers is appended to ROOT/requests.log. Prints
+"READY <port>" once it listens.
 """
 import argparse
 import http.server
@@ -39,9 +41,33 @@ def main():
                 log.write("%s via=%s range=%s\n" % (self.requestline, self.headers.get("Via", ""),
                                                     self.headers.get("Range", "")))
 
-        def do_GET(self):
+        def echo(self):
             self.record()
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length) if length else b""
+            text = ("METHOD=%s\nCT=%s\nX=%s\nBODY=" % (self.command, self.headers.get("Content-Type", "-"),
+                                                     self.headers.get("X-Test", "-"))).encode() + body
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(text)))
+            self.end_headers()
+            self.wfile.write(text)
+
+        do_POST = do_PUT = do_PATCH = do_DELETE = echo
+
+        def do_GET(self):
             path = self.path.split("?", 1)[0]
+            if path.startswith("/echo/"):
+                self.echo()
+                return
+            big = re.match(r"^/big/(\d+)$", path)
+            if big:
+                data = bytes((i % 251 for i in range(int(big.group(1)))))
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+                return
+            self.record()
             status = re.match(r"^/status/(\d+)/", path)
             if status:
                 body = b"status page"
