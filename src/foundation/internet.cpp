@@ -10,6 +10,7 @@
 #include "foundation/internet_settings.h"
 #include "foundation/log.h"
 #include "foundation/parts.h"
+#include "foundation/secret_mask.h"
 #include "platform/clock.h"
 
 namespace {
@@ -64,13 +65,14 @@ Outcome Attempt(std::unique_ptr<InternetRequest>& request, const std::string& ur
   if (!request->Opened()) return Outcome::kUnreachable;
   long status = request->Status();
   if (status >= 200 && status < 300) return Outcome::kOpened;
-  WriteLogF(0, "HTTP status %ld for %s\n", status, url.c_str());
+  WriteLogF(0, "HTTP status %ld for %s\n", status, MaskSecrets(url).c_str());
   request.reset();
   return Outcome::kRefused;
 }
 
 std::unique_ptr<InternetRequest> OpenWith(const std::string& address, int retry_count, RequestOptions options) {
   if (retry_count < 0) return nullptr;
+  const std::string logged = MaskSecrets(address);  // addresses may carry access words
   std::shared_ptr<const Session> current = CurrentSession();
   if (!current) return nullptr;
   options.proxy = current->proxy;
@@ -86,7 +88,7 @@ std::unique_ptr<InternetRequest> OpenWith(const std::string& address, int retry_
       Outcome o = Attempt(request, WithScheme(address, "https://"), options);
       if (o == Outcome::kOpened) return request;
       if (o == Outcome::kRefused) return nullptr;
-      WriteLogF(0, "HTTPS connection failed for %s.  Trying HTTP connection.\n", address.c_str());
+      WriteLogF(0, "HTTPS connection failed for %s.  Trying HTTP connection.\n", logged.c_str());
       WriteLogF(0, "Error Code = %d\n", request->TransportError());
     }
     Outcome o = Attempt(request, WithScheme(address, "http://"), options);
@@ -97,7 +99,7 @@ std::unique_ptr<InternetRequest> OpenWith(const std::string& address, int retry_
       return request;
     }
     if (o == Outcome::kRefused) return nullptr;
-    WriteLogF(0, "HTTP connection failed for %s.  Aborting.\n", address.c_str());
+    WriteLogF(0, "HTTP connection failed for %s.  Aborting.\n", logged.c_str());
     WriteLogF(0, "Error Code = %d\n", request->TransportError());
     if (n > retry_count) return nullptr;
     WriteLogF(0, "OpenURL retry %d\n", n);

@@ -14,7 +14,8 @@ struct Parts;
 // scheme; n: n + 1 attempts, 1 second apart (1 also forces a fresh copy). An answer that is
 // not a success (4xx, 5xx) is a failed open, logged, and neither retried nor a reason to
 // fall back to HTTP. The session's proxy credentials are applied. Nothing while no session
-// is open. The request may be used and closed (destroyed) on any one thread.
+// is open. The request may be used and closed (destroyed) on any one thread. Logged
+// addresses have their access words masked.
 std::unique_ptr<InternetRequest> OpenURL(const std::string& address, int retry_count);
 
 // Applies proxy credentials to the request's later sends. 0 (nothing done) for a missing
