@@ -16,7 +16,9 @@
 #include "console/shell_commands.h"
 #include "console/web_console.h"
 #include "foundation/headless_console.h"
+#include "foundation/internet.h"
 #include "foundation/log.h"
+#include "foundation/parts.h"
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
 #include "platform/console.h"
@@ -27,7 +29,7 @@
 namespace {
 
 // Puts the program together: each subsystem fills its entries of the start-up interface.
-void RegisterParts() {}
+void RegisterParts() { RegisterFoundationInternet(GetParts()); }
 
 void PrintHelp() {
   std::printf(
