@@ -1,8 +1,9 @@
 #include "reports/log_scan.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include "foundation/text_helpers.h"
 
 size_t FindIn(const std::string& text, const std::string& what, size_t from, size_t limit) {
   if (from > text.size()) return std::string::npos;
@@ -33,8 +34,7 @@ bool ValueAfterLabel(const std::string& text, size_t label_pos, std::string& val
 }
 
 std::string KeepWidth(const std::string& value, size_t width) {
-  if (width == 0) return std::string();
-  return value.size() < width ? value : value.substr(0, width - 1);
+  return CopyCleanText(value, width, kCleanVerbatim);
 }
 
 std::string WordAt(const std::string& line, int n) {
@@ -64,7 +64,6 @@ int ParseInt(const std::string& text) {
 }
 
 int64_t ParseInt64(const std::string& text) {
-  errno = 0;
   long long v = std::strtoll(text.c_str(), nullptr, 10);
   return static_cast<int64_t>(v);
 }

@@ -18,7 +18,8 @@ size_t LineEnd(const std::string& text, size_t pos);
 // line has no colon after the label.
 bool ValueAfterLabel(const std::string& text, size_t label_pos, std::string& value);
 
-// `value` cut to a field of `width` characters including the terminator (width - 1 kept).
+// `value` cut to a field of `width` characters including the terminator (width - 1 kept),
+// every character kept as it is.
 std::string KeepWidth(const std::string& value, size_t width);
 
 // The n-th blank-separated word (from 0) of `line`; empty when there is none.
