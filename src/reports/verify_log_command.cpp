@@ -11,14 +11,16 @@
 
 namespace {
 
-// Empty when the log verifies, else the reason it does not.
-std::string VerifyOne(const std::string& path) {
-  if (IsElogPath(path)) return "encrypted .elog logs are not read";
+// "OK", with the weaker kind of certification named, or "FAILED: " and the reason. The
+// older hash and the legacy seal cover only a few lines of a log, which auditors must see.
+std::string VerifyOne(const std::string& path, bool& ok) {
+  ok = false;
+  if (IsElogPath(path)) return "FAILED: encrypted .elog logs are not read";
   std::string text;
-  if (!ReadLogText(path, text)) return "cannot read the file";
+  if (!ReadLogText(path, text)) return "FAILED: cannot read the file";
   size_t marker = text.find(kStartedMarker);
   if (marker == std::string::npos || marker >= kStartedMarkerWindow) {
-    return "not a device log (no \"Data Erasure Started\" in its first 200 bytes)";
+    return "FAILED: not a device log (no \"Data Erasure Started\" in its first 200 bytes)";
   }
   report_device_struct dev;
   std::vector<LogNote> notes;
@@ -26,14 +28,17 @@ std::string VerifyOne(const std::string& path) {
   LogCertification check = CheckLogCertification(text, dev);
   switch (check.verdict) {
     case LogVerdict::kCertified:
-      return std::string();
+      ok = true;
+      if (check.label == kHashLabelV1) return "OK (version 1 hash)";
+      if (check.label == kHashLabelLegacy) return "OK (legacy seal)";
+      return "OK";
     case LogVerdict::kNoHash:
-      return check.label.empty() ? "no certification hash after the results"
-                                 : "empty certification hash";
+      return check.label.empty() ? "FAILED: no certification hash after the results"
+                                 : "FAILED: empty certification hash";
     case LogVerdict::kMismatch:
       break;
   }
-  return "certification hash does not match the log (possible tampering)";
+  return "FAILED: certification hash does not match the log (possible tampering)";
 }
 
 }  // namespace
@@ -45,13 +50,10 @@ int RunVerifyLog(int argc, char** argv) {
   }
   int status = 0;
   for (int i = 2; i < argc; ++i) {
-    std::string reason = VerifyOne(argv[i]);
-    if (reason.empty()) {
-      std::printf("%s: OK\n", argv[i]);
-    } else {
-      std::printf("%s: FAILED: %s\n", argv[i], reason.c_str());
-      status = 1;
-    }
+    bool ok = false;
+    std::string verdict = VerifyOne(argv[i], ok);
+    std::printf("%s: %s\n", argv[i], verdict.c_str());
+    if (!ok) status = 1;
   }
   std::fflush(stdout);
   return status;

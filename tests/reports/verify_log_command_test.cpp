@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/fs.h"
+#include "reports/cert_hash.h"
 #include "reports/log_writer.h"
 #include "sample_log.h"
 #include "support/temp_folder.h"
@@ -50,6 +51,12 @@ TEST_F(VerifyLogCommandTest, ReportsEachFileAndFailsWhenAnyFails) {
             "notes.txt: FAILED: not a device log (no \"Data Erasure Started\" in its first 200 bytes)\n"
             "missing.log: FAILED: cannot read the file\n"
             "x.elog: FAILED: encrypted .elog logs are not read\n");
+
+  // Older kinds of certification pass but say which they are.
+  std::string v1 = body + "Certification Hash  : " + LogHashV1OfText(body) + "\n";
+  WriteFile("v1.log", fs::ToCrLf(v1));
+  EXPECT_EQ(Run("v1.log", out), 0);
+  EXPECT_EQ(out, "v1.log: OK (version 1 hash)\n");
 
   EXPECT_EQ(Run("", out), 2);
   EXPECT_TRUE(out.empty());
