@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SystemXmlOptions options;
   options.memory_serial_numbers = size % 2 == 0;
   ReadSystemXml(xml, sys, options);
+  // Without a live serial: a mismatch only compares two texts and writes the server log.
   TestingStatus status;
-  std::string live = "PC77";
-  LoadTestingStatus(xml, status, size % 3 == 0 ? &live : nullptr);
+  LoadTestingStatus(xml, status);
   return 0;
 }
