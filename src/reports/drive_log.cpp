@@ -197,10 +197,9 @@ void ReadUserFields(const std::string& text, report_device_struct& dev) {
   size_t end = text.find("System Information:", start);
   if (end == std::string::npos) end = text.find(kLogSeparator, start);
   if (end == std::string::npos) end = text.size();
+  // The count is the number of fields read, so a twelfth field counts too.
   size_t pos = start;
-  int examined = 0;
-  while (pos < end && examined < kMaxDeviceUserFields) {
-    ++examined;
+  while (pos < end && static_cast<int>(dev.user_fields.size()) < kMaxDeviceUserFields) {
     size_t colon = text.find(':', pos);
     if (colon == std::string::npos || colon >= end) break;
     size_t name_from = text.find_first_not_of(" \t\n", pos);

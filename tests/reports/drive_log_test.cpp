@@ -295,3 +295,19 @@ TEST(DriveLogTest, MissingDeviceGetsItsPlanAndMethodTitleDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DriveLogTest, AtMostTwelveUserFieldsAreKept) {
+  DeviceLogContent c = SampleLogContent();
+  c.user_fields.clear();
+  for (int i = 1; i <= 13; ++i) c.user_fields.push_back({"Field " + std::to_string(i), "v"});
+  std::string body = FormatDeviceLogBody(c);
+  report_device_struct d;
+  std::vector<LogNote> notes;
+  ASSERT_TRUE(ParseDriveLog(body, false, d, notes));
+  ASSERT_EQ(d.user_field_count, 12);
+  EXPECT_EQ(d.user_fields[11].name, "Field 12");
+}
+
+}  // namespace
