@@ -17,11 +17,12 @@
 #include "platform/main_loop.h"
 #include "platform/signals.h"
 #include "platform/state.h"
+#include "profiles/register_profiles.h"
 
 namespace {
 
 // Puts the program together: each subsystem fills its entries of the start-up interface.
-void RegisterParts() {}
+void RegisterParts() { RegisterProfiles(GetParts()); }
 
 void PrintHelp() {
   std::printf(
