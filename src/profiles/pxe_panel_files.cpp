@@ -33,7 +33,7 @@ bool IsStub(const std::string& name) {
 // The file name of a listed profile (its extension may be in either case), or "".
 std::string ProfileFileName(const std::string& name) {
   if (State().override_folder.empty()) return {};
-  for (const std::string& file : fs::ListSorted(PxeFolder())) {
+  for (const std::string& file : fs::ListSorted(fs::Resolve(PxeFolder()))) {
     if (HasPxeExtension(file) && file.substr(0, file.size() - 4) == name && !IsStub(name)) return file;
   }
   return {};
@@ -69,7 +69,7 @@ PxePanel& GetPxePanel() {
 std::vector<std::string> PxePanel::ProfileNames() const {
   std::vector<std::string> names;
   if (State().override_folder.empty()) return names;
-  for (const std::string& file : fs::ListSorted(PxeFolder())) {
+  for (const std::string& file : fs::ListSorted(fs::Resolve(PxeFolder()))) {
     if (!HasPxeExtension(file) || fs::IsDirectory(PxeFolder() + "/" + file)) continue;
     std::string name = file.substr(0, file.size() - 4);
     if (!IsStub(name)) names.push_back(name);
