@@ -5,12 +5,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "console/console_server.h"
+#include "console/shell_commands.h"
+#include "console/web_console.h"
 #include "foundation/headless_console.h"
+#include "foundation/log.h"
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
 #include "platform/console.h"
@@ -29,6 +35,9 @@ void PrintHelp() {
       "Usage: hbserver [options]\n"
       "  --folder DIR    server folder to run in (default: the current folder)\n"
       "  --headless      no console; boxes are logged and take their safe default\n"
+      "  --console A:P   console address and port (default from config/console.ini,\n"
+      "                  else 127.0.0.1:8080; port 0 takes a free one)\n"
+      "  --web DIR       folder of the console's pages\n"
       "  -minimaltitle   short window title\n"
       "  --help          this text\n");
 }
@@ -41,6 +50,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> switches;
   std::string folder;
+  std::string console_address;
+  std::string web_folder = HB_WEB_DIR;
   bool headless = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -51,6 +62,10 @@ int main(int argc, char** argv) {
       headless = true;
     } else if (a == "--folder" && i + 1 < argc) {
       folder = argv[++i];
+    } else if (a == "--console" && i + 1 < argc) {
+      console_address = argv[++i];
+    } else if (a == "--web" && i + 1 < argc) {
+      web_folder = argv[++i];
     } else {
       switches.push_back(a);
     }
@@ -69,7 +84,27 @@ int main(int argc, char** argv) {
   state.headless = headless;
 
   static HeadlessConsole headless_console;
+  static WebConsole web_console;
   SetConsole(&headless_console);
+  std::unique_ptr<ConsoleServer> console_server;
+  if (!headless) {
+    ConsoleOptions options = LoadConsoleOptions();
+    options.web_folder = web_folder;
+    if (!console_address.empty()) {
+      auto colon = console_address.rfind(':');
+      options.address = console_address.substr(0, colon);
+      if (colon != std::string::npos) options.port = static_cast<uint16_t>(std::atoi(console_address.c_str() + colon + 1));
+    }
+    console_server = std::make_unique<ConsoleServer>(web_console, options);
+    if (console_server->Start()) {
+      SetConsole(&web_console);
+      std::printf("Console: %s\n", console_server->Url().c_str());
+      std::fflush(stdout);
+    } else {
+      std::fprintf(stderr, "hbserver: %s\nRunning without a console.\n", console_server->Error().c_str());
+    }
+  }
+  RegisterShellCommands();
 
   StartSignalThread([](int) {
     std::thread([] { ShutdownServer(false); }).detach();
@@ -77,6 +112,11 @@ int main(int argc, char** argv) {
 
   RegisterParts();
   InitServer(switches);
+  if (console_server && !console_server->Url().empty()) {
+    WriteLog("Console at " + console_server->Url() + "\n", 1);
+  } else if (console_server) {
+    WriteLog(console_server->Error() + "\n", 1);
+  }
   RunMainLoop();
   return 1;
 }

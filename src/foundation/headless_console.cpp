@@ -35,3 +35,8 @@ std::string HeadlessConsole::Status() {
   std::lock_guard<std::mutex> lock(mutex_);
   return status_;
 }
+
+bool HeadlessConsole::AskFields(const std::string& title, std::vector<PromptField>&) {
+  Notify(title, "(prompt window; no console, cancelled)");
+  return false;
+}

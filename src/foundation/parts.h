@@ -62,6 +62,9 @@ struct Parts {
   std::function<void(const std::string&)> create_panel = [](const std::string&) {};
   std::function<void(int)> select_panel = [](int) {};
 
+  // Client profiles: the clients' local file, rewritten when location data or prompts change.
+  std::function<void()> save_local_client_ini = [] {};
+
   // Long-running work stopped at exit, producers first.
   std::vector<Service*> services;
 };

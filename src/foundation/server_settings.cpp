@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/menu_ids.h"
 #include "foundation/parts.h"
+#include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/state.h"
 
@@ -226,6 +227,7 @@ void LoadHBServerINI() {
   SetLogLevel(loaded.log_level);
   GetParts().load_updates_settings();
   SetOperationModeChecks(loaded.active_server);
+  GetConsole().SetMenuCheck(kMenuLaunchOnStartup, loaded.launch_on_startup != 0);
 
   const ChromebookSettings& cb = loaded.chromebook;
   WriteLogF(0, "\n%s\n---------------------------------------------\n", "LoadHBServerINI()");

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+bool Console::AskFields(const std::string&, std::vector<PromptField>&) { return false; }
+
 namespace {
 
 // Until start-up installs a console, boxes take their default and nothing is shown.

@@ -4,9 +4,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class Buttons { kOk, kOkCancel, kYesNo, kYesNoCancel };
 enum class Answer { kOk, kCancel, kYes, kNo };
+
+// One text field of a prompt window.
+struct PromptField {
+  std::string label;
+  std::string value;      // shown first; the operator's text after OK
+  size_t capacity = 259;  // longer texts are cut
+};
 
 class Console {
  public:
@@ -18,6 +26,9 @@ class Console {
   // Blocks until an operator answers; with nobody to answer, `safe_default` at once.
   virtual Answer Ask(const std::string& title, const std::string& text, Buttons buttons,
                      Answer safe_default) = 0;
+  // A prompt window with text fields and OK/Cancel. Blocks like Ask; true with the fields
+  // filled on OK. Where nobody can answer, Cancel (false) and the fields stay as they were.
+  virtual bool AskFields(const std::string& title, std::vector<PromptField>& fields);
   virtual void SetMenuCheck(int command, bool checked) = 0;
   virtual void SetMenuGrey(int command, bool greyed) = 0;
   virtual void PanelChanged(const std::string& panel) = 0;

@@ -36,7 +36,8 @@ std::string ReadLink(const std::string& path) {
 }  // namespace
 
 SpawnResult RunProcess(const std::vector<std::string>& argv, int64_t timeout_ms,
-                       const std::string& output_path, bool wait) {
+                       const std::string& output_path, bool wait,
+                       const std::string& work_folder, bool kill_on_timeout) {
   SpawnResult result;
   if (argv.empty()) return result;
   std::vector<char*> args;
@@ -49,6 +50,7 @@ SpawnResult RunProcess(const std::vector<std::string>& argv, int64_t timeout_ms,
     posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
+  if (!work_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, work_folder.c_str());
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults;
@@ -66,15 +68,21 @@ SpawnResult RunProcess(const std::vector<std::string>& argv, int64_t timeout_ms,
   int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return result;
+  if (rc != 0) {
+    result.error = rc;
+    return result;
+  }
   result.started = true;
 
-  if (!wait) {
+  auto reap_in_background = [pid] {
     std::thread([pid] {
       int status = 0;
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
     }).detach();
+  };
+  if (!wait) {
+    reap_in_background();
     result.exit_code = 0;
     return result;
   }
@@ -92,10 +100,14 @@ SpawnResult RunProcess(const std::vector<std::string>& argv, int64_t timeout_ms,
       return result;
     }
     if (timeout_ms >= 0 && std::chrono::steady_clock::now() >= deadline) {
+      result.timed_out = true;
+      if (!kill_on_timeout) {
+        reap_in_background();
+        return result;
+      }
       ::kill(pid, SIGKILL);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
-      result.timed_out = true;
       result.exit_code = DecodeStatus(status);
       return result;
     }

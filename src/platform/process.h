@@ -11,15 +11,19 @@
 struct SpawnResult {
   int exit_code = -1;      // exit status; 128 + signal when killed; -1 when not run
   bool started = false;
-  bool timed_out = false;  // the time limit ran out and the child was killed
+  bool timed_out = false;  // the time limit ran out (the child is killed unless told not to)
+  int error = 0;           // posix_spawn's error number when not started
 };
 
 // Runs argv[0] (searched in PATH) with `argv`. Waits at most `timeout_ms` (negative: no
 // limit), killing the child when the limit runs out. With `output_path` set, the child's
 // standard output and error go to that file, truncated first. `wait` false returns after
-// the start without waiting (the child is reaped in the background).
+// the start without waiting (the child is reaped in the background). A non-empty
+// `work_folder` is the child's working folder. `kill_on_timeout` false leaves a child that
+// outlives its limit running (reaped in the background).
 SpawnResult RunProcess(const std::vector<std::string>& argv, int64_t timeout_ms,
-                       const std::string& output_path = {}, bool wait = true);
+                       const std::string& output_path = {}, bool wait = true,
+                       const std::string& work_folder = {}, bool kill_on_timeout = true);
 
 struct ProcessInfo {
   pid_t pid = 0;

@@ -1,0 +1,82 @@
+// The HTTP front: one listener per address:port, with handlers registered by path prefix.
+// HTTP boot, the Chromebook endpoint and the console all serve through it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/service.h"
+
+struct HttpRequest {
+  std::string method;                         // "GET", "POST", ...
+  std::string path;                           // the URL's path, percent-decoded, no query
+  std::map<std::string, std::string> query;   // decoded query arguments
+  std::map<std::string, std::string> headers; // names in lower case
+  std::string body;                           // raw bytes as sent
+  std::string client_address;                 // dotted IPv4 (or IPv6 text) of the peer
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string content_type = "text/plain; charset=utf-8";
+  std::vector<std::pair<std::string, std::string>> headers;
+  // One of the four bodies: `stream` when set, else `file_fd` when >= 0, else `shared_body`
+  // when set, else `body`.
+  std::string body;
+  std::shared_ptr<const std::string> shared_body;  // served without a copy, kept alive meanwhile
+  int file_fd = -1;                                // closed by the front after sending
+  uint64_t file_size = 0;
+  // Pull-style body of unknown length: fills up to `max` bytes at `pos` and returns the count,
+  // 0 to wait and be called again, or -1 at the end. It may block briefly (at most ~1 s) and
+  // must end once the front is stopping.
+  std::function<ssize_t(uint64_t pos, char* buffer, size_t max)> stream;
+
+  static HttpResponse Text(int status, std::string text);
+};
+
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+class HttpFront : public Service {
+ public:
+  // `port` 0 takes a free port (see Port() after Start). Bodies above `max_body` bytes are
+  // refused with 413 before the handler runs.
+  HttpFront(std::string address, uint16_t port, size_t max_body = 16 * 1024 * 1024);
+  ~HttpFront() override;
+
+  // Handlers are registered before Start; the longest matching prefix serves a request, and a
+  // path no prefix matches gets 404.
+  void Handle(const std::string& prefix, HttpHandler handler);
+
+  bool Start() override;
+  void RequestStop() override;
+  bool Join(std::chrono::milliseconds timeout) override;
+
+  uint16_t Port() const { return port_; }
+  const std::string& Address() const { return address_; }
+  bool Stopping() const { return stopping_.load(); }
+  // The reason the last Start failed ("" after a good start).
+  const std::string& Error() const { return error_; }
+
+  struct Impl;
+
+ private:
+  std::string address_;
+  uint16_t port_;
+  size_t max_body_;
+  std::vector<std::pair<std::string, HttpHandler>> handlers_;
+  std::atomic<bool> stopping_{false};
+  std::string error_;
+  void* daemon_ = nullptr;
+  std::mutex stop_mutex_;
+
+  friend struct Impl;
+};

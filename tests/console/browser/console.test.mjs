@@ -1,0 +1,251 @@
+// The console in a real browser: the page against the real server, driven as an operator would.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, readFileSync, existsSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { request } from "node:http";
+import { chromium } from "playwright-core";
+
+const binary = process.env.HB_SERVER_BINARY;
+const shots = process.env.HB_SCREENSHOT_DIR;
+const TITLE = /^(ZPX Erasure Server v14\.2\.0b {2}\((PXE|Chromebook|Apple) Mode\)|HBserver {2}v14\.2\.0b {2}-> {2}\w+ mode\s*)$/;
+
+let browser;
+
+async function startServer() {
+  const root = mkdtempSync(join(tmpdir(), "hbconsole-"));
+  const folder = join(root, "HBserver");
+  mkdirSync(folder);
+  const server = spawn(binary, ["--folder", folder, "--console", "127.0.0.1:0"], {
+    env: { ...process.env, HB_SLEEP_SCALE: "0.05" },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const url = await new Promise((resolve, reject) => {
+    let out = "";
+    const timer = setTimeout(() => reject(new Error(`no console address: ${out}`)), 20000);
+    server.stdout.on("data", (chunk) => {
+      out += chunk;
+      const m = out.match(/Console: (http:\/\/\S+)/);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+    server.on("exit", (code) => reject(new Error(`server ended with ${code}: ${out}`)));
+  });
+  const exited = new Promise((resolve) => server.on("exit", (code) => resolve(code)));
+  return { root, folder, url, server, exited };
+}
+
+async function stopServer(s) {
+  if (s.server.exitCode === null) s.server.kill("SIGKILL");
+  await s.exited;
+  rmSync(s.root, { recursive: true, force: true });
+}
+
+async function openConsole(s) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  await page.goto(s.url);
+  await page.waitForFunction(() => document.getElementById("connection").className === "online");
+  await page.waitForFunction(() => document.getElementById("title").textContent.length > 0);
+  await page.waitForFunction(() => document.querySelector(".menu-item") !== null);
+  return { context, page };
+}
+
+async function menu(page, top, ...path) {
+  await page.click(`.menu[data-menu="${top}"] > button`);
+  for (const label of path.slice(0, -1)) {
+    await page.hover(`.menu.open .submenu > .label:text-is("${label}")`);
+  }
+}
+
+async function choose(page, id) {
+  await page.evaluate((commandId) => {
+    document.querySelector(`.menu-item[data-id="${commandId}"]`).click();
+  }, String(id));
+}
+
+async function box(page, title) {
+  const dialog = page.locator(`.box[aria-label="${title}"]`);
+  await dialog.waitFor({ timeout: 10000 });
+  return dialog;
+}
+
+before(async () => {
+  browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--no-first-run"],
+  });
+});
+
+after(async () => {
+  await browser.close();
+});
+
+test("the page shows the title, the menus and the button bar in order", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    assert.match(await page.locator("#title").textContent(), TITLE);
+    assert.equal(await page.title(), (await page.locator("#title").textContent()).replace(/\s+/g, " "));
+    const tooltips = await page.locator("#button-bar button").evaluateAll((bs) => bs.map((b) => b.title));
+    assert.deepEqual(tooltips, ["HBserver", "PXE Configuration", "Imaging Configuration",
+      "Device Driver Configuration", "Database Configuration", "Chromebook Configuration", "Reporting Configuration"]);
+    const ids = await page.locator("#main-menu .menu-item").evaluateAll((items) => items.map((i) => Number(i.dataset.id)));
+    assert.deepEqual(ids.slice(0, 8), [10013, 10015, 10051, 10014, 10052, 10561, 10137, 4000]);
+    assert.equal(ids.at(-1), 4013);
+    const apple = page.locator('.menu-item[data-id="10630"]');
+    assert.equal(await apple.getAttribute("aria-disabled"), "true", "Apple Server is greyed");
+    const notBuilt = page.locator('.menu-item[data-id="4014"]');
+    assert.equal(await notBuilt.getAttribute("title"), "Not available in this version");
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("each button shows its panel and moves the View-menu check", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    const views = [10013, 10015, 10052, 10014, 10051, 10561, 10137];
+    for (let row = 0; row < 7; row += 1) {
+      await page.click(`#button-bar button[data-row="${row}"]`);
+      await page.waitForFunction((r) => document.getElementById("panel").dataset.row === String(r), row);
+      await page.waitForFunction((id) => document.querySelector(`.menu-item[data-id="${id}"]`).classList.contains("checked"), views[row]);
+      const checked = await page.locator("#main-menu .menu-item.checked").evaluateAll((items) => items.map((i) => Number(i.dataset.id)));
+      assert.ok(checked.includes(views[row]));
+      for (const other of views.filter((v) => v !== views[row])) assert.ok(!checked.includes(other));
+      assert.equal(await page.locator(`#button-bar button[data-row="${row}"]`).getAttribute("aria-pressed"), "true");
+      if (shots) await page.screenshot({ path: join(shots, `panel-${row}.png`) });
+    }
+    // Pressing the button of the panel already shown keeps it shown and checked.
+    await page.click('#button-bar button[data-row="6"]');
+    await page.waitForTimeout(300);
+    assert.equal(await page.locator("#panel").getAttribute("data-row"), "6");
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("a mode change asks first: Cancel keeps the mode, OK switches and saves it", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    await choose(page, 10629);
+    let dialog = await box(page, "Server Mode change -> Chromebook Server");
+    assert.match(await dialog.locator("p").textContent(), /^This puts HBServer into Chromebook Server mode\. /);
+    await dialog.locator('button[data-answer="cancel"]').click();
+    await page.waitForTimeout(500);
+    assert.ok(!existsSync(join(s.folder, "config", "HBServer.ini")) ||
+      /ACTIVE_SERVER {5}= 0 /.test(readFileSync(join(s.folder, "config", "HBServer.ini"), "latin1")));
+    assert.equal(await page.locator('.menu-item[data-id="10628"]').getAttribute("aria-checked"), "true");
+
+    await choose(page, 10629);
+    dialog = await box(page, "Server Mode change -> Chromebook Server");
+    await dialog.locator('button[data-answer="ok"]').click();
+    await page.waitForFunction(() => document.querySelector('.menu-item[data-id="10629"]').classList.contains("checked"));
+    const ini = readFileSync(join(s.folder, "config", "HBServer.ini"), "latin1");
+    assert.match(ini, /\[SERVER_MODE\]\r\nACTIVE_SERVER {5}= 1 \r\n/);
+    await page.waitForFunction(() => /Chromebook/.test(document.getElementById("title").textContent));
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("a box raised by the server appears and closes", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    await choose(page, 10027);
+    const dialog = await box(page, "Version");
+    assert.match(await dialog.locator("p").textContent(), /HBserver Version 14\.2\.0b/);
+    await dialog.locator('button[data-answer="ok"]').click();
+    await page.waitForFunction(() => document.querySelectorAll("#boxes .overlay").length === 0);
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("Set Location Data asks in a prompt window and saves what the operator typed", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    await choose(page, 4002);
+    const dialog = await box(page, "Enter information about this system below.");
+    await dialog.locator('input[name="f0"]').fill('Bench "7"');
+    await dialog.locator('input[name="f1"]').fill("Building 2");
+    await dialog.locator('input[name="f2"]').fill("Room 14");
+    await dialog.locator('button[data-answer="ok"]').click();
+    const ini = join(s.folder, "config", "HBServer_local.ini");
+    for (let i = 0; i < 50 && !existsSync(ini); i += 1) await page.waitForTimeout(100);
+    const text = readFileSync(ini, "latin1");
+    assert.match(text, /SYSTEM_NAME {7}= "Bench '7'"\r\nSYSTEM_LOCATION1 {2}= "Building 2"\r\nSYSTEM_LOCATION2 {2}= "Room 14"\r\n/);
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("View Error Log opens the log in a new tab", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    const [tab] = await Promise.all([context.waitForEvent("page"), choose(page, 4013)]);
+    await tab.waitForLoadState();
+    assert.match(await tab.textContent("body"), /HBserver Version: {2}14\.2\.0b/);
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("Exit asks, and Yes stops the server", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    await choose(page, 4000);
+    let dialog = await box(page, "Benchlink Server Exit");
+    await dialog.locator('button[data-answer="no"]').click();
+    await page.waitForTimeout(500);
+    assert.equal(s.server.exitCode, null, "No keeps the server running");
+    await choose(page, 4000);
+    dialog = await box(page, "Benchlink Server Exit");
+    await dialog.locator('button[data-answer="yes"]').click();
+    const code = await Promise.race([s.exited, new Promise((r) => setTimeout(() => r("timeout"), 15000))]);
+    assert.equal(code, 1);
+    const log = readFileSync(join(s.folder, "HBserver.log"), "latin1");
+    assert.match(log, /User - Shutdown of Benchlink Server/);
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("requests without the session token change nothing", async () => {
+  const s = await startServer();
+  try {
+    const forged = await fetch(`${s.url}api/command?id=4000`, { method: "POST" });
+    assert.equal(forged.status, 403);
+    // A foreign host name pointed at the console (DNS rebinding) gets no token.
+    const status = await new Promise((resolve, reject) => {
+      const req = request(`${s.url}api/session`, { headers: { Host: "evil.example:80" } }, (res) => {
+        res.resume();
+        resolve(res.statusCode);
+      });
+      req.on("error", reject);
+      req.end();
+    });
+    assert.equal(status, 403);
+    assert.equal(s.server.exitCode, null);
+  } finally {
+    await stopServer(s);
+  }
+});

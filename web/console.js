@@ -1,0 +1,337 @@
+// The operator console: renders the server's state (pushed as server-sent events) and sends
+// menu commands, panel selections and box answers back with the session token.
+
+const api = { token: "" };
+let state = null;
+let lastPanelKey = "";
+
+async function post(path) {
+  const response = await fetch(path, { method: "POST", headers: { "X-HB-Token": api.token } });
+  if (!response.ok) {
+    const body = await response.json().catch(() => ({}));
+    throw new Error(body.error || response.statusText);
+  }
+  return response.json();
+}
+
+async function getJson(path) {
+  const response = await fetch(path, { headers: { "X-HB-Token": api.token } });
+  if (!response.ok) return null;
+  return response.json();
+}
+
+function element(tag, attributes = {}, text = "") {
+  const e = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes)) e.setAttribute(name, value);
+  if (text) e.textContent = text;
+  return e;
+}
+
+// ---- menus ----
+
+function menuTree(items) {
+  const root = { children: new Map(), items: [] };
+  for (const item of items) {
+    let node = root;
+    for (const part of item.path.split("/")) {
+      if (!node.children.has(part)) {
+        const child = { name: part, children: new Map(), items: [] };
+        node.children.set(part, child);
+        node.items.push({ submenu: child });
+      }
+      node = node.children.get(part);
+    }
+    node.items.push({ item });
+  }
+  return root;
+}
+
+function renderItems(node) {
+  const list = element("div", { class: "menu-items", role: "menu" });
+  for (const entry of node.items) {
+    if (entry.submenu) {
+      const sub = element("div", { class: "submenu" });
+      sub.append(element("button", { class: "label", type: "button" }, entry.submenu.name), renderItems(entry.submenu));
+      list.append(sub);
+      continue;
+    }
+    const item = entry.item;
+    const button = element("button", {
+      class: "menu-item", type: "button", role: "menuitem",
+      "data-id": String(item.id), "data-label": item.label,
+    }, item.label);
+    button.addEventListener("click", (event) => {
+      event.stopPropagation();
+      closeMenus();
+      runCommand(item);
+    });
+    list.append(button);
+  }
+  return list;
+}
+
+function renderMenubar(container, items) {
+  container.replaceChildren();
+  const tree = menuTree(items);
+  for (const top of tree.children.values()) {
+    const menu = element("div", { class: "menu", "data-menu": top.name });
+    const button = element("button", { type: "button" }, top.name);
+    button.addEventListener("click", (event) => {
+      event.stopPropagation();
+      const open = menu.classList.contains("open");
+      closeMenus();
+      if (!open) menu.classList.add("open");
+    });
+    menu.append(button, renderItems(top));
+    container.append(menu);
+  }
+}
+
+function closeMenus() {
+  for (const m of document.querySelectorAll(".menu.open")) m.classList.remove("open");
+}
+
+function applyMenuStates() {
+  const all = [...state.mainMenu, ...state.monitorMenu];
+  const byId = new Map(all.map((item) => [String(item.id), item]));
+  for (const button of document.querySelectorAll(".menu-item")) {
+    const item = byId.get(button.dataset.id);
+    const greyed = !item.available || state.greys[button.dataset.id] === true;
+    button.classList.toggle("grey", greyed);
+    button.setAttribute("aria-disabled", greyed ? "true" : "false");
+    button.title = item.available ? "" : "Not available in this version";
+    const checked = state.checks[button.dataset.id] === true;
+    button.classList.toggle("checked", checked);
+    button.setAttribute("aria-checked", checked ? "true" : "false");
+  }
+}
+
+function runCommand(item) {
+  const greyed = !item.available || state.greys[String(item.id)] === true;
+  if (greyed) return;
+  if (item.document) {
+    // Opened within the click, so that the browser allows the new tab.
+    window.open(`/api/open?id=${item.id}&token=${api.token}`, "_blank");
+    return;
+  }
+  post(`/api/command?id=${item.id}`).catch((error) => showLocalError(error.message));
+}
+
+// ---- button bar and panels ----
+
+const PANELS = [
+  { row: 0, name: "HBserver", up: 10121, view: 10013, model: "server" },
+  { row: 1, name: "PXE Configuration", up: 10122, view: 10015, model: "PXE Configuration" },
+  { row: 2, name: "Imaging Configuration", up: 10124, view: 10052, model: "Imaging Configuration" },
+  { row: 3, name: "Device Driver Configuration", up: 10125, view: 10014, model: "Device Driver Configuration" },
+  { row: 4, name: "Database Configuration", up: 10126, view: 10051, model: "Database Configuration" },
+  { row: 5, name: "Chromebook Configuration", up: 10564, view: 10561, model: "Chromebook Configuration" },
+  { row: 6, name: "Reporting Configuration", up: 10136, view: 10137, model: "Reporting Configuration" },
+];
+
+function renderButtonBar() {
+  const bar = document.getElementById("button-bar");
+  for (const panel of PANELS) {
+    const button = element("button", {
+      type: "button", title: panel.name, "aria-label": panel.name,
+      "data-row": String(panel.row), "data-id": String(panel.up),
+    }, panel.name.replace(" Configuration", ""));
+    button.addEventListener("click", () => {
+      post(`/api/command?id=${panel.up}`).catch((error) => showLocalError(error.message));
+    });
+    bar.append(button);
+  }
+}
+
+function renderValue(value) {
+  if (Array.isArray(value)) {
+    if (value.length && typeof value[0] === "object" && value[0] !== null && !Array.isArray(value[0])) {
+      const table = element("table");
+      const columns = Object.keys(value[0]);
+      const head = element("tr");
+      for (const c of columns) head.append(element("th", {}, c));
+      table.append(head);
+      for (const row of value) {
+        const tr = element("tr");
+        for (const c of columns) tr.append(element("td", {}, row[c] === undefined ? "" : String(row[c])));
+        table.append(tr);
+      }
+      return table;
+    }
+    return element("span", {}, value.join(", "));
+  }
+  if (value !== null && typeof value === "object") {
+    const list = element("dl");
+    for (const [key, v] of Object.entries(value)) {
+      list.append(element("dt", {}, key));
+      const dd = element("dd");
+      dd.append(renderValue(v));
+      list.append(dd);
+    }
+    return list;
+  }
+  return element("span", {}, value === null ? "" : String(value));
+}
+
+function renderServerPanel(container, model) {
+  const label = element("label", {}, "Log level: ");
+  const select = element("select", { id: "log-level", name: "log-level" });
+  model.logLevels.forEach((name, level) => {
+    const option = element("option", { value: String(level) }, name);
+    if (level === model.logLevel) option.selected = true;
+    select.append(option);
+  });
+  select.addEventListener("change", () => {
+    post(`/api/panel?name=server&command=loglevel&level=${select.value}`).catch((e) => showLocalError(e.message));
+  });
+  label.append(select);
+  container.append(label);
+  for (const [name, section] of Object.entries(model.sections)) {
+    const block = element("section", { "data-section": name });
+    block.append(element("h3", {}, name));
+    block.append(renderValue(section));
+    container.append(block);
+  }
+}
+
+async function renderPanel() {
+  const panel = PANELS[state.selectedRow] || PANELS[0];
+  const container = document.getElementById("panel");
+  const model = await getJson(`/api/panel?name=${encodeURIComponent(panel.model)}`);
+  container.replaceChildren();
+  container.dataset.row = String(panel.row);
+  container.append(element("h2", {}, panel.name));
+  if (!model) {
+    container.append(element("p", { class: "unavailable" }, "Not available in this version"));
+  } else if (panel.model === "server") {
+    renderServerPanel(container, model);
+  } else {
+    container.append(renderValue(model));
+  }
+}
+
+function applyButtonBar() {
+  for (const button of document.querySelectorAll("#button-bar button")) {
+    const selected = Number(button.dataset.row) === state.selectedRow;
+    button.classList.toggle("down", selected);
+    button.setAttribute("aria-pressed", selected ? "true" : "false");
+  }
+}
+
+// ---- boxes and documents ----
+
+const BUTTONS = {
+  ok: [["OK", "ok"]],
+  okcancel: [["OK", "ok"], ["Cancel", "cancel"]],
+  yesno: [["Yes", "yes"], ["No", "no"]],
+  yesnocancel: [["Yes", "yes"], ["No", "no"], ["Cancel", "cancel"]],
+};
+
+function renderBoxes() {
+  const container = document.getElementById("boxes");
+  const shown = new Set([...container.children].map((c) => c.dataset.box));
+  const wanted = new Set(state.boxes.map((b) => String(b.id)));
+  for (const child of [...container.children]) {
+    if (!wanted.has(child.dataset.box)) child.remove();
+  }
+  for (const box of state.boxes) {
+    if (shown.has(String(box.id))) continue;
+    const overlay = element("div", { class: "overlay", "data-box": String(box.id) });
+    const dialog = element("div", { class: "box", role: "dialog", "aria-modal": "true", "aria-label": box.title });
+    dialog.append(element("h3", {}, box.title));
+    if (box.text) dialog.append(element("p", {}, box.text.replace(/\r\n/g, "\n")));
+    const inputs = box.fields.map((field, i) => {
+      const label = element("label", { class: "field" }, field.label);
+      const input = element("input", { type: "text", name: `f${i}`, maxlength: String(field.capacity) });
+      input.value = field.value;
+      label.append(input);
+      dialog.append(label);
+      return input;
+    });
+    const buttons = element("div", { class: "buttons" });
+    for (const [label, answer] of BUTTONS[box.buttons]) {
+      const b = element("button", { type: "button", "data-answer": answer }, label);
+      b.addEventListener("click", () => {
+        const values = inputs.map((input, i) => `&f${i}=${encodeURIComponent(input.value)}`).join("");
+        const path = box.question ? `/api/answer?box=${box.id}&answer=${answer}${values}` : `/api/close?box=${box.id}`;
+        overlay.remove();
+        post(path).catch((error) => showLocalError(error.message));
+      });
+      buttons.append(b);
+    }
+    dialog.append(buttons);
+    overlay.append(dialog);
+    container.append(overlay);
+  }
+}
+
+function renderDocuments() {
+  const tray = document.getElementById("documents");
+  tray.replaceChildren();
+  for (const doc of state.documents.slice(-3)) {
+    const name = doc.target.split(/[\\/]/).pop() || doc.target;
+    tray.append(element("a", { href: `/api/document?id=${doc.id}&token=${api.token}`, target: "_blank" }, name));
+  }
+}
+
+function showLocalError(message) {
+  const container = document.getElementById("boxes");
+  const overlay = element("div", { class: "overlay", "data-box": "local" });
+  const dialog = element("div", { class: "box", role: "dialog" });
+  dialog.append(element("h3", {}, "HBserver"), element("p", {}, message));
+  const buttons = element("div", { class: "buttons" });
+  const ok = element("button", { type: "button" }, "OK");
+  ok.addEventListener("click", () => overlay.remove());
+  buttons.append(ok);
+  dialog.append(buttons);
+  overlay.append(dialog);
+  container.append(overlay);
+}
+
+// ---- state ----
+
+function apply(newState) {
+  const first = state === null;
+  const previous = state;
+  state = newState;
+  document.title = state.title || "HBserver";
+  document.getElementById("title").textContent = state.title;
+  document.getElementById("status").textContent = state.status;
+  if (first) {
+    renderMenubar(document.getElementById("main-menu"), state.mainMenu);
+    renderMenubar(document.getElementById("monitor-menu"), state.monitorMenu);
+  }
+  applyMenuStates();
+  applyButtonBar();
+  renderBoxes();
+  renderDocuments();
+  const panelKey = `${state.selectedRow}:${JSON.stringify(state.panels)}`;
+  if (first || panelKey !== lastPanelKey || previous.selectedRow !== state.selectedRow) {
+    lastPanelKey = panelKey;
+    renderPanel();
+  }
+}
+
+function connect() {
+  const status = document.getElementById("connection");
+  const events = new EventSource(`/api/events?token=${api.token}`);
+  events.onopen = () => {
+    status.textContent = "connected";
+    status.className = "online";
+  };
+  events.onmessage = (event) => apply(JSON.parse(event.data));
+  events.onerror = () => {
+    status.textContent = "server not reachable";
+    status.className = "offline";
+  };
+}
+
+async function start() {
+  renderButtonBar();
+  document.addEventListener("click", closeMenus);
+  const session = await (await fetch("/api/session")).json();
+  api.token = session.token;
+  connect();
+}
+
+start();
