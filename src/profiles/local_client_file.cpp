@@ -1,7 +1,5 @@
 #include "profiles/local_client_file.h"
 
-#include <atomic>
-
 #include "foundation/ini.h"
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
@@ -11,8 +9,6 @@
 #include "profiles/profile_hooks.h"
 
 namespace {
-
-std::atomic<int> serial_number_override{0};
 
 std::string Line(const std::string& key, const std::string& value) {
   constexpr size_t kColumn = 28;
@@ -29,16 +25,13 @@ std::string Quoted(const std::string& value, size_t capacity) {
 
 }  // namespace
 
-void SetSerialNumberOverride(int value) { serial_number_override.store(value); }
-
-int SerialNumberOverride() { return serial_number_override.load(); }
-
 std::string FormatLocalClientINI(const std::string& operator_name) {
   ServerSettings st = GetServerSettings();
   std::string out = "\n\n[PROMPT]\n";
   for (int i = 0; i < 4; ++i) out += Line(FormatText("PROMPT%d", i + 1), Quoted(st.prompts[i], kPathCapacity));
   out += "\n\n[SYSID]\n";
-  out += Line("SERIALNUM_Override", FormatText("%d", SerialNumberOverride()));
+  // The system-identity window offers no serial-number override, so the clients read it off.
+  out += Line("SERIALNUM_Override", "0");
   out += Line("NAME", Quoted(st.system_name, kPathCapacity));
   out += Line("LOCATION1", Quoted(st.system_location1, kPathCapacity));
   out += Line("LOCATION2", Quoted(st.system_location2, kPathCapacity));
@@ -58,22 +51,3 @@ bool SaveLocalClientINI() {
   return false;
 }
 
-void SetLocationData(const std::string& name, const std::string& location1, const std::string& location2,
-                     int serial_number_override_value) {
-  UpdateServerSettings([&](ServerSettings& st) {
-    st.system_name = name;
-    st.system_location1 = location1;
-    st.system_location2 = location2;
-  });
-  SetSerialNumberOverride(serial_number_override_value);
-  SaveHBServerINI();
-  SaveLocalClientINI();
-}
-
-void SetClientPromptValues(const std::string (&prompts)[4]) {
-  UpdateServerSettings([&](ServerSettings& st) {
-    for (int i = 0; i < 4; ++i) st.prompts[i] = prompts[i];
-  });
-  SaveHBServerINI();
-  SaveLocalClientINI();
-}

@@ -1,13 +1,14 @@
 #include "profiles/product_store.h"
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 #include "foundation/ini.h"
 #include "foundation/log.h"
+#include "foundation/path_template.h"
 #include "foundation/server_settings.h"
+#include "foundation/text_helpers.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/state.h"
@@ -50,14 +51,16 @@ void CheckSentinel() {
 }
 
 std::string WithBackslashes(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
+  ToBackslashes(path);
   return path;
 }
 
 // ARCHIVE_FOLDER comes from a file on the clients' share, so its folder is only made
-// inside the server folder.
-void CreateArchiveFolder(const std::string& folder) {
-  if (folder.find('<') != std::string::npos) return;
+// inside the server folder. Its date placeholders take the date of this load.
+void CreateArchiveFolder(const std::string& archive_folder) {
+  WriteLog("-- INI: setupcurstrings\n", 0);
+  SetTemplateDate(0, 0);
+  std::string folder = ExpandTemplate(archive_folder);
   auto resolved = fs::ResolveUnder(State().server_folder, folder);
   if (!resolved) {
     WriteLogF(0, "ARCHIVE_FOLDER %s is outside the server folder; not created\n", folder.c_str());

@@ -1,10 +1,10 @@
 #include "profiles/profile_format.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "foundation/ini.h"
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "profiles/erase_sequences.h"
 #include "profiles/profile_keys.h"
 
@@ -122,8 +122,8 @@ void FillEmptyValues(ProductSettings& s) {
   if (s.archive_folder.empty()) s.archive_folder = "Archives";
   if (s.default_log_folder.empty()) s.default_log_folder = "logs\\<YEAR>\\<MONTH_STR>";
   if (s.report_folder.empty()) s.report_folder = "Reports\\<YEAR>\\<MONTH_STR>";
-  std::replace(s.default_log_folder.begin(), s.default_log_folder.end(), '/', '\\');
-  std::replace(s.report_folder.begin(), s.report_folder.end(), '/', '\\');
+  ToBackslashes(s.default_log_folder);
+  ToBackslashes(s.report_folder);
   if (s.report_filename.empty()) s.report_filename = "<YEARMON>_<DOCID>";
   if (s.report_filename_onepage.empty()) s.report_filename_onepage = "<YEARMON>_<DOCID>";
 }

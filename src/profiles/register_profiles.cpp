@@ -1,5 +1,6 @@
 #include "profiles/register_profiles.h"
 
+#include "profiles/local_client_file.h"
 #include "profiles/pxe_panel.h"
 
 void RegisterProfiles(Parts& parts) {
@@ -8,4 +9,5 @@ void RegisterProfiles(Parts& parts) {
     previous(name);
     if (name == kPxePanelName) GetPxePanel().Open();
   };
+  parts.save_local_client_ini = [] { SaveLocalClientINI(); };
 }

@@ -3,17 +3,27 @@
 
 #include "profiles/local_client_file.h"
 #include "profiles/profile_hooks.h"
+#include "profiles/register_profiles.h"
 #include "profile_fixture.h"
 
 namespace {
 
 class LocalClientFileTest : public ProfileTest {};
 
-TEST_F(LocalClientFileTest, LocationDataIsKeptAndWrittenForTheClients) {
+TEST_F(LocalClientFileTest, PromptsLocationAndOperatorAreWrittenForTheClients) {
   GetProfileHooks().operator_name = [] { return std::string("Dana"); };
-  const std::string prompts[4] = {"Job 7", "17\" LCD", "", "P4"};
-  SetClientPromptValues(prompts);
-  SetLocationData("Bench 3", "Hall A", "Row 2", 1);
+  UpdateServerSettings([](ServerSettings& st) {
+    st.prompts[0] = "Job 7";
+    st.prompts[1] = "17\" LCD";
+    st.prompts[3] = "P4";
+    st.system_name = "Bench 3";
+    st.system_location1 = "Hall A";
+    st.system_location2 = "Row 2";
+  });
+  // The location and prompt windows of the console reach the file through this entry.
+  Parts parts;
+  RegisterProfiles(parts);
+  parts.save_local_client_ini();
   GetProfileHooks().operator_name = [] { return std::string(); };
 
   EXPECT_EQ(ReadFile("MERVO_override/config/mervox_local.ini"),
@@ -23,14 +33,13 @@ TEST_F(LocalClientFileTest, LocationDataIsKeptAndWrittenForTheClients) {
             "PROMPT3                     = \"\"\r\n"
             "PROMPT4                     = \"P4\"\r\n"
             "\r\n\r\n[SYSID]\r\n"
-            "SERIALNUM_Override          = 1\r\n"
+            "SERIALNUM_Override          = 0\r\n"
             "NAME                        = \"Bench 3\"\r\n"
             "LOCATION1                   = \"Hall A\"\r\n"
             "LOCATION2                   = \"Row 2\"\r\n"
             "\r\n\r\n[LOGIN]\r\n"
             "OPERATOR                    = \"Dana\"\r\n"
             "\r\n");
-  EXPECT_NE(ReadFile("config/HBServer_local.ini").find("SYSTEM_NAME       = \"Bench 3\""), std::string::npos);
 }
 
 TEST_F(LocalClientFileTest, NothingIsWrittenWithoutAnOverrideFolder) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/log.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "profiles/erase_sequences.h"
 #include "profiles/profile_format.h"
@@ -194,6 +195,16 @@ TEST_F(ProfileStoreTest, LoadLogsTheSentinelAndTakesTheDatabaseSwitchWhenTheServ
   UpdateServerSettings([](ServerSettings& st) { st.database_enabled = 0; });
   LoadProductINI(0);
   EXPECT_EQ(GetServerSettings().database_enabled, 0);
+}
+
+TEST_F(ProfileStoreTest, TheArchiveFolderTakesTheDateOfTheLoad) {
+  WriteFile("MERVO_override/PXE/Dated.pxe", "[INTERFACE]\nARCHIVE_FOLDER = \"Archives/<YEAR>/<MONTH_STR>\"\n");
+  UseProfile("Dated.pxe");
+  SetDateClock([] { return std::time_t(1741000000); });  // March 2025
+  LoadProductINI(1);
+  SetDateClock(nullptr);
+  EXPECT_TRUE(fs::IsDirectory("Archives/2025/March"));
+  EXPECT_EQ(GetProductSettings()->archive_folder, "Archives/<YEAR>/<MONTH_STR>");
 }
 
 TEST_F(ProfileStoreTest, AnArchiveFolderOutsideTheServerFolderIsNotCreated) {
