@@ -210,6 +210,28 @@ bool StoreFormats(PS& s, const std::string& value) {
   return true;
 }
 
+// A text holding a section header, or the name of a key written after it in its section,
+// would be found by the server and the clients in place of that header or key. Returns
+// what it would hide, or "".
+std::string HiddenByText(const ProfileKey& row, const std::string& value) {
+  for (const std::string& section : ProfileWriteSections()) {
+    if (value.find(section) != std::string::npos) return section;
+  }
+  for (const char* section : {"[FILTER_PURGE]", "[FILTER_CLEAR]", "[FILTER_GENERAL]"}) {
+    if (value.find(section) != std::string::npos) return section;
+  }
+  bool after = false;
+  for (const ProfileKey& other : ProfileKeys()) {
+    if (&other == &row) {
+      after = true;
+    } else if (after && other.section == row.section && other.Written() &&
+               value.find(other.type == KeyType::kReportList ? other.key : other.Lookup()) != std::string::npos) {
+      return other.key;
+    }
+  }
+  return {};
+}
+
 bool IsMethodKey(const std::string& key) {
   return key == "PRIMARY_ERASURE_METHOD" || key == "FALLBACK_ERASURE_METHOD" || key == "KELVIRANT_METHOD";
 }
@@ -247,6 +269,15 @@ bool PxePanel::SetField(const std::string& key, const std::string& value) {
   const ProfileKey* row = FindProfileKey(key);
   if (row == nullptr || row->kind == FieldKind::kNone) return false;
 
+  if (row->kind == FieldKind::kText) {
+    std::string hidden = HiddenByText(*row, value);
+    if (!hidden.empty()) {
+      GetConsole().Notify("Invalid Value", "This text cannot be stored in " + row->key + ": it contains " + hidden +
+                                               ", which the clients would read in its place.");
+      GetConsole().PanelChanged(kPxePanelName);
+      return false;
+    }
+  }
   bool stored = false;
   std::optional<int> confirmed;
   long long position = -1;

@@ -165,6 +165,24 @@ TEST_F(PxePanelTest, BadValuesAreRefusedAndChangeNothing) {
   EXPECT_EQ(Profile("Laptop.pxe"), before);
 }
 
+// Keys are found by their first occurrence, so a text that holds a later key's name (or a
+// section header) would take that key's place when the profile is read back.
+TEST_F(PxePanelTest, ATextThatWouldHideALaterKeyIsRefused) {
+  panel.Open();
+  EXPECT_FALSE(panel.SetField("COMMENT1", "see the PROFILE notes"));
+  EXPECT_FALSE(panel.SetField("COMMENT2", "copied from [LOG] of another file"));
+  EXPECT_FALSE(panel.SetField("BACKUP_LOG_FOLDER", "ARCHIVE_NAME"));
+  ASSERT_EQ(console.Boxes().size(), 3u);
+  EXPECT_EQ(console.Boxes()[0].title, "Invalid Value");
+  EXPECT_NE(console.Boxes()[0].text.find("PROFILE"), std::string::npos);
+
+  // The name of a key written before it is harmless.
+  ASSERT_TRUE(panel.SetField("COMMENT2", "COMMENT1 = old text"));
+  ReloadChosenProfile();
+  EXPECT_EQ(Field("COMMENT2").value, "COMMENT1 = old text");
+  EXPECT_EQ(Field("COMMENT1").value, "laptops");
+}
+
 TEST_F(PxePanelTest, OptionsCarryTheirCoupledValues) {
   panel.Open();
   ASSERT_TRUE(panel.SetField("ERASE_ON_STARTUP", "2"));
