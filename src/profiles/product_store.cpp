@@ -190,13 +190,13 @@ int ReloadChosenProfile() {
   return LoadLocked(0, s);
 }
 
-void SaveProductINI() {
+bool SaveProductINI() {
   Store& store = TheStore();
   {
     std::lock_guard<std::mutex> lock(store.marks);
-    if (!store.loaded) return;
+    if (!store.loaded) return false;
     store.pending = true;
-    if (store.saving) return;
+    if (store.saving) return true;
     store.saving = true;
   }
   for (;;) {
@@ -205,7 +205,7 @@ void SaveProductINI() {
       if (!store.pending) {
         store.saving = false;
         store.idle.notify_all();
-        return;
+        return true;
       }
       store.pending = false;
     }

@@ -32,9 +32,9 @@ int LoadProductINI(int type);
 int ReloadChosenProfile();
 
 // Writes the record to the active profile (".backup" copy first, then the file, then the
-// server copy "config\mervox.ini"). Does nothing before the first load has finished.
+// server copy "config\mervox.ini"). Refused (false) before the first load has finished.
 // Returns at once when another thread is saving; that save then writes again.
-void SaveProductINI();
+bool SaveProductINI();
 
 // Blocks until no save is running or pending.
 void WaitForProductSaves();

@@ -1,6 +1,8 @@
 // What the client profile needs from Parts built later (wipe methods and rules, labels,
 // user-field templates, operators). Each entry answers, until its Part fills it in, what the
-// profile does when that work is unavailable.
+// profile does when that work is unavailable. is_secure_method and fill_current_templates
+// run while a load or save holds the profile: they may read GetProductSettings() but must
+// not edit the profile.
 #pragma once
 
 #include <functional>

@@ -327,7 +327,10 @@ bool PxePanel::SetField(const std::string& key, const std::string& value) {
     UpdateProductSettings([&](ProductSettings& s) { s.*name = before.*name; });
     stored = false;
   }
-  if (stored) SaveProductINI();
+  if (stored && !SaveProductINI()) {
+    GetConsole().SetStatus("No PXE profile is loaded: choose a profile to keep changes");
+    stored = false;
+  }
   GetConsole().PanelChanged(kPxePanelName);
   return stored;
 }

@@ -152,8 +152,13 @@ bool PxePanel::Run(const std::string& command, const std::string& argument) {
                          Answer::kNo) != Answer::kYes) {
       return false;
     }
+    std::string previous = ActiveProfilePath();
     SetActiveProfilePath(path);
-    SaveProductINI();
+    if (!SaveProductINI()) {
+      SetActiveProfilePath(previous);
+      GetConsole().SetStatus("No PXE profile is loaded: choose a profile to save it under a new name");
+      return false;
+    }
     WaitForProductSaves();
     SaveHBServerINI();
     Changed();

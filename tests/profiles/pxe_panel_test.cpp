@@ -71,8 +71,7 @@ TEST_P(PxePanelOpen, ChoosesTheActiveProfile) {
   panel.Open();
   std::string expected = c.active.empty() ? State().override_folder + "config\\mervox.ini" : c.active;
   EXPECT_EQ(ActiveProfilePath(), expected);
-  UpdateProductSettings([](ProductSettings& s) { s.comment2 = "saved"; });
-  SaveProductINI();
+  EXPECT_EQ(panel.SetField("COMMENT2", "saved"), c.loaded);
   EXPECT_EQ(fs::Exists(expected), c.loaded);
 }
 
