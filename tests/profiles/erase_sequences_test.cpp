@@ -3,6 +3,7 @@
 
 #include "profiles/erase_sequences.h"
 #include "profiles/profile_format.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ struct DefaultCase {
 
 void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.name; }
 
-class DefaultSequences : public ::testing::TestWithParam<DefaultCase> {};
+// Building the sequences logs, so each case runs in a folder of its own.
+class DefaultSequences : public TempFolderTest, public ::testing::WithParamInterface<DefaultCase> {};
 
 TEST_P(DefaultSequences, FollowTheNistSwitches) {
   const DefaultCase& c = GetParam();
@@ -65,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "SCSI Format/OFF"}}),
     [](const ::testing::TestParamInfo<DefaultCase>& info) { return info.param.name; });
 
-TEST(EraseSequenceTest, FileSectionsAreReadAndUnknownNamesEndTheSequence) {
+class EraseSequenceTest : public TempFolderTest {};
+
+TEST_F(EraseSequenceTest, FileSectionsAreReadAndUnknownNamesEndTheSequence) {
   const char* text =
       "[FILTER_PURGE]\nNumSequence = 3\nFilter_00_method = \"SCSI Format\"\nFilter_00_active = \"HDD Only\"\n"
       "Filter_01_method = \"Wipe Harder\"\nFilter_01_active = \"ON\"\nFilter_02_method = \"SecureErase\"\n"
