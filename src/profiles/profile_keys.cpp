@@ -1,7 +1,7 @@
 #include "profiles/profile_keys.h"
 
 #include <cerrno>
-#include <cinttypes>
+#include <cstdint>
 #include <cstdlib>
 
 #include "foundation/log.h"
