@@ -5,8 +5,9 @@
 //
 // How a console renders it:
 //   Fields()       the list to draw, in catalogue order. Each field has a key (the profile
-//                  key, or "PXE_PROFILE" for the profile choice), a label, the section it
-//                  belongs to, a kind and its value as text:
+//                  key, or "PXE_PROFILE" for the profile choice), a label, the title of
+//                  its group (one per profile section, in file order), a kind and its
+//                  value as text:
 //                    kCheck   "0" or "1"
 //                    kChoice  the position of the chosen entry in `choices`, "-1" for none
 //                    kNumber  a decimal number (whole, except the percent field)

@@ -88,11 +88,38 @@ std::string ChosenFormats(const PS& s) {
   return out;
 }
 
+std::string GroupTitle(const std::string& section) {
+  static const std::pair<const char*, const char*> kTitles[] = {
+      {"[COMMENT]", "Comment"},
+      {"[DEVICE_LIST]", "Device List"},
+      {"[LOG]", "Log"},
+      {"[STRINGTWEAKS]", "String Tweaks"},
+      {"[INTERFACE]", "Interface"},
+      {"[ERASURE]", "Erasure"},
+      {"[COMPATIBILITY]", "Compatibility"},
+      {"[RECYCLER]", "Recycler"},
+      {"[PRE_ERASURE]", "Startup / System Testing"},
+      {"[NIST_ERASURE]", "NIST Erasure"},
+      {"[POST_ERASURE]", "Post-Erasure"},
+      {"[SWITCH_ERASURE]", "Switch Erasure"},
+      {"[OTHER]", "Other"},
+      {"[DATABASE_ERP]", "Database / ERP"},
+      {"[TEMPLATES]", "Templates"},
+      {"[DEVICE_DISCOVERY]", "Device Discovery"},
+      {"[ADVANCED]", "Advanced"},
+      {"[PRINTER]", "Printers"},
+  };
+  for (const auto& [name, title] : kTitles) {
+    if (section == name) return title;
+  }
+  return section;
+}
+
 PanelField FieldOf(const PS& s, const ProfileKey& row) {
   PanelField f;
   f.key = row.key;
   f.label = row.label;
-  f.group = row.section;
+  f.group = GroupTitle(row.section);
   f.kind = row.kind;
   for (const KeyChoice& c : row.choices) f.choices.push_back(c.label);
   switch (row.kind) {
@@ -243,6 +270,7 @@ std::vector<PanelField> PxePanel::Fields() const {
   PanelField choice;
   choice.key = kProfileChoiceKey;
   choice.label = "PXE Profile";
+  choice.group = "Profile";
   choice.kind = FieldKind::kChoice;
   choice.choices = ProfileNames();
   choice.value = "-1";
