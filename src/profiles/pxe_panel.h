@@ -21,6 +21,8 @@
 //                  the command did nothing.
 // After any change the model calls GetConsole().PanelChanged("PXE Configuration").
 // Calls may come from any thread; the panel holds no state of its own beyond the profile.
+// SetField and Run may ask the operator (GetConsole().Ask) and wait for the answer, so a
+// console calls them from a thread that is not the one delivering answers.
 #pragma once
 
 #include <string>
