@@ -1,6 +1,5 @@
 #include "profiles/product_store.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -20,7 +19,9 @@ namespace {
 constexpr const char* kServerCopy = "config\\mervox.ini";
 
 struct Store {
-  std::atomic<std::shared_ptr<const ProductSettings>> current{std::make_shared<const ProductSettings>()};
+  // Held only to copy or swap the pointer: readers never wait for a load or save.
+  std::mutex publish;
+  std::shared_ptr<const ProductSettings> current = std::make_shared<const ProductSettings>();
   std::mutex io;  // loads, saves and edits of the record and the active file
 
   std::mutex marks;
@@ -36,7 +37,9 @@ Store& TheStore() {
 }
 
 void Publish(const ProductSettings& settings) {
-  TheStore().current.store(std::make_shared<const ProductSettings>(settings));
+  auto next = std::make_shared<const ProductSettings>(settings);
+  std::lock_guard<std::mutex> lock(TheStore().publish);
+  TheStore().current.swap(next);
 }
 
 void MarkLoaded() {
@@ -159,7 +162,10 @@ void WriteOnce() {
 
 }  // namespace
 
-std::shared_ptr<const ProductSettings> GetProductSettings() { return TheStore().current.load(); }
+std::shared_ptr<const ProductSettings> GetProductSettings() {
+  std::lock_guard<std::mutex> lock(TheStore().publish);
+  return TheStore().current;
+}
 
 void UpdateProductSettings(const std::function<void(ProductSettings&)>& change) {
   std::lock_guard<std::mutex> lock(TheStore().io);
@@ -230,6 +236,6 @@ void ResetProductStore() {
   WaitForProductSaves();
   std::lock_guard<std::mutex> io(store.io);
   std::lock_guard<std::mutex> lock(store.marks);
-  store.current.store(std::make_shared<const ProductSettings>());
+  Publish(ProductSettings());
   store.loaded = false;
 }
