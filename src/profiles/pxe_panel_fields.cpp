@@ -238,8 +238,9 @@ bool StoreFormats(PS& s, const std::string& value) {
 }
 
 // A text holding a section header, or the name of a key written after it in its section,
-// would be found by the server and the clients in place of that header or key. Returns
-// what it would hide, or "".
+// would be found by the server and the clients in place of that header or key. A lookup
+// caught this way reads the value after the next "=", so a name of the very next key with
+// no "=" after it still reads right. Returns what the text would hide, or "".
 std::string HiddenByText(const ProfileKey& row, const std::string& value) {
   for (const std::string& section : ProfileWriteSections()) {
     if (value.find(section) != std::string::npos) return section;
@@ -247,14 +248,16 @@ std::string HiddenByText(const ProfileKey& row, const std::string& value) {
   for (const char* section : {"[FILTER_PURGE]", "[FILTER_CLEAR]", "[FILTER_GENERAL]"}) {
     if (value.find(section) != std::string::npos) return section;
   }
-  bool after = false;
-  for (const ProfileKey& other : ProfileKeys()) {
-    if (&other == &row) {
-      after = true;
-    } else if (after && other.section == row.section && other.Written() &&
-               value.find(other.type == KeyType::kReportList ? other.key : other.Lookup()) != std::string::npos) {
-      return other.key;
-    }
+  const auto& rows = ProfileKeys();
+  size_t at = static_cast<size_t>(&row - rows.data());
+  size_t next = at + 1;
+  while (next < rows.size() && !rows[next].Written()) ++next;
+  for (size_t i = at + 1; i < rows.size() && rows[i].section == row.section; ++i) {
+    if (!rows[i].Written()) continue;
+    const std::string& name = rows[i].type == KeyType::kReportList ? rows[i].key : rows[i].Lookup();
+    size_t found = value.find(name);
+    if (found == std::string::npos) continue;
+    if (i != next || value.find('=', found) != std::string::npos) return rows[i].key;
   }
   return {};
 }

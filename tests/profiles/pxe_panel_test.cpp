@@ -175,11 +175,17 @@ TEST_F(PxePanelTest, ATextThatWouldHideALaterKeyIsRefused) {
   EXPECT_EQ(console.Boxes()[0].title, "Invalid Value");
   EXPECT_NE(console.Boxes()[0].text.find("PROFILE"), std::string::npos);
 
-  // The name of a key written before it is harmless.
+  EXPECT_FALSE(panel.SetField("LABEL", "PAGE = 2"));
+
+  // The name of a key written before it is harmless, and so is the next key's name alone.
   ASSERT_TRUE(panel.SetField("COMMENT2", "COMMENT1 = old text"));
+  ASSERT_TRUE(panel.SetField("LABEL", "HP PAGEWIDE"));
+  ASSERT_TRUE(panel.SetField("PAGE", "Laser"));
   ReloadChosenProfile();
   EXPECT_EQ(Field("COMMENT2").value, "COMMENT1 = old text");
   EXPECT_EQ(Field("COMMENT1").value, "laptops");
+  EXPECT_EQ(Field("LABEL").value, "HP PAGEWIDE");
+  EXPECT_EQ(Field("PAGE").value, "Laser");
 }
 
 TEST_F(PxePanelTest, OptionsCarryTheirCoupledValues) {
