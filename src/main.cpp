@@ -16,7 +16,9 @@
 #include "console/shell_commands.h"
 #include "console/web_console.h"
 #include "foundation/headless_console.h"
+#include "foundation/internet.h"
 #include "foundation/log.h"
+#include "foundation/parts.h"
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
 #include "platform/console.h"
@@ -28,7 +30,10 @@
 namespace {
 
 // Puts the program together: each subsystem fills its entries of the start-up interface.
-void RegisterParts() { RegisterProfiles(GetParts()); }
+void RegisterParts() {
+  RegisterFoundationInternet(GetParts());
+  RegisterProfiles(GetParts());
+}
 
 void PrintHelp() {
   std::printf(
