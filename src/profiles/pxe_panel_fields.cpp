@@ -308,6 +308,13 @@ bool PxePanel::SetField(const std::string& key, const std::string& value) {
       GetConsole().PanelChanged(kPxePanelName);
       return false;
     }
+    // A refused method pair is never stored, so no save on another thread can write it.
+    ProductSettings candidate = *GetProductSettings();
+    SetKeyValueText(candidate, *row, value);
+    if (IsMethodKey(key) && !CheckFallbackMethod(candidate)) {
+      GetConsole().PanelChanged(kPxePanelName);
+      return false;
+    }
   }
   bool stored = false;
   std::optional<int> confirmed;
@@ -323,10 +330,7 @@ bool PxePanel::SetField(const std::string& key, const std::string& value) {
       return false;
     }
   }
-  ProductSettings before;
-  ProductSettings after;
   UpdateProductSettings([&](ProductSettings& s) {
-    before = s;
     switch (row->kind) {
       case FieldKind::kCheck:
         if (value == "0" || value == "1") {
@@ -350,14 +354,7 @@ bool PxePanel::SetField(const std::string& key, const std::string& value) {
       case FieldKind::kNone:
         break;
     }
-    after = s;
   });
-  if (stored && IsMethodKey(key) && !CheckFallbackMethod(after)) {
-    // A refused pair is not kept anywhere, so no later save can write it.
-    std::string PS::*name = std::get<std::string PS::*>(row->member);
-    UpdateProductSettings([&](ProductSettings& s) { s.*name = before.*name; });
-    stored = false;
-  }
   if (stored && !SaveProductINI()) {
     GetConsole().SetStatus("No PXE profile is loaded: choose a profile to keep changes");
     stored = false;
