@@ -169,6 +169,15 @@ TEST_F(ProfileFileTest, OrderDecidesWhichLineALookupReads) {
   std::string swapped = "[DEVICE_LIST]\nFULL_TID = 1\nTID = 0\n";
   GetIniValue(swapped, "[DEVICE_LIST]", "TID", tid);
   EXPECT_EQ(tid, 1);
+
+  // Likewise a value that holds a later key's name takes that key's place, which is why
+  // the panel refuses such texts.
+  s.comment1 = "see PROFILE";
+  s.comment2 = "second";
+  s.profile = "bench";
+  std::string profile;
+  GetIniValue(FormatProductINI(s), "[COMMENT]", "PROFILE", profile);
+  EXPECT_EQ(profile, "second");
 }
 
 TEST_F(ProfileFileTest, EveryKeyFitsItsColumn) {
