@@ -25,12 +25,16 @@
 #include "platform/main_loop.h"
 #include "platform/signals.h"
 #include "platform/state.h"
+#include "profiles/register_profiles.h"
 #include "reports/verify_log_command.h"
 
 namespace {
 
 // Puts the program together: each subsystem fills its entries of the start-up interface.
-void RegisterParts() { RegisterFoundationInternet(GetParts()); }
+void RegisterParts() {
+  RegisterFoundationInternet(GetParts());
+  RegisterProfiles(GetParts());
+}
 
 void PrintHelp() {
   std::printf(
