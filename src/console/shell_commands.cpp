@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/pxe_panel_model.h"
 #include "console/shell.h"
 #include "foundation/log.h"
 #include "foundation/menu_ids.h"
@@ -75,6 +76,8 @@ void RegisterShellCommands() {
   shell.Register(10487, [] { GetConsole().OpenDocument("Notice.txt"); });
   shell.Register(10488, [] { GetConsole().OpenDocument("Changes_HBServer.txt"); });
   shell.Register(4013, [] { GetConsole().OpenDocument("HBserver.log"); });
+
+  RegisterPxePanelModel();
 
   Console& console = GetConsole();
   console.SetMenuGrey(4008, true);
