@@ -1,5 +1,6 @@
 #include "netboot/tftp_packet.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,8 @@ TftpNegotiated TftpNegotiate(const std::vector<TftpOption>& options, int window_
       n.timeout = true;
     }
   }
+  int most = std::max(1, std::min(kTftpMaxWindow, kTftpMaxWindowBytes / n.block_size));
+  if (n.window > most) n.window = most;
   return n;
 }
 

@@ -30,6 +30,10 @@ constexpr size_t kTftpMaxRequest = 524;
 constexpr int kTftpMinBlockSize = 8;
 constexpr int kTftpMaxBlockSize = 65464;
 constexpr int kTftpDefaultBlockSize = 512;
+// A window is at most this many blocks and this many bytes: the server answers larger asks
+// with less (RFC 7440 lets it), so one transfer never holds more than a megabyte in flight.
+constexpr int kTftpMaxWindow = 64;
+constexpr int kTftpMaxWindowBytes = 1024 * 1024;
 
 struct TftpOption {
   std::string name;   // lower-cased
@@ -63,6 +67,7 @@ struct TftpNegotiated {
 };
 
 // `window_setting` 0 takes the client's window; otherwise it replaces any asked window but 1.
+// Either way the window is cut to kTftpMaxWindow blocks and kTftpMaxWindowBytes.
 TftpNegotiated TftpNegotiate(const std::vector<TftpOption>& options, int window_setting);
 
 // OACK listing the acknowledged options in the order tsize, blksize, windowsize, timeout.

@@ -153,7 +153,10 @@ class Transfer {
   uint64_t last_block_length_ = 0;
   int timeouts_ = 0;
   int resent_ = 0;
+  // Per-window send state, sized once for the negotiated window.
   std::vector<uint8_t> headers_;
+  std::vector<iovec> iov_;
+  std::vector<mmsghdr> messages_;
 };
 
 bool Transfer::Send(const std::string& packet) {
@@ -276,6 +279,8 @@ bool Transfer::AnswerRequest(const TftpRequest& request) {
   last_block_length_ = source_.Size() % block_size_;
   server_.Report(ip_, TftpStartText(path_));
   headers_.assign(static_cast<size_t>(options_.window) * 4, 0);
+  iov_.resize(static_cast<size_t>(options_.window) * 2);
+  messages_.resize(static_cast<size_t>(options_.window));
   return true;
 }
 
@@ -353,8 +358,8 @@ bool Transfer::SendWindow() {
   uint64_t first = last_ack_ + 1;
   uint64_t last = std::min(last_ack_ + static_cast<uint64_t>(options_.window), final_block_);
   size_t count = static_cast<size_t>(last - first + 1);
-  std::vector<iovec> iov(count * 2);
-  std::vector<mmsghdr> messages(count);
+  std::vector<iovec>& iov = iov_;
+  std::vector<mmsghdr>& messages = messages_;
   if (!source_.Load(first, last, block_size_)) {
     WriteLog("File Read Error\n", 0);
     return false;

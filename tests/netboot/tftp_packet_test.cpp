@@ -65,6 +65,8 @@ TEST(TftpPacket, NegotiationFollowsTheClientAndTheWindowSetting) {
       {"blksize below 8", {{"blksize", "4"}}, 0, 512, 1, false},
       {"blksize above the maximum", {{"blksize", "99999"}}, 0, 65464, 1, false},
       {"unreadable window", {{"windowsize", "-3"}}, 8, 512, 1, false},
+      {"huge window is cut to 64 blocks", {{"windowsize", "65535"}}, 0, 512, 64, false},
+      {"huge window of huge blocks is cut to 1 MiB", {{"blksize", "65464"}, {"windowsize", "500"}}, 0, 65464, 16, false},
       {"unknown option only", {{"multicast", ""}}, 0, 512, 1, true},
       {"timeout only when first", {{"tsize", "0"}, {"timeout", "9"}}, 0, 512, 1, false},
   };
