@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "foundation/headless_console.h"
+#include "foundation/parts.h"
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
+#include "netboot/register.h"
 #include "platform/console.h"
 #include "platform/main_loop.h"
 #include "platform/signals.h"
@@ -21,7 +23,7 @@
 namespace {
 
 // Puts the program together: each subsystem fills its entries of the start-up interface.
-void RegisterParts() {}
+void RegisterParts() { RegisterNetboot(GetParts()); }
 
 void PrintHelp() {
   std::printf(
