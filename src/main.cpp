@@ -15,6 +15,7 @@
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
 #include "netboot/register.h"
+#include "netboot/tftp_register.h"
 #include "platform/console.h"
 #include "platform/main_loop.h"
 #include "platform/signals.h"
@@ -23,7 +24,10 @@
 namespace {
 
 // Puts the program together: each subsystem fills its entries of the start-up interface.
-void RegisterParts() { RegisterNetboot(GetParts()); }
+void RegisterParts() {
+  RegisterNetboot(GetParts());
+  RegisterTftp(GetParts());
+}
 
 void PrintHelp() {
   std::printf(
