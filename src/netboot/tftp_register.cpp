@@ -133,6 +133,14 @@ int TFTP_Start_Server(int server) {
   settings.window_setting = globals.windowsize;
   settings.jumbo = globals.jumbo;
   settings.log_level = config.tftp_log_level;
+  settings.live = [server](TftpSettings& now) {
+    DhcpServerConfig c = GetDhcpServer(server).Config();
+    NetbootGlobals g = GetNetbootGlobals();
+    now.images = TftpImages{c.tftp_x86_image, c.tftp_x64_image, c.tftp_arm64_image};
+    now.window_setting = g.windowsize;
+    now.jumbo = g.jumbo;
+    now.log_level = c.tftp_log_level;
+  };
 
   BootServers& all = Servers();
   std::lock_guard<std::mutex> lock(all.mutex);

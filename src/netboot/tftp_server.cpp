@@ -57,11 +57,7 @@ int BindUdp(const std::string& address, uint16_t port, uint16_t* bound) {
 }  // namespace
 
 TftpServer::TftpServer(TftpSettings settings, TftpProgress progress)
-    : settings_(std::move(settings)),
-      progress_(std::move(progress)),
-      window_setting_(settings_.window_setting),
-      jumbo_(settings_.jumbo),
-      log_level_(settings_.log_level) {}
+    : settings_(std::move(settings)), progress_(std::move(progress)) {}
 
 TftpServer::~TftpServer() {
   RequestStop();
@@ -78,15 +74,10 @@ void TftpServer::SetStatus(const std::string& text) {
   status_ = text;
 }
 
-void TftpServer::SetImages(const TftpImages& images) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  settings_.images = images;
-}
-
-TftpServer::View TftpServer::Snapshot() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return View{settings_.address, settings_.root, settings_.images, window_setting_.load(), jumbo_.load(),
-              log_level_.load()};
+TftpSettings TftpServer::Snapshot() const {
+  TftpSettings now = settings_;
+  if (now.live) now.live(now);
+  return now;
 }
 
 void TftpServer::Report(uint32_t client_ip, const std::string& status) const {
@@ -182,7 +173,7 @@ void TftpServer::Dispatch() {
     if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
     if (fds[1].revents & POLLIN) Drain(wake_fd_);
     if (!(fds[0].revents & POLLIN)) continue;
-    int level = log_level_.load();
+    int level = Snapshot().log_level;
     if (level >= 1) WriteLog("-- FTP request AVAILABLE\n", 0);
     sockaddr_in sender{};
     socklen_t sender_len = sizeof sender;
@@ -210,7 +201,7 @@ void TftpServer::Dispatch() {
       WriteLogF(0, "-- FTP request RECIEVED (%d - %s) for client %s   err %d\n", op, what.c_str(), Peer(sender).c_str(),
                 err);
     }
-    HandRequest(packet, static_cast<size_t>(n), sender);
+    HandRequest(packet, static_cast<size_t>(n), sender, level);
   }
   ready_.store(-1);
   ::close(main_fd_);
@@ -223,10 +214,9 @@ void TftpServer::Dispatch() {
   }
 }
 
-TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender) {
+TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender, int level) {
   uint32_t ip = sender.sin_addr.s_addr;
   uint16_t port = sender.sin_port;
-  int level = log_level_.load();
   TftpSlot* known = nullptr;  // a slot of this client's boot, to take its loader from
   for (auto& slot : slots_) {
     if (slot->client_ip.load() != ip || slot->state.load() == kSlotClosed) continue;
@@ -283,8 +273,8 @@ TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender) {
   return nullptr;
 }
 
-void TftpServer::HandRequest(const uint8_t* data, size_t length, const sockaddr_in& sender) {
-  TftpSlot* slot = ChooseSlot(sender);
+void TftpServer::HandRequest(const uint8_t* data, size_t length, const sockaddr_in& sender, int level) {
+  TftpSlot* slot = ChooseSlot(sender, level);
   if (slot == nullptr) return;
   {
     std::lock_guard<std::mutex> lock(slot->mutex);
@@ -298,7 +288,7 @@ void TftpServer::HandRequest(const uint8_t* data, size_t length, const sockaddr_
   slot->abort.store(false);
   slot->state.store(kSlotBusy);
   Wake(slot->wake_fd);
-  if (log_level_.load() >= 1) WriteLogF(0, "-- FTP request COMPLETE (%d)\n", slot->port);
+  if (level >= 1) WriteLogF(0, "-- FTP request COMPLETE (%d)\n", slot->port);
 }
 
 void TftpServer::SlotLoop(TftpSlot& slot) {

@@ -24,6 +24,9 @@ struct TftpSettings {
   int window_setting = 0;            // "Windowsize"
   int jumbo = 0;                     // "Jumbo"
   int log_level = 0;                 // TFTP_LogLevel
+  // Applied to a copy of these settings whenever a request arrives, so that the operator's
+  // changes to window, jumbo, images and log level reach the next request. May be empty.
+  std::function<void(TftpSettings&)> live;
 };
 
 // Status text of a client's row (`AddIPEntry`): `client_ip` in network byte order.
@@ -51,37 +54,24 @@ class TftpServer : public Service {
   // Transfers running now.
   int Busy() const;
 
-  // Settings the operator may change while the server runs; read when a request starts.
-  void SetWindowSetting(int window) { window_setting_.store(window); }
-  void SetJumbo(int jumbo) { jumbo_.store(jumbo); }
-  void SetLogLevel(int level) { log_level_.store(level); }
-  void SetImages(const TftpImages& images);
-
-  // What the transfer code reads from its server.
-  struct View {
-    std::string address;
-    std::string root;
-    TftpImages images;
-    int window_setting, jumbo, log_level;
-  };
-  View Snapshot() const;
+  // The settings as they stand now (the live changes applied).
+  TftpSettings Snapshot() const;
   void Report(uint32_t client_ip, const std::string& status) const;
   bool Stopping() const { return stopping_.load(); }
 
  private:
   void Dispatch();
   void SlotLoop(TftpSlot& slot);
-  void HandRequest(const uint8_t* data, size_t length, const struct sockaddr_in& sender);
-  TftpSlot* ChooseSlot(const struct sockaddr_in& sender);
+  void HandRequest(const uint8_t* data, size_t length, const struct sockaddr_in& sender, int level);
+  TftpSlot* ChooseSlot(const struct sockaddr_in& sender, int level);
   void SetStatus(const std::string& text);
 
   TftpSettings settings_;
   TftpProgress progress_;
-  mutable std::mutex mutex_;  // status text and images
+  mutable std::mutex mutex_;  // status text
   std::string status_ = "TFTP not running";
   std::atomic<int> ready_{0};
   std::atomic<bool> stopping_{false};
-  std::atomic<int> window_setting_, jumbo_, log_level_;
   int main_fd_ = -1;
   int wake_fd_ = -1;
   uint16_t port_ = 0;

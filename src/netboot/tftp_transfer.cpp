@@ -138,7 +138,7 @@ class Transfer {
   TftpServer& server_;
   TftpSlot& slot_;
   sockaddr_in client_;
-  TftpServer::View view_;
+  TftpSettings view_;
   uint32_t ip_ = client_.sin_addr.s_addr;
 
   std::string path_;  // requested file after mapping
@@ -174,14 +174,14 @@ void Transfer::LogLine(uint16_t code, const std::string& message) {
     }
   }
   if (level >= 1 && expecting_abort_ && Contains(message, "TFTP Aborted")) return;
-  std::string text = FormatText("S %s:%d  C %s:%d -> %d || %s", view_.address.c_str(), slot_.port, Ip(ip_).c_str(),
-                                ntohs(client_.sin_port), code, message.c_str());
+  std::string shown;
   if (Contains(message, "File not found") || Contains(message, "TFTP Aborted")) {
-    std::string shown = path_;
+    shown = path_;
     std::replace(shown.begin(), shown.end(), '\\', '/');
-    text += " (" + shown + ")";
+    shown = "(" + shown + ")";
   }
-  WriteLog(text + "\n\n", 0);
+  WriteLogF(0, "S %s:%d  C %s:%d -> %d || %s %s\n\n", view_.address.c_str(), slot_.port, Ip(ip_).c_str(),
+            ntohs(client_.sin_port), code, message.c_str(), shown.c_str());
 }
 
 void Transfer::SendError(uint16_t code, const std::string& message, bool send, int level) {
