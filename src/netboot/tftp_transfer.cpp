@@ -128,6 +128,8 @@ class Transfer {
   bool AnswerRequest(const TftpRequest& request);
   bool FindSource();
   AckResult WaitAck();
+  bool SendOack();
+  bool SendFile();
   bool SendWindow();
   void SendError(uint16_t code, const std::string& message, bool send, int level);
   void LogLine(uint16_t code, const std::string& message);
@@ -418,6 +420,54 @@ void Transfer::Complete() {
   }
 }
 
+// Sends the OACK until ACK 0 answers it (a lost OACK or ACK is sent again like a window).
+// False when the transfer ends here, quietly when the client aborts after learning the size.
+bool Transfer::SendOack() {
+  expecting_abort_ = options_.tsize && !options_.blksize;
+  std::string oack = TftpBuildOack(options_, source_.Size());
+  if (view_.log_level >= 2) WriteLog("Option Acknowlegement\n", 0);
+  for (;;) {
+    if (!Send(oack)) {
+      WriteLogF(0, "Network error: ret = %d, wsa = %d", -1, errno);
+      return false;
+    }
+    if (view_.log_level >= 2) WriteLog("Option Acknowlegement  sent\n", 0);
+    int result = WaitAck();
+    if (view_.log_level >= 2) WriteLogF(0, "TFTP_Check_Acknowlegement returned %d\n", result);
+    if (result == kAckAll) break;
+    if (result != kAckTimeout) return false;
+    if (timeouts_ > kMaxTimeouts) {
+      SendError(kTftpErrOther, "TFTP Aborted", false, 0);
+      return false;
+    }
+  }
+  expecting_abort_ = false;
+  return true;
+}
+
+// Sends windows until the final block is acknowledged; true then.
+bool Transfer::SendFile() {
+  for (int rounds = 0;; ++rounds) {
+    if (!SendWindow()) {
+      SendError(kTftpErrOther, FormatText("Errors Send_DataBlock (%d)", -1), true, 0);
+      return false;
+    }
+    if (rounds % kRoundsPerReport == 0) Progress(false);
+    int result = WaitAck();
+    if (result == kAckFinal) return true;
+    if (result == kAckTimeout) {
+      if (timeouts_ > kMaxTimeouts) {
+        SendError(kTftpErrOther, "TFTP Aborted", false, 0);
+        return false;
+      }
+      // Nothing came back for the window: it goes again from the last block acknowledged.
+      resent_ += static_cast<int>(last_sent_ - last_ack_);
+    } else if (result != kAckAll) {
+      return false;
+    }
+  }
+}
+
 void Transfer::Serve(const uint8_t* bytes, size_t length) {
   if (view_.log_level >= 2) WriteLog("Connect attempt\n", 0);
   if (::connect(slot_.fd, reinterpret_cast<const sockaddr*>(&client_), sizeof client_) != 0) {
@@ -441,56 +491,7 @@ void Transfer::Serve(const uint8_t* bytes, size_t length) {
   } else if (!request.error.empty()) {
     SendError(kTftpErrIllegal, request.error, true, 0);
   } else if (AnswerRequest(request)) {
-    bool finished = false;
-    bool failed = false;
-    if (!options_.Empty()) {
-      expecting_abort_ = options_.tsize && !options_.blksize;
-      std::string oack = TftpBuildOack(options_, source_.Size());
-      if (view_.log_level >= 2) WriteLog("Option Acknowlegement\n", 0);
-      // The OACK is acknowledged by ACK 0; a lost OACK or ACK is sent again like a window.
-      for (;;) {
-        if (!Send(oack)) {
-          WriteLogF(0, "Network error: ret = %d, wsa = %d", -1, errno);
-          failed = true;
-          break;
-        }
-        if (view_.log_level >= 2) WriteLog("Option Acknowlegement  sent\n", 0);
-        int result = WaitAck();
-        if (view_.log_level >= 2) WriteLogF(0, "TFTP_Check_Acknowlegement returned %d\n", result);
-        if (result == kAckAll || result == kAckFinal) break;
-        if (result != kAckTimeout || timeouts_ > kMaxTimeouts) {
-          failed = true;
-          if (result == kAckTimeout) SendError(kTftpErrOther, "TFTP Aborted", false, 0);
-          break;
-        }
-      }
-      expecting_abort_ = false;
-    }
-    int rounds = 0;
-    while (!failed && !finished) {
-      if (!SendWindow()) {
-        SendError(kTftpErrOther, FormatText("Errors Send_DataBlock (%d)", -1), true, 0);
-        break;
-      }
-      if (rounds++ % kRoundsPerReport == 0) Progress(false);
-      for (;;) {
-        int result = WaitAck();
-        if (result == kAckFinal) {
-          finished = true;
-        } else if (result == kAckTimeout) {
-          if (timeouts_ > kMaxTimeouts) {
-            SendError(kTftpErrOther, "TFTP Aborted", false, 0);
-            failed = true;
-          } else {
-            // Nothing came back for the whole window: send it again from the last block acknowledged.
-            resent_ += static_cast<int>(last_sent_ - last_ack_);
-          }
-        } else if (result != kAckAll) {
-          failed = true;
-        }
-        break;
-      }
-    }
+    bool finished = (options_.Empty() || SendOack()) && SendFile();
     if (finished) {
       Progress(true);
       Complete();
