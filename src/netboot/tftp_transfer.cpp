@@ -299,22 +299,23 @@ Transfer::AckResult Transfer::WaitAck() {
       ++timeouts_;
       return kAckTimeout;
     }
-    pollfd fds[2] = {{slot_.fd, POLLIN, 0}, {slot_.wake_fd, POLLIN, 0}};
-    int ready = ::poll(fds, 2, static_cast<int>(left));
-    if (ready < 0 && errno != EINTR) {
-      WriteLog("Select error\n", 0);
-      ++timeouts_;
-      return kAckTimeout;
-    }
-    if (fds[1].revents & POLLIN) {
-      uint64_t count;
-      ssize_t ignored = ::read(slot_.wake_fd, &count, sizeof count);
-      (void)ignored;
-    }
-    if (!(fds[0].revents & (POLLIN | POLLERR))) continue;
+    // Under load the acknowledgement is often there already: read first, wait only when not.
     ssize_t n = ::recv(slot_.fd, packet, sizeof packet, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd fds[2] = {{slot_.fd, POLLIN, 0}, {slot_.wake_fd, POLLIN, 0}};
+      if (::poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) {
+        WriteLog("Select error\n", 0);
+        ++timeouts_;
+        return kAckTimeout;
+      }
+      if (fds[1].revents & POLLIN) {
+        uint64_t count;
+        ssize_t ignored = ::read(slot_.wake_fd, &count, sizeof count);
+        (void)ignored;
+      }
+      continue;
+    }
     if (n < 0) {
-      if (errno == EAGAIN || errno == EINTR) continue;
       WriteLogF(0, "Ack Net Error block %llu... %d, WSA error %d\n", static_cast<unsigned long long>(last_sent_),
                 static_cast<int>(n), errno);
       // The client's port is gone (ICMP unreachable): nobody will acknowledge.
