@@ -1,6 +1,6 @@
 // Serving one request on a slot: answering the read request, then sending windows of DATA
-// and reading acknowledgements (RFC 7440), with 32-bit block counting over the 16-bit wire
-// numbers so images beyond 65,535 blocks roll over.
+// and reading acknowledgements (RFC 7440), with blocks counted past the 16-bit wire numbers
+// so images beyond 65,535 blocks roll over.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -149,7 +149,8 @@ class Transfer {
   TftpNegotiated options_;
   bool expecting_abort_ = false;
   uint64_t block_size_ = kTftpDefaultBlockSize;
-  uint64_t final_block_ = 1;  // 32-bit block number of the short (last) block
+  // Blocks are counted past the 16-bit wire number, which rolls over.
+  uint64_t final_block_ = 1;  // the short (last) block
   uint64_t last_ack_ = 0;
   uint64_t last_sent_ = 0;
   uint64_t last_block_length_ = 0;
@@ -243,16 +244,12 @@ bool Transfer::AnswerRequest(const TftpRequest& request) {
   }
   options_ = TftpNegotiate(request.options, view_.window_setting);
   block_size_ = static_cast<uint64_t>(options_.block_size);
+  bool loader = TftpIsLoader(path);
   {
     std::lock_guard<std::mutex> lock(slot_.mutex);
-    if (TftpIsLoader(path)) {
-      slot_.loader = TftpLearnLoader(path);
-      slot_.start_time = DateNow();
-      if (view_.log_level >= 2) WriteLogF(0, "architecture %d\n", slot_.loader.architecture);
-    }
-    loader_ = slot_.loader;
+    loader_ = loader ? TftpLearnLoader(path) : slot_.loader;
   }
-  if (!TftpIsLoader(path)) {
+  if (!loader) {
     bool bad_wim = false;
     path_ = TFTP_MapPath(path, loader_, view_.jumbo, view_.images, &bad_wim);
     if (bad_wim) WriteLog("Bad path for boot.wim\n", 0);
@@ -265,6 +262,13 @@ bool Transfer::AnswerRequest(const TftpRequest& request) {
   if (!TftpUnderRoot(path_, rest) || !fs::ResolveUnder(fs::Resolve(view_.root + "/TFTP"), rest)) {
     SendError(kTftpErrAccess, "Access violation", true, 0);
     return false;
+  }
+  if (loader) {
+    // Only a loader path inside the tree teaches the slot where this client's boot files live.
+    std::lock_guard<std::mutex> lock(slot_.mutex);
+    slot_.loader = loader_;
+    slot_.start_time = DateNow();
+    if (view_.log_level >= 2) WriteLogF(0, "architecture %d\n", loader_.architecture);
   }
   std::string lower = Lower(path_);
   if ((options_.blksize && view_.log_level == 2) ||
