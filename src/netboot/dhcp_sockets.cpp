@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kReceiveBuffer = 1 << 20;
+
 class UdpDhcpSockets : public DhcpPacketIo {
  public:
   UdpDhcpSockets(int dhcp, int bsdp, uint32_t server) : dhcp_(dhcp), bsdp_(bsdp), server_(server) {}
@@ -85,6 +87,12 @@ int OpenSocket(const std::string& interface_name, uint16_t port, int& create_err
   int on = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
   ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+  // A bench of machines switched on together must not lose DISCOVERs while the server
+  // answers one request at a time.
+  int buffer = kReceiveBuffer;
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0) {
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  }
   if (!interface_name.empty() &&
       ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, interface_name.c_str(),
                    static_cast<socklen_t>(interface_name.size())) != 0) {

@@ -32,17 +32,18 @@ std::string ShortDescription(const std::string& d) {
 }
 
 // One background job at a time (the automatic IP configuration, the reservations ping).
+std::mutex background_mutex;
+std::unique_ptr<WorkerThread> background;
+
 void RunInBackground(std::function<void()> job) {
-  static std::mutex mutex;
-  static std::unique_ptr<WorkerThread> worker;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (worker && worker->Running()) {
+  std::lock_guard<std::mutex> lock(background_mutex);
+  if (background && background->Running()) {
     GetConsole().Notify("Busy", "The previous network task is still running");
     return;
   }
-  if (worker) worker->Join(std::chrono::milliseconds(0));
-  worker = std::make_unique<WorkerThread>([job = std::move(job)](const std::atomic<bool>&) { job(); });
-  worker->Start();
+  if (background) background->Join(std::chrono::milliseconds(0));
+  background = std::make_unique<WorkerThread>([job = std::move(job)](const std::atomic<bool>&) { job(); });
+  background->Start();
 }
 
 void SaveAfterEdit() { SaveDhcpIni(); }
@@ -137,6 +138,11 @@ bool NetbootPanel::UpdateAdapter(int adapter, AdapterChoice choice, const std::s
   SaveAfterEdit();
   RunInBackground([adapters] { AutoConfigureIP(adapters); });
   return true;
+}
+
+bool NetbootPanel::BackgroundRunning() const {
+  std::lock_guard<std::mutex> lock(background_mutex);
+  return background && background->Running();
 }
 
 std::vector<NetbootServerView> NetbootPanel::Servers() const {

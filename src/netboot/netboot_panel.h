@@ -36,6 +36,8 @@ class NetbootPanel {
   // Sets the adapter's address and server as chosen, saves the settings and runs the
   // automatic IP configuration in the background. False for a bad index or address.
   bool UpdateAdapter(int adapter, AdapterChoice choice, const std::string& address);
+  // True while the automatic IP configuration or the reservations ping still runs.
+  bool BackgroundRunning() const;
 
   std::vector<NetbootServerView> Servers() const;
   // The settings list of `server`; empty for an index that is not configured.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 
 #include "foundation/ini.h"
 #include "foundation/log.h"
@@ -18,6 +19,18 @@
 namespace {
 
 constexpr const char* kFirewallFile = "Temp/hbserver_bench.nft";
+
+std::mutex runner_mutex;
+std::function<SpawnResult(const std::vector<std::string>&)> command_runner;
+
+SpawnResult RunSetupCommand(const std::vector<std::string>& argv) {
+  std::function<SpawnResult(const std::vector<std::string>&)> runner;
+  {
+    std::lock_guard<std::mutex> lock(runner_mutex);
+    runner = command_runner;
+  }
+  return runner ? runner(argv) : RunProcess(argv, 24000, fs::Resolve("Temp/netsh_ip.txt"));
+}
 
 void SetAllAdapterStatus(const std::string& text) {
   for (int i = 0; i < DhcpServerCount(); ++i) GetDhcpServer(i).SetAdapterStatus(text);
@@ -102,7 +115,7 @@ void AutoConfigureIP(std::vector<NetAdapter> adapters) {
     WriteLog("\nAdministrator Access rights verified\n\nSetting IP address\n", 0);
     fs::CreateDirectories("Temp");
     for (const auto& argv : AddressCommands(adapters)) {
-      SpawnResult r = RunProcess(argv, 24000, fs::Resolve("Temp/netsh_ip.txt"));
+      SpawnResult r = RunSetupCommand(argv);
       if (!r.started || r.exit_code != 0) WriteLogF(1, "%s %s failed\n", argv[0].c_str(), argv[2].c_str());
     }
     ::remove(fs::Resolve("Temp/netsh_ip.txt").c_str());
@@ -112,7 +125,7 @@ void AutoConfigureIP(std::vector<NetAdapter> adapters) {
     }
     WriteLog("Opening the bench ports in the firewall\n", 0);
     if (fs::SaveFile(kFirewallFile, BenchFirewallRules(bench))) {
-      SpawnResult r = RunProcess({"nft", "-f", fs::Resolve(kFirewallFile)}, 24000, fs::Resolve("Temp/netsh_ip.txt"));
+      SpawnResult r = RunSetupCommand({"nft", "-f", fs::Resolve(kFirewallFile)});
       if (!r.started || r.exit_code != 0) WriteLog("nft could not load the bench firewall rules\n", 1);
     }
     ::remove(fs::Resolve(kFirewallFile).c_str());
@@ -126,6 +139,11 @@ void AutoConfigureIP(std::vector<NetAdapter> adapters) {
   WriteLog("\n-----------------------------------------------\n\n", 0);
   DHCP_Start();
   SetAllAdapterStatus("");
+}
+
+void SetSetupCommandRunner(std::function<SpawnResult(const std::vector<std::string>&)> runner) {
+  std::lock_guard<std::mutex> lock(runner_mutex);
+  command_runner = std::move(runner);
 }
 
 std::string NetworkPortsText() {

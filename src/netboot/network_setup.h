@@ -3,10 +3,12 @@
 // the network-ports report.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "netboot/adapters.h"
+#include "platform/process.h"
 
 // First run: the TFTP source folders, and the clients' account and share through the
 // configured SETUP_SHARE program ([PROGRAMS] of "config/hosts.ini"), which needs root.
@@ -22,6 +24,10 @@ std::string BenchFirewallRules(const std::vector<std::string>& interfaces);
 // Stops the servers, sets the adapters' addresses, opens the firewall for the bench
 // interfaces, rescans and starts the servers again. Runs on a thread of its own.
 void AutoConfigureIP(std::vector<NetAdapter> adapters);
+
+// Replaces how the setup commands (ip, nft) run (tests); an empty function restores
+// RunProcess.
+void SetSetupCommandRunner(std::function<SpawnResult(const std::vector<std::string>& argv)> runner);
 
 // The text of "Temp/NetworkPorts.txt".
 std::string NetworkPortsText();
