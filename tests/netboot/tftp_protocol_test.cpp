@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "netboot/tftp_cache.h"
 #include "platform/clock.h"
 #include "tftp_client.h"
 #include "tftp_fixture.h"
@@ -166,6 +167,49 @@ TEST_F(TftpServerTest, RepeatedRequestReplacesItsStalledTransfer) {
     first = next;
   }
   EXPECT_LE(server_->Busy(), 1);
+}
+
+TEST_F(TftpServerTest, ASecondDownloadOfTheSameClientNeverDisturbsTheRunningOne) {
+  StartServer();
+  RawTftpClient first(server_->Port());
+  first.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
+  std::string data = first.Receive();
+  ASSERT_EQ(RawTftpClient::Field(data), 1);
+  std::string received = data.substr(4);
+  RawTftpClient second(server_->Port());  // same address, another port
+  EXPECT_TRUE(second.Download("TFTP\\x64\\pxeboot.n12", 512, 1) == ReadFile("TFTP/x64/pxeboot.n12"));
+  for (uint16_t block = 1;; ++block) {
+    first.Ack(block);
+    data = first.Receive();
+    ASSERT_EQ(RawTftpClient::Field(data), static_cast<uint16_t>(block + 1));
+    received += data.substr(4);
+    if (data.size() < 516) break;
+  }
+  first.Ack(static_cast<uint16_t>(RawTftpClient::Field(data)));
+  EXPECT_TRUE(received == ReadFile("TFTP/x64/sources/boot_10_x64.wim"));
+}
+
+TEST_F(TftpServerTest, ACachedFileInTransferOutlivesARebuildAndAClear) {
+  std::string original = Noise(400000, 11);
+  WriteFile("TFTP/x64/bootmgr.exe", original);
+  StartServer();
+  RawTftpClient client(server_->Port());
+  client.Request("TFTP\\x64\\bootmgr.exe");
+  std::string data = client.Receive();
+  ASSERT_EQ(RawTftpClient::Field(data), 1);
+  std::string received = data.substr(4);
+  WriteFile("TFTP/x64/bootmgr.exe", Noise(400000, 12));
+  TFTP_CacheFiles(folder_, TftpImages{});
+  TftpClearCache();
+  for (uint16_t block = 1;; ++block) {
+    client.Ack(block);
+    data = client.Receive();
+    ASSERT_EQ(RawTftpClient::Field(data), static_cast<uint16_t>(block + 1));
+    received += data.substr(4);
+    if (data.size() < 516) break;
+  }
+  client.Ack(static_cast<uint16_t>(RawTftpClient::Field(data)));
+  EXPECT_TRUE(received == original);
 }
 
 TEST_F(TftpServerTest, IdleServerUsesNoCpuAndStopsPromptlyMidTransfer) {
