@@ -169,6 +169,20 @@ TEST_F(TftpServerTest, RepeatedRequestReplacesItsStalledTransfer) {
   EXPECT_LE(server_->Busy(), 1);
 }
 
+TEST_F(TftpServerTest, ASilentClientGetsItsBlockAgainThenTheTransferEnds) {
+  StartServer();
+  RawTftpClient client(server_->Port());
+  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
+  int copies = 0;
+  for (std::string data = client.Receive(); !data.empty(); data = client.Receive(1600)) {
+    EXPECT_EQ(RawTftpClient::Field(data), 1);
+    ++copies;
+  }
+  EXPECT_EQ(copies, 4);  // sent, then again after each of three time-outs
+  EXPECT_TRUE(WaitIdle());
+  EXPECT_NE(Log().find("-> 0 || TFTP Aborted (TFTP/x64/sources/boot_10_x64.wim)"), std::string::npos) << Log();
+}
+
 TEST_F(TftpServerTest, ASecondDownloadOfTheSameClientNeverDisturbsTheRunningOne) {
   StartServer();
   RawTftpClient first(server_->Port());
