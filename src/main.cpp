@@ -21,6 +21,8 @@
 #include "foundation/parts.h"
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
+#include "netboot/register.h"
+#include "netboot/tftp_register.h"
 #include "platform/console.h"
 #include "platform/main_loop.h"
 #include "platform/signals.h"
@@ -34,6 +36,8 @@ namespace {
 void RegisterParts() {
   RegisterFoundationInternet(GetParts());
   RegisterProfiles(GetParts());
+  RegisterNetboot(GetParts());
+  RegisterTftp(GetParts());  // after RegisterNetboot: it wraps the DHCP entries
 }
 
 void PrintHelp() {
