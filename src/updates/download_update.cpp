@@ -145,7 +145,7 @@ int DownloadUpdate(const std::string& address, const std::string& local_name, co
   }
   const int64_t expected = ExpectedSize(*request);
   std::string ranges;
-  if (!QueryHeaderPatiently(*request, "Accept-Ranges", ranges) || ranges.find("bytes") == std::string::npos) {
+  if (!request->QueryHeader("Accept-Ranges", ranges) || ranges.find("bytes") == std::string::npos) {
     WriteLogF(0, "Not resumable (trying anyway.)\n%s\n\n", ranges.c_str());
   }
 
