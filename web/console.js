@@ -194,6 +194,70 @@ function renderServerPanel(container, model) {
   }
 }
 
+// A panel model made of fields (key, label, group, kind, value, choices) and buttons.
+function renderFieldForm(container, name, model) {
+  const send = (command, args) => {
+    const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
+    post(`/api/panel?name=${encodeURIComponent(name)}&command=${command}${query}`).catch((e) => showLocalError(e.message));
+  };
+  const buttons = element("div", { class: "panel-buttons" });
+  for (const command of model.commands) {
+    const b = element("button", { type: "button", "data-command": command.name }, command.label);
+    b.addEventListener("click", () => {
+      const argument = command.takesArgument ? window.prompt(command.label) : "";
+      if (argument === null) return;
+      send("run", { button: command.name, argument });
+    });
+    buttons.append(b);
+  }
+  container.append(buttons);
+  let group = null;
+  let list = null;
+  for (const field of model.fields) {
+    if (field.group !== group) {
+      group = field.group;
+      const fieldset = element("fieldset");
+      fieldset.append(element("legend", {}, group || ""));
+      list = element("div", { class: "fields" });
+      fieldset.append(list);
+      container.append(fieldset);
+    }
+    const label = element("label", { class: "field", "data-key": field.key }, field.label);
+    let input;
+    if (field.kind === "check") {
+      input = element("input", { type: "checkbox" });
+      input.checked = field.value === "1";
+      input.addEventListener("change", () => send("set", { key: field.key, value: input.checked ? "1" : "0" }));
+    } else if (field.kind === "choice" || field.kind === "multi") {
+      input = element("select", field.kind === "multi" ? { multiple: "" } : {});
+      const chosen = new Set(field.value.split(","));
+      field.choices.forEach((choice, i) => {
+        const option = element("option", { value: String(i) }, choice);
+        if (chosen.has(String(i))) option.selected = true;
+        input.append(option);
+      });
+      input.addEventListener("change", () => {
+        const value = [...input.selectedOptions].map((o) => o.value).join(",");
+        send("set", { key: field.key, value });
+      });
+    } else {
+      input = element("input", { type: field.kind === "number" ? "number" : "text" });
+      input.value = field.value;
+      if (field.choices.length) {
+        const id = `choices-${field.key}`;
+        const datalist = element("datalist", { id });
+        for (const c of field.choices) datalist.append(element("option", { value: c }));
+        label.append(datalist);
+        input.setAttribute("list", id);
+      }
+      input.addEventListener("change", () => send("set", { key: field.key, value: input.value }));
+    }
+    input.name = field.key;
+    label.append(input);
+    list.append(label);
+  }
+}
+
 async function renderPanel() {
   const panel = PANELS[state.selectedRow] || PANELS[0];
   const container = document.getElementById("panel");
@@ -205,6 +269,8 @@ async function renderPanel() {
     container.append(element("p", { class: "unavailable" }, "Not available in this version"));
   } else if (panel.model === "server") {
     renderServerPanel(container, model);
+  } else if (Array.isArray(model.fields)) {
+    renderFieldForm(container, panel.model, model);
   } else {
     container.append(renderValue(model));
   }

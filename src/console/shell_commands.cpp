@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/pxe_panel_model.h"
 #include "console/shell.h"
 #include "foundation/hosts.h"
 #include "foundation/log.h"
@@ -96,6 +97,8 @@ void RegisterShellCommands() {
   for (int item : {kMenuGetMervoxBeta, kMenuGetMervoxPrevious1, kMenuGetMervoxPrevious2}) {
     shell.Register(item, [item] { std::thread([item] { GetMervox(item); }).detach(); });
   }
+
+  RegisterPxePanelModel();
 
   Console& console = GetConsole();
   console.SetMenuGrey(4008, true);
