@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,12 @@
 namespace {
 
 using DownloadUpdateTest = UpdatePeerTest;
+
+std::string ReadFileBytes(const std::string& path) {
+  std::string bytes;
+  fs::ReadFile(path, bytes);
+  return bytes;
+}
 
 TEST_F(DownloadUpdateTest, WholeFilesReplaceTheOldOnes) {
   struct Case {
@@ -77,6 +84,33 @@ TEST_F(DownloadUpdateTest, FifteenEmptyReadsEndTheTransferAndTheOldFileStays) {
   ASSERT_EQ(console_.Boxes().size(), 1u);
   EXPECT_EQ(console_.Boxes()[0].title, "Download Error");
   EXPECT_EQ(console_.Boxes()[0].text, text);
+}
+
+TEST_F(DownloadUpdateTest, AServerGoneForGoodEndsTheTransfer) {
+  WriteFile("web/drop/big.bin", Pattern(200000));
+  // The server goes away once the first bytes are on disk; waits are long enough here that
+  // it is gone before the first reopen.
+  SetSleepScale(0.5);
+  std::thread stopper([this] {
+    auto started = [] {
+      for (const std::string& name : fs::ListSorted("updates")) {
+        if (name.rfind(".big.bin.", 0) == 0 && !ReadFileBytes("updates/" + name).empty()) return true;
+      }
+      return false;
+    };
+    int64_t since = SteadyNowMs();
+    while (!started() && SteadyNowMs() - since < 10000) ::usleep(1000);
+    web_.Stop();
+  });
+  EXPECT_EQ(DownloadUpdate(Address("/drop/big.bin"), "big.bin", "updates"), 0);
+  stopper.join();
+  std::string log = Log();
+  EXPECT_EQ(Count(log, "Can not reopen handle... aborting\n"), 1) << log;
+  EXPECT_EQ(log.find("Resuming ReadFile"), std::string::npos) << log;
+  ASSERT_EQ(console_.Boxes().size(), 1u);
+  EXPECT_EQ(console_.Boxes()[0].title, "Download Error");
+  EXPECT_NE(console_.Boxes()[0].text.find(" of 200000)\nupdates/big.bin"), std::string::npos) << console_.Boxes()[0].text;
+  EXPECT_TRUE(fs::ListSorted("updates").empty());
 }
 
 TEST_F(DownloadUpdateTest, FailuresLeaveTheOldFile) {
