@@ -2,8 +2,9 @@
 """A small web server for the Internet access tests, on loopback only.
 
 Serves the files below --root over HTTP, or over HTTPS with --tls CERT KEY. Byte ranges
-are honoured except below /norange/. The first plain GET of a path holding /drop/ announces
-the whole length, sends --drop-after bytes and breaks the connection. Paths below
+are honoured, and announced with Accept-Ranges, except below /norange/. The first plain GET
+of a path holding /drop/ announces the whole length, sends --drop-after bytes and breaks the
+connection. Below /cut/ the first GET does the same and every later one gets an empty body. Paths below
 /status/NNN/ answer with status NNN. Any method on /echo/ answers with the method, the
 Content-Type and X-Test headers and the body it got; /big/N answers N bytes. Every request
 line with its Via and Range headers is appended to ROOT/requests.log. Prints
@@ -82,10 +83,17 @@ def main():
                 return
             with open(local, "rb") as f:
                 data = f.read()
+            if path.startswith("/cut/") and path in dropped:
+                self.send_response(200)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            ranges = not path.startswith("/norange/")
             ranged = self.headers.get("Range")
-            if ranged and not path.startswith("/norange/"):
+            if ranged and ranges:
                 start = int(re.match(r"bytes=(\d+)-", ranged).group(1))
                 self.send_response(206)
+                self.send_header("Accept-Ranges", "bytes")
                 self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
                 self.send_header("Content-Length", str(len(data) - start))
                 self.end_headers()
@@ -94,8 +102,10 @@ def main():
             self.send_response(200)
             self.send_header("Content-Length", str(len(data)))
             self.send_header("Last-Modified", "Wed, 12 Mar 2025 10:00:00 GMT")
+            if ranges:
+                self.send_header("Accept-Ranges", "bytes")
             self.end_headers()
-            if "/drop/" in path and path not in dropped:
+            if ("/drop/" in path or path.startswith("/cut/")) and path not in dropped:
                 dropped.add(path)
                 self.wfile.write(data[:args.drop_after])
                 self.wfile.flush()
