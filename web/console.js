@@ -173,6 +173,32 @@ function renderValue(value) {
   return element("span", {}, value === null ? "" : String(value));
 }
 
+// Choices and buttons a section offers; each sends its command to the section's model.
+function renderControls(name, controls) {
+  const bar = element("div", { class: "panel-buttons" });
+  const send = (command, value) => post(`/api/panel?name=${encodeURIComponent(name)}&command=${command}&value=${encodeURIComponent(value)}`)
+    .catch((e) => showLocalError(e.message));
+  for (const control of controls) {
+    if (control.kind === "choice") {
+      const label = element("label", {}, `${control.label}: `);
+      const select = element("select", { "data-command": control.command });
+      for (const choice of control.choices) {
+        const option = element("option", { value: choice.value }, choice.label);
+        if (choice.value === control.value) option.selected = true;
+        select.append(option);
+      }
+      select.addEventListener("change", () => send(control.command, select.value));
+      label.append(select);
+      bar.append(label);
+    } else {
+      const button = element("button", { type: "button", "data-command": control.command }, control.label);
+      button.addEventListener("click", () => send(control.command, ""));
+      bar.append(button);
+    }
+  }
+  return bar;
+}
+
 function renderServerPanel(container, model) {
   const label = element("label", {}, "Log level: ");
   const select = element("select", { id: "log-level", name: "log-level" });
@@ -189,7 +215,9 @@ function renderServerPanel(container, model) {
   for (const [name, section] of Object.entries(model.sections)) {
     const block = element("section", { "data-section": name });
     block.append(element("h3", {}, name));
-    block.append(renderValue(section));
+    const { controls, ...data } = section;
+    if (Array.isArray(controls)) block.append(renderControls(name, controls));
+    block.append(renderValue(data));
     container.append(block);
   }
 }

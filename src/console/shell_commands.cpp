@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/netboot_section.h"
 #include "console/pxe_panel_model.h"
 #include "console/shell.h"
 #include "foundation/hosts.h"
@@ -99,6 +100,7 @@ void RegisterShellCommands() {
   }
 
   RegisterPxePanelModel();
+  RegisterNetbootSection();
 
   Console& console = GetConsole();
   console.SetMenuGrey(4008, true);
