@@ -158,7 +158,7 @@ function renderValue(value) {
       }
       return table;
     }
-    return element("span", {}, value.join(", "));
+    return element("pre", {}, value.join("\n"));
   }
   if (value !== null && typeof value === "object") {
     const list = element("dl");
