@@ -17,19 +17,30 @@
 #include "console/shell_commands.h"
 #include "console/web_console.h"
 #include "foundation/headless_console.h"
+#include "foundation/internet.h"
 #include "foundation/log.h"
 #include "foundation/parts.h"
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
+#include "netboot/register.h"
+#include "netboot/tftp_register.h"
 #include "platform/console.h"
 #include "platform/main_loop.h"
 #include "platform/signals.h"
 #include "platform/state.h"
+#include "profiles/register_profiles.h"
+#include "reports/verify_log_command.h"
 
 namespace {
 
 // Puts the program together: each subsystem fills its entries of the start-up interface.
-void RegisterParts() { RegisterClientLink(GetParts()); }
+void RegisterParts() {
+  RegisterFoundationInternet(GetParts());
+  RegisterProfiles(GetParts());
+  RegisterNetboot(GetParts());
+  RegisterTftp(GetParts());  // after RegisterNetboot: it wraps the DHCP entries
+  RegisterClientLink(GetParts());
+}
 
 void PrintHelp() {
   std::printf(
@@ -40,12 +51,14 @@ void PrintHelp() {
       "                  else 127.0.0.1:8080; port 0 takes a free one)\n"
       "  --web DIR       folder of the console's pages\n"
       "  -minimaltitle   short window title\n"
-      "  --help          this text\n");
+      "  --help          this text\n"
+      "hbserver verify-log FILE...  checks device logs against their certification hash\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "verify-log") return RunVerifyLog(argc, argv);
   PrepareSignals();
   SetRelaunchArguments(argc, argv);
 

@@ -158,7 +158,7 @@ function renderValue(value) {
       }
       return table;
     }
-    return element("span", {}, value.join(", "));
+    return element("pre", {}, value.join("\n"));
   }
   if (value !== null && typeof value === "object") {
     const list = element("dl");
@@ -171,6 +171,32 @@ function renderValue(value) {
     return list;
   }
   return element("span", {}, value === null ? "" : String(value));
+}
+
+// Choices and buttons a section offers; each sends its command to the section's model.
+function renderControls(name, controls) {
+  const bar = element("div", { class: "panel-buttons" });
+  const send = (command, value) => post(`/api/panel?name=${encodeURIComponent(name)}&command=${command}&value=${encodeURIComponent(value)}`)
+    .catch((e) => showLocalError(e.message));
+  for (const control of controls) {
+    if (control.kind === "choice") {
+      const label = element("label", {}, `${control.label}: `);
+      const select = element("select", { "data-command": control.command });
+      for (const choice of control.choices) {
+        const option = element("option", { value: choice.value }, choice.label);
+        if (choice.value === control.value) option.selected = true;
+        select.append(option);
+      }
+      select.addEventListener("change", () => send(control.command, select.value));
+      label.append(select);
+      bar.append(label);
+    } else {
+      const button = element("button", { type: "button", "data-command": control.command }, control.label);
+      button.addEventListener("click", () => send(control.command, ""));
+      bar.append(button);
+    }
+  }
+  return bar;
 }
 
 function renderServerPanel(container, model) {
@@ -189,8 +215,74 @@ function renderServerPanel(container, model) {
   for (const [name, section] of Object.entries(model.sections)) {
     const block = element("section", { "data-section": name });
     block.append(element("h3", {}, name));
-    block.append(renderValue(section));
+    const { controls, ...data } = section;
+    if (Array.isArray(controls)) block.append(renderControls(name, controls));
+    block.append(renderValue(data));
     container.append(block);
+  }
+}
+
+// A panel model made of fields (key, label, group, kind, value, choices) and buttons.
+function renderFieldForm(container, name, model) {
+  const send = (command, args) => {
+    const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
+    post(`/api/panel?name=${encodeURIComponent(name)}&command=${command}${query}`).catch((e) => showLocalError(e.message));
+  };
+  const buttons = element("div", { class: "panel-buttons" });
+  for (const command of model.commands) {
+    const b = element("button", { type: "button", "data-command": command.name }, command.label);
+    b.addEventListener("click", () => {
+      const argument = command.takesArgument ? window.prompt(command.label) : "";
+      if (argument === null) return;
+      send("run", { button: command.name, argument });
+    });
+    buttons.append(b);
+  }
+  container.append(buttons);
+  let group = null;
+  let list = null;
+  for (const field of model.fields) {
+    if (field.group !== group) {
+      group = field.group;
+      const fieldset = element("fieldset");
+      fieldset.append(element("legend", {}, group || ""));
+      list = element("div", { class: "fields" });
+      fieldset.append(list);
+      container.append(fieldset);
+    }
+    const label = element("label", { class: "field", "data-key": field.key }, field.label);
+    let input;
+    if (field.kind === "check") {
+      input = element("input", { type: "checkbox" });
+      input.checked = field.value === "1";
+      input.addEventListener("change", () => send("set", { key: field.key, value: input.checked ? "1" : "0" }));
+    } else if (field.kind === "choice" || field.kind === "multi") {
+      input = element("select", field.kind === "multi" ? { multiple: "" } : {});
+      const chosen = new Set(field.value.split(","));
+      field.choices.forEach((choice, i) => {
+        const option = element("option", { value: String(i) }, choice);
+        if (chosen.has(String(i))) option.selected = true;
+        input.append(option);
+      });
+      input.addEventListener("change", () => {
+        const value = [...input.selectedOptions].map((o) => o.value).join(",");
+        send("set", { key: field.key, value });
+      });
+    } else {
+      input = element("input", { type: field.kind === "number" ? "number" : "text" });
+      input.value = field.value;
+      if (field.choices.length) {
+        const id = `choices-${field.key}`;
+        const datalist = element("datalist", { id });
+        for (const c of field.choices) datalist.append(element("option", { value: c }));
+        label.append(datalist);
+        input.setAttribute("list", id);
+      }
+      input.addEventListener("change", () => send("set", { key: field.key, value: input.value }));
+    }
+    input.name = field.key;
+    label.append(input);
+    list.append(label);
   }
 }
 
@@ -205,6 +297,8 @@ async function renderPanel() {
     container.append(element("p", { class: "unavailable" }, "Not available in this version"));
   } else if (panel.model === "server") {
     renderServerPanel(container, model);
+  } else if (Array.isArray(model.fields)) {
+    renderFieldForm(container, panel.model, model);
   } else {
     container.append(renderValue(model));
   }

@@ -256,7 +256,7 @@ HttpResponse ConsoleServer::Route(const HttpRequest& r) {
     PanelArgs args = r.query;
     args.erase("name");
     args.erase("command");
-    std::string error = PanelCommand(name->second, command->second, args);
+    std::string error = RunPanelCommand(name->second, command->second, args);
     if (!error.empty()) return JsonError(400, error);
     console_.PanelChanged(name->second);
     return Json(200, "{\"ok\":true}");

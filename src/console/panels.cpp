@@ -45,7 +45,7 @@ std::string PanelJson(const std::string& name) {
   return model.json ? model.json() : std::string();
 }
 
-std::string PanelCommand(const std::string& name, const std::string& command, const PanelArgs& args) {
+std::string RunPanelCommand(const std::string& name, const std::string& command, const PanelArgs& args) {
   if (name == "server") return SetLogLevelCommand(command, args);
   PanelModel model;
   {

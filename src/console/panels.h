@@ -19,7 +19,7 @@ void RegisterPanel(const std::string& name, PanelModel model);
 // The model's JSON, or "" when no model is registered under `name`.
 std::string PanelJson(const std::string& name);
 // Runs a command of a model; "no such panel" when none is registered.
-std::string PanelCommand(const std::string& name, const std::string& command, const PanelArgs& args);
+std::string RunPanelCommand(const std::string& name, const std::string& command, const PanelArgs& args);
 
 // Sections of the server panel (client link, network boot) published by their subsystems.
 void RegisterServerPanelSection(const std::string& name, std::function<std::string()> json);

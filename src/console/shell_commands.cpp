@@ -3,16 +3,21 @@
 #include <thread>
 #include <vector>
 
+#include "console/netboot_section.h"
+#include "console/pxe_panel_model.h"
 #include "console/shell.h"
+#include "foundation/hosts.h"
 #include "foundation/log.h"
 #include "foundation/menu_ids.h"
 #include "foundation/modes.h"
 #include "foundation/parts.h"
+#include "foundation/process_helpers.h"
 #include "foundation/server_settings.h"
 #include "foundation/shutdown.h"
 #include "foundation/version.h"
 #include "platform/console.h"
 #include "platform/state.h"
+#include "updates/get_mervox.h"
 
 namespace {
 
@@ -54,6 +59,17 @@ void ShowVersion() {
                                             kBuildMonth, kBuildDay, kBuildYear));
 }
 
+// The maker's support, knowledge-base and feature-request pages, on the site's
+// SUPPORT_PAGES host.
+void OpenSupportPage(const char* title, const char* page) {
+  std::string host = GetHosts().support_pages;
+  if (host.empty()) {
+    GetConsole().Notify(title, "The support pages are not configured in config/hosts.ini (SUPPORT_PAGES).");
+    return;
+  }
+  OpenDocument("https://" + host + "/" + page);
+}
+
 }  // namespace
 
 void RegisterShellCommands() {
@@ -71,10 +87,20 @@ void RegisterShellCommands() {
   shell.Register(10027, ShowVersion);
   shell.Register(4002, SetLocationData);
   shell.Register(4003, SetClientPromptValues);
-  shell.Register(4011, [] { GetConsole().OpenDocument("DU_Rododi.pdf"); });
-  shell.Register(10487, [] { GetConsole().OpenDocument("Notice.txt"); });
-  shell.Register(10488, [] { GetConsole().OpenDocument("Changes_HBServer.txt"); });
-  shell.Register(4013, [] { GetConsole().OpenDocument("HBserver.log"); });
+  shell.Register(4011, [] { OpenDocument("DU_Rododi.pdf"); });
+  shell.Register(10487, [] { OpenDocument("Notice.txt"); });
+  shell.Register(10488, [] { OpenDocument("Changes_HBServer.txt"); });
+  shell.Register(4013, [] { OpenDocument("HBserver.log"); });
+  shell.Register(10396, [] { OpenSupportPage("Support Request", "support"); });
+  shell.Register(10397, [] { OpenSupportPage("Knowledge Base", "knowledge-base"); });
+  shell.Register(10398, [] { OpenSupportPage("Feature Request", "feature-request"); });
+  // The downloads take minutes; the console thread must stay free meanwhile.
+  for (int item : {kMenuGetMervoxBeta, kMenuGetMervoxPrevious1, kMenuGetMervoxPrevious2}) {
+    shell.Register(item, [item] { std::thread([item] { GetMervox(item); }).detach(); });
+  }
+
+  RegisterPxePanelModel();
+  RegisterNetbootSection();
 
   Console& console = GetConsole();
   console.SetMenuGrey(4008, true);

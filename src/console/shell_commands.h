@@ -1,5 +1,5 @@
-// The menu commands this subsystem carries out itself (exit, modes, documents, version,
-// start-up launch) and the greyed items.
+// The menu commands this subsystem carries out itself (exit, modes, documents, support
+// pages, version, start-up launch, the client-build downloads) and the greyed items.
 #pragma once
 
 // Registers the commands with the shell and sets the initial grey states.

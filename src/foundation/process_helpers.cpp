@@ -65,14 +65,17 @@ std::vector<std::string> SplitCommandLine(const std::string& command) {
 namespace {
 
 // A program named by a path (Windows form allowed) is found on the file system; a bare
-// name is searched in PATH.
+// name is looked for in the current folder first, as Windows does, then in PATH.
 std::string ProgramPath(const std::string& name) {
-  if (name.find_first_of("\\/") == std::string::npos) return name;
-  return fs::Resolve(name);
+  if (name.find_first_of("\\/") != std::string::npos) return fs::Resolve(name);
+  std::string local = fs::Resolve(name);
+  struct stat st;
+  if (::stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return "./" + local;
+  return name;
 }
 
-bool NamesScript(const std::string& command) {
-  return command.find(".bat") != std::string::npos || command.find(".BAT") != std::string::npos;
+bool NamesScript(const std::string& program) {
+  return program.find(".bat") != std::string::npos || program.find(".BAT") != std::string::npos;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -114,7 +117,7 @@ int ExecuteProgram(const std::string& command, int64_t wait_ms, int options, int
     return kExecNotStarted;
   }
   argv[0] = ProgramPath(argv[0]);
-  if (NamesScript(line)) argv.insert(argv.begin(), "sh");
+  if (NamesScript(argv[0])) argv.insert(argv.begin(), "sh");
 
   SpawnResult r = RunProcess(argv, wait_ms < 0 ? -1 : wait_ms, output_path, wait_ms != 0, work_folder,
                              false);

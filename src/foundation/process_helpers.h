@@ -25,7 +25,8 @@ std::vector<std::string> SplitCommandLine(const std::string& command);
 // and " > file" in the command, the program's output and errors go to that file (truncated,
 // relative to the server folder), the program runs in the file's folder, and an open
 // read-write descriptor of the file is returned through `output_fd` for the caller to
-// close (-1 otherwise). A command naming a ".bat" script runs it with sh.
+// close (-1 otherwise). A program that is a ".bat" script runs with sh. A bare program
+// name is looked for in the current folder before PATH.
 // `wait_ms`: -1 without limit, 0 not at all. Returns the exit code (128 + signal for a
 // program killed by a signal), 0 when not waiting, 258 on time-out (the program is left
 // running), -1 when it could not be started.

@@ -48,6 +48,9 @@ TEST_F(ProcessHelpersTest, BatchScriptsRunWithSh) {
   WriteFile("tools/setup.bat", "echo ran > ran.txt\nexit 5\n");
   EXPECT_EQ(ExecuteProgram("tools\\setup.bat", 10000), 5);
   EXPECT_EQ(ReadFile("ran.txt"), "ran\n");
+  WriteFile("Local.BAT", "exit 6\n");
+  EXPECT_EQ(ExecuteProgram("local.bat", 10000), 6);
+  EXPECT_EQ(ExecuteProgram("sh -c \"exit 4\" notes.bat", 10000), 4);  // only the program counts
 }
 
 TEST_F(ProcessHelpersTest, TimeOutLeavesTheProgramRunning) {

@@ -2,7 +2,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, existsSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { request } from "node:http";
@@ -18,6 +18,8 @@ async function startServer() {
   const root = mkdtempSync(join(tmpdir(), "hbconsole-"));
   const folder = join(root, "HBserver");
   mkdirSync(folder);
+  mkdirSync(join(root, "MERVO_override"));
+  writeFileSync(join(root, "MERVO_override", "OVERRIDE_TARGET"), "");
   const server = spawn(binary, ["--folder", folder, "--console", "127.0.0.1:0"], {
     env: { ...process.env, HB_SLEEP_SCALE: "0.05" },
     stdio: ["ignore", "pipe", "inherit"],
@@ -121,6 +123,11 @@ test("each button shows its panel and moves the View-menu check", async () => {
       assert.ok(checked.includes(views[row]));
       for (const other of views.filter((v) => v !== views[row])) assert.ok(!checked.includes(other));
       assert.equal(await page.locator(`#button-bar button[data-row="${row}"]`).getAttribute("aria-pressed"), "true");
+      if (row === 1) {
+        await page.waitForSelector("#panel fieldset legend");
+        const groups = await page.locator("#panel legend").allTextContents();
+        assert.deepEqual(groups.slice(0, 3), ["Profile", "Comment", "Device List"]);
+      }
       if (shots) await page.screenshot({ path: join(shots, `panel-${row}.png`) });
     }
     // Pressing the button of the panel already shown keeps it shown and checked.

@@ -1,0 +1,56 @@
+// Outside hosts and programs: "config/hosts.ini" in the server folder, in the settings
+// dialect, written by the installer or the site's administrator (no console page rewrites
+// it). Tests point every host at 127.0.0.1.
+//
+//   [HOSTS]
+//   DOWNLOAD_SERVER = "host[:port]"   ; the maker's download server (connection test, updates)
+//   TEST_WEB_SERVER = "host[:port]"   ; the maker's test web server (web-based test results)
+//   SUPPORT_PAGES   = "host[:port]"   ; support, knowledge-base and feature-request pages
+//   UPDATE_CATALOG  = "host[:port]"   ; the driver update catalogue
+//   RAZOR_FTP, INGRAM, SIMS, SIMS_UAT, SHEETS, EBAY, NEWEGG = "host[:port]"
+//   [TLS]
+//   CA_BUNDLE = "path"                ; extra CA certificates (PEM) trusted for HTTPS
+//   CLIENT_KEY = "config/WORKDEV.pem" ; client key (PEM) of the requests to Cisco services
+//   [PROGRAMS]
+//   REPORT_GENERATOR = "tools/rptgen" ; MAKOR_WRAPPER, VNC_VIEWER, INSTALLER
+//
+// Keys match whole (SIMS never reads SIMS_UAT). A missing file, key or value leaves the
+// built-in default: "tools/rptgen" for the report generator, "config/WORKDEV.pem" for the
+// client key, and "" (not configured) for every host and other program, so that nothing
+// leaves this machine until a site names its servers.
+#pragma once
+
+#include <string>
+
+constexpr const char* kHostsPath = "config/hosts.ini";
+
+struct HostSettings {
+  // [HOSTS]
+  std::string download_server;
+  std::string test_web_server;
+  std::string support_pages;
+  std::string update_catalog;
+  std::string razor_ftp;
+  std::string ingram;
+  std::string sims;
+  std::string sims_uat;
+  std::string sheets;
+  std::string ebay;
+  std::string newegg;
+  // [TLS]
+  std::string ca_bundle;
+  std::string client_key = "config/WORKDEV.pem";
+  // [PROGRAMS]
+  std::string report_generator = "tools/rptgen";
+  std::string makor_wrapper;
+  std::string vnc_viewer;
+  std::string installer;
+};
+
+// Parses a hosts.ini text; keys absent from it keep their defaults.
+HostSettings ParseHostSettings(const std::string& text);
+
+// Reads "config/hosts.ini" of the current (server) folder into the settings in force.
+void LoadHosts();
+// A copy of the settings in force; the file is read on the first call if LoadHosts was not.
+HostSettings GetHosts();

@@ -1,0 +1,130 @@
+#include "netboot/http_boot.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+
+#include "foundation/log.h"
+#include "netboot/tftp_cache.h"
+#include "platform/fs.h"
+
+namespace {
+
+// The URL paths the loader asks for, registered as prefixes; "/Boot/" also carries the fonts
+// and resources below it.
+const char* const kBootPaths[] = {"/wimboot", "/Boot/", "/boot/", "/sources/"};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsAddressText(const std::string& text) {
+  in_addr parsed{};
+  return inet_pton(AF_INET, text.c_str(), &parsed) == 1;
+}
+
+}  // namespace
+
+std::string HttpBootMapPath(const std::string& url_path, int architecture, const TftpImages& images) {
+  std::string folder = url_path.find(".ttf") != std::string::npos ? "tftp\\x86" : "tftp\\x64";
+  std::string path = url_path;
+  size_t bcd = path.find("BCD");
+  if (bcd != std::string::npos && (architecture == 9 || architecture == 11 || architecture == 255)) {
+    path = path.substr(0, bcd) + "BCD.efi";
+  } else if (path.find("boot.wim") != std::string::npos) {
+    const std::string& image = architecture == 9 || architecture == 255 ? images.x64
+                               : architecture == 11                      ? images.arm64
+                                                                         : images.x86;
+    path = "/sources/" + image;
+  }
+  std::string full = folder + path;
+  for (char& c : full) {
+    if (c == '/') c = '\\';
+  }
+  return Lower(full);
+}
+
+HttpResponse HttpBootAnswer(const HttpRequest& request, const HttpBootSettings& settings,
+                            const HttpBootMarkApple& mark_apple) {
+  bool get = request.method == "GET" || request.method == "HEAD";
+  auto host = request.headers.find("host");
+  std::printf("Got a %s request for http://%s%s \n", get ? "GET" : request.method == "POST" ? "POST" : "unknown",
+              host == request.headers.end() ? settings.address.c_str() : host->second.c_str(), request.path.c_str());
+  if (!get) {
+    // POST included: an unanswered request would hold its connection open.
+    HttpResponse refused = HttpResponse::Text(503, "");
+    refused.content_type.clear();
+    return refused;
+  }
+  int architecture = 0;
+  auto ip = request.query.find("IP");
+  if (ip != request.query.end() && IsAddressText(ip->second) && mark_apple) architecture = mark_apple(ip->second);
+
+  std::string path = HttpBootMapPath(request.path, architecture, settings.images);
+  HttpResponse reply;
+  reply.content_type = "application/octet-stream";
+  std::shared_ptr<const TftpCache> cache = TftpCacheSnapshot();
+  if (const TftpCacheRecord* record = cache->FindByPath(path)) {
+    reply.shared_body = record->data;
+    return reply;
+  }
+  // Files the cache does not hold (wimboot, the images) come from the TFTP tree on disk.
+  std::optional<std::string> disk = fs::ResolveUnder(fs::Resolve(settings.root + "/TFTP"), path.substr(5));
+  int fd = disk ? ::open(disk->c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  struct stat info{};
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    reply.file_fd = fd;
+    reply.file_size = static_cast<uint64_t>(info.st_size);
+    return reply;
+  }
+  if (fd >= 0) ::close(fd);
+  HttpResponse missing = HttpResponse::Text(404, "Not found\n");
+  missing.content_type = "text/html";
+  return missing;
+}
+
+HttpBootServer::HttpBootServer(HttpBootSettings settings, HttpBootMarkApple mark_apple)
+    : settings_(std::move(settings)), mark_apple_(std::move(mark_apple)) {}
+
+bool HttpBootServer::Start() {
+  if (front_) return false;
+  front_ = std::make_unique<HttpFront>(settings_.address, settings_.port, 64 * 1024);
+  for (const char* prefix : kBootPaths) {
+    front_->Handle(prefix, [this](const HttpRequest& request) { return HttpBootAnswer(request, settings_, mark_apple_); });
+  }
+  std::string log = "\nHTTP URL cached files\n----------------------------------------------------------\n";
+  if (!front_->Start()) {
+    unsigned long code = static_cast<unsigned long>(errno);
+    for (const char* prefix : kBootPaths) {
+      log += FormatText("  HTTP URLs :  http://%s:%u%s  -> failed with error code %lu\n", settings_.address.c_str(),
+                        settings_.port, prefix, code);
+    }
+    WriteLog(log + "  -- " + front_->Error() + "\n", 0);
+    front_.reset();
+    return false;
+  }
+  settings_.port = front_->Port();
+  for (const char* prefix : kBootPaths) {
+    log += FormatText("  HTTP URLs :  http://%s:%u%s\n", settings_.address.c_str(), settings_.port, prefix);
+  }
+  WriteLog(log, 0);
+  WriteLogF(0, "%s: HTTP thread launched %p\n", settings_.address.c_str(), static_cast<void*>(front_.get()));
+  return true;
+}
+
+void HttpBootServer::RequestStop() {
+  if (front_) front_->RequestStop();
+}
+
+bool HttpBootServer::Join(std::chrono::milliseconds timeout) {
+  if (!front_) return true;
+  bool done = front_->Join(timeout);
+  front_.reset();
+  return done;
+}

@@ -1,0 +1,48 @@
+// HTTP boot: the boot files of the TFTP cache over HTTP on port 80 of a DHCP server's address,
+// for the HTTP-capable loader Apple machines are given. Serves through the HTTP front.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "netboot/tftp_path.h"
+#include "platform/http_front.h"
+#include "platform/service.h"
+
+// Marks the client-table entry of a client address text as an Apple machine and returns the
+// entry's architecture afterwards (255), or 0 when the text names no entry.
+using HttpBootMarkApple = std::function<int(const std::string& address_text)>;
+
+struct HttpBootSettings {
+  std::string address;  // the DHCP server's address
+  uint16_t port = 80;   // 0: any free port (tests)
+  std::string root = ".";  // the server folder, holding the "TFTP" tree
+  TftpImages images;
+};
+
+// The cache path (lower-cased, "tftp\x64\boot\bcd.efi") a URL path maps to for a client of
+// `architecture` (0 unknown, 9 x64, 11 arm64, 255 Apple).
+std::string HttpBootMapPath(const std::string& url_path, int architecture, const TftpImages& images);
+
+// The answer to one request: the cached bytes, else the file from the TFTP tree on disk, else
+// 404; verbs other than GET and HEAD get 503.
+HttpResponse HttpBootAnswer(const HttpRequest& request, const HttpBootSettings& settings,
+                            const HttpBootMarkApple& mark_apple);
+
+class HttpBootServer : public Service {
+ public:
+  HttpBootServer(HttpBootSettings settings, HttpBootMarkApple mark_apple);
+
+  // Registers the boot paths and listens; false (logged) when the address:port cannot be had.
+  bool Start() override;
+  void RequestStop() override;
+  bool Join(std::chrono::milliseconds timeout) override;
+  uint16_t Port() const { return front_ ? front_->Port() : 0; }
+
+ private:
+  HttpBootSettings settings_;
+  HttpBootMarkApple mark_apple_;
+  std::unique_ptr<HttpFront> front_;
+};

@@ -1,0 +1,321 @@
+#include "netboot/tftp_server.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/log.h"
+#include "netboot/tftp_cache.h"
+#include "netboot/tftp_slot.h"
+#include "platform/clock.h"
+
+namespace {
+
+// A slot used by one client goes to another only after this long without activity.
+constexpr int64_t kSlotQuietMs = 15000;
+
+std::string Peer(const sockaddr_in& a) {
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+  return FormatText("%s:%d", text, ntohs(a.sin_port));
+}
+
+void Wake(int fd) {
+  uint64_t one = 1;
+  ssize_t ignored = ::write(fd, &one, sizeof one);
+  (void)ignored;
+}
+
+void Drain(int fd) {
+  uint64_t count;
+  ssize_t ignored = ::read(fd, &count, sizeof count);
+  (void)ignored;
+}
+
+int BindUdp(const std::string& address, uint16_t port, uint16_t* bound) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  where.sin_port = htons(port);
+  if (inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+    ::close(fd);
+    return -2;
+  }
+  socklen_t len = sizeof where;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &len);
+  *bound = ntohs(where.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+TftpServer::TftpServer(TftpSettings settings, TftpProgress progress)
+    : settings_(std::move(settings)), progress_(std::move(progress)) {}
+
+TftpServer::~TftpServer() {
+  RequestStop();
+  Join(std::chrono::seconds(10));
+}
+
+std::string TftpServer::Status() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return status_;
+}
+
+void TftpServer::SetStatus(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  status_ = text;
+}
+
+TftpSettings TftpServer::Snapshot() const {
+  TftpSettings now = settings_;
+  if (now.live) now.live(now);
+  return now;
+}
+
+void TftpServer::Report(uint32_t client_ip, const std::string& status) const {
+  if (progress_) progress_(client_ip, status);
+}
+
+uint16_t TftpServer::SlotPort(int n) const {
+  return n >= 0 && n < static_cast<int>(slots_.size()) ? slots_[n]->port : 0;
+}
+
+int TftpServer::Busy() const {
+  int busy = 0;
+  for (const auto& slot : slots_) busy += slot->state.load() == kSlotBusy;
+  return busy;
+}
+
+bool TftpServer::Start() {
+  if (dispatcher_.joinable()) return false;
+  stopping_.store(false);
+  main_fd_ = BindUdp(settings_.address, settings_.port, &port_);
+  if (main_fd_ == -1) {
+    SetStatus("TFTP Socket Creation problem.");
+    WriteLogF(0, "Failed to Create main TFTP Socket for %s\nExiting!\n\n", settings_.address.c_str());
+    return false;
+  }
+  if (main_fd_ < 0) {
+    main_fd_ = -1;
+    SetStatus("TFTP Socket Bind error (port 69 in use?)");
+    WriteLogF(0, "%s Port %i bind failed!\nExiting!\n\n", settings_.address.c_str(), settings_.port);
+    return false;
+  }
+  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  TftpEnsureCache(settings_.root, Snapshot().images);
+
+  for (int n = 0; n < settings_.slot_count; ++n) {
+    auto slot = std::make_unique<TftpSlot>();
+    slot->index = n;
+    uint16_t want = settings_.slot_base_port == 0 ? 0 : static_cast<uint16_t>(settings_.slot_base_port + n);
+    slot->fd = BindUdp(settings_.address, want, &slot->port);
+    if (slot->fd == -1) {
+      WriteLogF(0, "Failed to Create Socket for %s, thread #%d\n", settings_.address.c_str(), n);
+    } else if (slot->fd < 0) {
+      slot->fd = -1;
+      WriteLogF(0, "%s Port %i bind failed\n", settings_.address.c_str(), want);
+    } else {
+      slot->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      slot->state.store(kSlotIdle);
+    }
+    slots_.push_back(std::move(slot));
+  }
+  for (auto& slot : slots_) {
+    if (slot->state.load() == kSlotIdle) slot->thread = std::thread([this, s = slot.get()] { SlotLoop(*s); });
+  }
+  ready_.store(1);
+  SetStatus("TFTP Ready on port 69");
+  dispatcher_ = std::thread([this] { Dispatch(); });
+  return true;
+}
+
+void TftpServer::RequestStop() {
+  if (stopping_.exchange(true)) return;
+  for (auto& slot : slots_) {
+    slot->abort.store(true);
+    if (slot->wake_fd >= 0) Wake(slot->wake_fd);
+  }
+  if (wake_fd_ >= 0) Wake(wake_fd_);
+}
+
+bool TftpServer::Join(std::chrono::milliseconds timeout) {
+  if (!dispatcher_.joinable()) return true;
+  // Slot threads end at their next wait (at most about a second into a transfer), so joining
+  // blocks no longer than that; `timeout` bounds nothing a thread could overrun.
+  (void)timeout;
+  dispatcher_.join();
+  int open = 0;
+  for (auto& slot : slots_) {
+    if (slot->thread.joinable()) slot->thread.join();
+    if (slot->state.load() != kSlotClosed) ++open;
+    if (slot->fd >= 0) ::close(slot->fd);
+    if (slot->wake_fd >= 0) ::close(slot->wake_fd);
+  }
+  slots_.clear();
+  if (wake_fd_ >= 0) ::close(wake_fd_);
+  wake_fd_ = -1;
+  SetStatus(open == 0 ? "TFTP not running" : FormatText("TFTP %d threads still running?", open));
+  return true;
+}
+
+void TftpServer::Dispatch() {
+  uint8_t packet[kTftpMaxRequest];
+  while (!stopping_.load()) {
+    pollfd fds[2] = {{main_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    if (fds[1].revents & POLLIN) Drain(wake_fd_);
+    if (!(fds[0].revents & POLLIN)) continue;
+    int level = Snapshot().log_level;
+    if (level >= 1) WriteLog("-- FTP request AVAILABLE\n", 0);
+    sockaddr_in sender{};
+    socklen_t sender_len = sizeof sender;
+    ssize_t n = ::recvfrom(main_fd_, packet, sizeof packet, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender),
+                           &sender_len);
+    int err = n < 0 ? errno : 0;
+    if (n < 0) {
+      if (err != EAGAIN && err != EINTR && level >= 1) WriteLogF(0, "-- FTP request failed, error %d\n", err);
+      continue;
+    }
+    if (level >= 1) {
+      uint16_t op = n >= 2 ? packet[1] : 0;
+      std::string what;
+      if (op == kTftpRrq) {
+        TftpRequest r = TftpParseRequest(packet, static_cast<size_t>(n));
+        size_t cut = r.file.rfind('/');
+        what = cut == std::string::npos ? "Read Request" : "Read " + r.file.substr(cut + 1);
+      } else if (op == kTftpAck) {
+        what = FormatText("Ack Blk %d", n >= 4 ? packet[2] << 8 | packet[3] : 0);
+      } else if (op == kTftpError) {
+        what = "Error";
+      } else {
+        what = FormatText("Unknown %d", op);
+      }
+      WriteLogF(0, "-- FTP request RECIEVED (%d - %s) for client %s   err %d\n", op, what.c_str(), Peer(sender).c_str(),
+                err);
+    }
+    HandRequest(packet, static_cast<size_t>(n), sender, level);
+  }
+  ready_.store(-1);
+  ::close(main_fd_);
+  main_fd_ = -1;
+  WriteLogF(0, "Closing TFTP %s:%d\n", settings_.address.c_str(), port_);
+  for (auto& slot : slots_) {
+    if (slot->thread.joinable()) slot->thread.join();
+    WriteLogF(0, slot->state.load() == kSlotClosed ? "Closed  TFTP %s:%d\n" : "OPEN??  TFTP %s:%d\n",
+              settings_.address.c_str(), slot->port);
+  }
+}
+
+TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender, int level) {
+  uint32_t ip = sender.sin_addr.s_addr;
+  uint16_t port = sender.sin_port;
+  TftpSlot* known = nullptr;  // a slot of this client's boot, to take its loader from
+  for (auto& slot : slots_) {
+    if (slot->client_ip.load() != ip || slot->state.load() == kSlotClosed) continue;
+    int idle = kSlotIdle;
+    if (slot->state.compare_exchange_strong(idle, kSlotReserved)) {
+      if (level >= 2) WriteLogF(0, "-- Reusing TFTP port %d for client %s\n", slot->port, Peer(sender).c_str());
+      return slot.get();
+    }
+    if (known == nullptr || slot->last_activity.load() > known->last_activity.load()) known = slot.get();
+  }
+  // The same request again while its transfer still runs: the client gave up on that one, so
+  // end it and serve the new request on the same slot once the old transfer has let go.
+  for (auto& slot : slots_) {
+    if (slot->client_ip.load() != ip || slot->client_port.load() != port) continue;
+    if (slot->state.load() != kSlotBusy) continue;
+    WriteLogF(0, "-- Clearing TFTP busy state for client %s\n", Peer(sender).c_str());
+    slot->abort.store(true);
+    Wake(slot->wake_fd);
+    for (int tries = 0; tries < 7 && !stopping_.load(); ++tries) {
+      int idle = kSlotIdle;
+      if (slot->state.compare_exchange_strong(idle, kSlotReserved)) return slot.get();
+      ::usleep(200 * 1000);
+    }
+  }
+  int64_t now = SteadyNowMs();
+  bool all_busy = true;
+  for (auto& slot : slots_) {
+    int state = slot->state.load();
+    if (state != kSlotBusy && state != kSlotReserved) all_busy = false;
+    if (state != kSlotIdle) continue;
+    int64_t last = slot->last_activity.load();
+    if (last != 0 && now - last <= kSlotQuietMs) continue;
+    int idle = kSlotIdle;
+    if (!slot->state.compare_exchange_strong(idle, kSlotReserved)) continue;
+    if (level >= 2) WriteLogF(0, "-- New port %d for client %s\n", slot->port, Peer(sender).c_str());
+    std::lock_guard<std::mutex> lock(slot->mutex);
+    slot->loader = TftpLoader{};
+    slot->start_time = 0;
+    slot->resent = 0;
+    if (known != nullptr) {
+      std::lock_guard<std::mutex> from(known->mutex);
+      slot->loader = known->loader;
+      slot->start_time = known->start_time;
+    }
+    return slot.get();
+  }
+  if (all_busy) {
+    WriteLogF(0, "-- All TFTP Sockets in use!  Try again later.\n-- Client %s denied TFTP download\n\n",
+              Peer(sender).c_str());
+  } else {
+    WriteLogF(0, "-- All TFTP addresses are in use!  Try again later.\n-- Client %s denied TFTP download\n\n",
+              Peer(sender).c_str());
+  }
+  return nullptr;
+}
+
+void TftpServer::HandRequest(const uint8_t* data, size_t length, const sockaddr_in& sender, int level) {
+  TftpSlot* slot = ChooseSlot(sender, level);
+  if (slot == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(slot->mutex);
+    std::memcpy(slot->request, data, length);
+    slot->request_length = length;
+    slot->sender = sender;
+    slot->pending = true;
+  }
+  slot->client_ip.store(sender.sin_addr.s_addr);
+  slot->client_port.store(sender.sin_port);
+  slot->abort.store(false);
+  slot->state.store(kSlotBusy);
+  Wake(slot->wake_fd);
+  if (level >= 1) WriteLogF(0, "-- FTP request COMPLETE (%d)\n", slot->port);
+}
+
+void TftpServer::SlotLoop(TftpSlot& slot) {
+  uint8_t request[kTftpMaxRequest];
+  while (!stopping_.load()) {
+    pollfd fds[2] = {{slot.wake_fd, POLLIN, 0}, {slot.fd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    if (fds[0].revents & POLLIN) Drain(slot.wake_fd);
+    if ((fds[1].revents & POLLIN) && slot.state.load() == kSlotIdle) {
+      // Late datagrams of a finished transfer (the last ACK sent twice): never a new transfer.
+      uint8_t stray[kTftpMaxRequest];
+      while (::recv(slot.fd, stray, sizeof stray, MSG_DONTWAIT) >= 0) {
+      }
+    }
+    size_t length = 0;
+    sockaddr_in sender{};
+    {
+      std::lock_guard<std::mutex> lock(slot.mutex);
+      if (!slot.pending) continue;
+      slot.pending = false;
+      length = slot.request_length;
+      std::memcpy(request, slot.request, length);
+      sender = slot.sender;
+    }
+    if (ready_.load() == 1 && !stopping_.load()) TftpServeRequest(*this, slot, request, length, sender);
+    slot.last_activity.store(SteadyNowMs());
+    slot.state.store(kSlotIdle);
+  }
+  slot.state.store(kSlotClosed);
+}

@@ -1,0 +1,30 @@
+// What the client profile needs from Parts built later (wipe methods and rules, labels,
+// user-field templates, operators). Each entry answers, until its Part fills it in, what the
+// profile does when that work is unavailable. is_secure_method and fill_current_templates
+// run while a load or save holds the profile: they may read GetProductSettings() but must
+// not edit the profile.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "profiles/product_settings.h"
+
+struct ProfileHooks {
+  // Whether a method name names a wipe method with a secure pass (none known: false).
+  std::function<bool(const std::string&)> is_secure_method = [](const std::string&) { return false; };
+  // Fills the written-only template names with the server's current label and QR templates;
+  // by default the device and system label templates of "HBServer_local.ini".
+  std::function<void(ProductSettings&)> fill_current_templates;
+  // Runs after the operator chose a profile: the user-field template and the rule files.
+  std::function<void()> profile_chosen = [] {};
+  // Names the panel offers for a text option (methods, rule, grade and template files).
+  std::function<std::vector<std::string>(const std::string& key)> options_for = [](const std::string&) {
+    return std::vector<std::string>();
+  };
+  // Name of the logged-in operator, written into the clients' local file.
+  std::function<std::string()> operator_name = [] { return std::string(); };
+};
+
+ProfileHooks& GetProfileHooks();

@@ -1,0 +1,202 @@
+// The panel's profile files: start, the list of profiles, choosing one, and the buttons.
+#include <cerrno>
+#include <cstdio>
+
+#include "foundation/log.h"
+#include "foundation/server_settings.h"
+#include "platform/console.h"
+#include "platform/fs.h"
+#include "platform/state.h"
+#include "profiles/product_store.h"
+#include "profiles/profile_hooks.h"
+#include "profiles/pxe_panel.h"
+
+namespace {
+
+const char* const kStubNames[] = {"Create New WIM Image", "Create New ZPXIF Image"};
+constexpr const char* kStubText =
+    "This is a stub .pxe file so that the client knows to execute image-ripping functionality.\n";
+
+std::string PxeFolder() { return State().override_folder + "PXE"; }
+
+bool HasPxeExtension(const std::string& name) {
+  return name.size() > 4 && fs::EqualsIgnoreCase(name.substr(name.size() - 4), ".pxe");
+}
+
+bool IsStub(const std::string& name) {
+  for (const char* stub : kStubNames) {
+    if (fs::EqualsIgnoreCase(name, stub)) return true;
+  }
+  return false;
+}
+
+// The file name of a listed profile (its extension may be in either case), or "".
+std::string ProfileFileName(const std::string& name) {
+  if (State().override_folder.empty()) return {};
+  for (const std::string& file : fs::ListSorted(fs::Resolve(PxeFolder()))) {
+    if (HasPxeExtension(file) && file.substr(0, file.size() - 4) == name && !IsStub(name)) return file;
+  }
+  return {};
+}
+
+std::string FileNameOf(const std::string& path) {
+  auto cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void WriteStubProfiles() {
+  if (State().override_folder.empty()) return;
+  fs::CreateDirectories(PxeFolder());
+  for (const char* stub : kStubNames) fs::SaveText(PxeFolder() + "\\" + stub + ".pxe", kStubText);
+}
+
+void RefuseWithoutOverride() {
+  GetConsole().Notify("Cannot Save PXE Configuration File",
+                      "An override folder is required for PXE configuration.\r\n"
+                      "It is usually C:\\MERVO_override.\r\n"
+                      "Please contact support if you need help setting one up.");
+}
+
+void Changed() { GetConsole().PanelChanged(kPxePanelName); }
+
+}  // namespace
+
+PxePanel& GetPxePanel() {
+  static PxePanel panel;
+  return panel;
+}
+
+std::vector<std::string> PxePanel::ProfileNames() const {
+  std::vector<std::string> names;
+  if (State().override_folder.empty()) return names;
+  for (const std::string& file : fs::ListSorted(fs::Resolve(PxeFolder()))) {
+    if (!HasPxeExtension(file) || fs::IsDirectory(PxeFolder() + "/" + file)) continue;
+    std::string name = file.substr(0, file.size() - 4);
+    if (!IsStub(name)) names.push_back(name);
+  }
+  return names;
+}
+
+std::string PxePanel::ActiveProfileName() const {
+  std::string path = ActiveProfilePath();
+  std::string file = FileNameOf(path);
+  if (State().override_folder.empty() || !HasPxeExtension(file)) return {};
+  if (path != State().override_folder + "PXE\\" + file) return {};
+  std::string name = file.substr(0, file.size() - 4);
+  return ProfileFileName(name).empty() ? std::string() : name;
+}
+
+void PxePanel::Open() {
+  WriteStubProfiles();
+  std::string path = ActiveProfilePath();
+  if (path.find("PXE") == std::string::npos) path.clear();
+  if (path.empty()) {
+    SetActiveProfilePath("config\\mervox.ini");
+    LoadProductINI(0);
+    Changed();
+    return;
+  }
+  std::string file = FileNameOf(path);
+  auto dot = file.find(".pxe");
+  if (dot == std::string::npos) {
+    SetActiveProfilePath(State().override_folder + "config\\mervox.ini");
+    LoadProductINI(0);
+    Changed();
+    return;
+  }
+  std::string name = file.substr(0, dot);
+  std::string listed = ProfileFileName(name);
+  if (listed.empty()) {
+    WriteLogF(0, "PXE profile %s is not in the profile list\n", name.c_str());
+  } else {
+    SetActiveProfilePath(State().override_folder + "PXE\\" + listed);
+    LoadProductINI(0);
+  }
+  Changed();
+}
+
+bool PxePanel::SelectProfile(const std::string& name) {
+  std::string file = ProfileFileName(name);
+  if (file.empty()) return false;
+  SetActiveProfilePath(State().override_folder + "PXE\\" + file);
+  ReloadChosenProfile();
+  GetProfileHooks().profile_chosen();
+  SaveHBServerINI();
+  Changed();
+  return true;
+}
+
+std::vector<PanelCommand> PxePanel::Commands() const {
+  return {{"save_as", "Save PXE Profile As", true},
+          {"set_default", "Set as Default", false},
+          {"delete", "Delete PXE Profile", false},
+          {"reload", "Reload", false}};
+}
+
+bool PxePanel::Run(const std::string& command, const std::string& argument) {
+  if (command == "reload") {
+    Open();
+    return true;
+  }
+  if (State().override_folder.empty()) {
+    if (command == "save_as" || command == "set_default") RefuseWithoutOverride();
+    return false;
+  }
+  if (command == "save_as") {
+    std::string file = fs::CleanNamePart(argument);
+    if (argument.empty()) return false;
+    if (file.find(".pxe") == std::string::npos && file.find(".PXE") == std::string::npos) file += ".pxe";
+    std::string path = PxeFolder() + "\\" + file;
+    if (fs::Exists(path) &&
+        GetConsole().Ask("Save As", file + " already exists.\r\nDo you want to replace it?", Buttons::kYesNo,
+                         Answer::kNo) != Answer::kYes) {
+      return false;
+    }
+    std::string previous = ActiveProfilePath();
+    SetActiveProfilePath(path);
+    if (!SaveProductINI()) {
+      SetActiveProfilePath(previous);
+      GetConsole().SetStatus("No PXE profile is loaded: choose a profile to save it under a new name");
+      return false;
+    }
+    WaitForProductSaves();
+    SaveHBServerINI();
+    Changed();
+    return true;
+  }
+  if (command == "set_default") {
+    bool copied = false;
+    int error = 0;
+    std::string target = State().override_folder + "config\\mervox.ini";
+    WithProfileFileLocked([&] {
+      std::string bytes;
+      fs::CreateDirectories(State().override_folder + "config");
+      copied = fs::ReadFile(ActiveProfilePath(), bytes) && fs::SaveFile(target, bytes);
+      error = errno;
+    });
+    if (!copied) {
+      GetConsole().Notify("Cannot Save PXE Configuration File as Default", FormatText("CopyFile Error:  %d", error));
+      return false;
+    }
+    WriteLogF(0, "%s set as the default PXE profile\n", ActiveProfilePath().c_str());
+    return true;
+  }
+  if (command == "delete") {
+    std::string name = ActiveProfileName();
+    if (name.empty()) return false;
+    if (GetConsole().Ask("Delete PXE Profile", "Delete the PXE profile " + name + "?", Buttons::kYesNo,
+                         Answer::kNo) != Answer::kYes) {
+      return false;
+    }
+    WithProfileFileLocked([&] { std::remove(fs::Resolve(ActiveProfilePath()).c_str()); });
+    std::vector<std::string> names = ProfileNames();
+    if (names.empty() || !SelectProfile(names.front())) {
+      SetActiveProfilePath("");
+      Open();
+      SaveHBServerINI();
+    }
+    Changed();
+    return true;
+  }
+  return false;
+}

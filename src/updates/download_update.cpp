@@ -1,0 +1,204 @@
+#include "updates/download_update.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "foundation/internet.h"
+#include "foundation/log.h"
+#include "foundation/secret_mask.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/fs.h"
+#include "platform/state.h"
+#include "updates/staged_file.h"
+#include "updates/unzip_update.h"
+
+namespace {
+
+constexpr size_t kChunkSize = 32 * 1024;
+constexpr int kMaxEmptyReads = 15;
+constexpr int64_t kProgressEveryMs = 250;
+
+// The header `name`, asked for up to 10 more times 100 ms apart.
+bool QueryHeaderPatiently(const InternetRequest& request, const char* name, std::string& value) {
+  for (int attempt = 0; attempt <= 10; ++attempt) {
+    if (attempt > 0) Sleep(100);
+    if (request.QueryHeader(name, value)) return true;
+  }
+  return false;
+}
+
+// The announced length of the body, -1 when none came. A short length is still a real one:
+// a notice of a few hundred bytes is checked like any other file.
+int64_t ExpectedSize(const InternetRequest& request) {
+  std::string text;
+  if (!QueryHeaderPatiently(request, "Content-Length", text)) return -1;
+  char* end = nullptr;
+  long long size = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str() || size < 0) return -1;
+  return size;
+}
+
+int64_t SizeOnDisk(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+bool EndsWithZip(const std::string& name) {
+  return name.size() >= 4 && fs::EqualsIgnoreCase(name.substr(name.size() - 4), ".zip");
+}
+
+// Where the file goes: the name itself when it already holds the folder, else the name
+// below the folder (refused, with nothing, when it would leave it).
+std::optional<std::string> Destination(const std::string& name, const std::string& folder) {
+  std::string resolved = fs::Resolve(name);
+  if (resolved.size() > folder.size() && resolved.compare(0, folder.size(), folder) == 0 &&
+      resolved[folder.size()] == '/') {
+    return resolved;
+  }
+  return fs::ResolveUnder(folder, name);
+}
+
+class Progress {
+ public:
+  explicit Progress(int64_t expected) : expected_(expected) {}
+  // Shows the share reached, at most every kProgressEveryMs unless `last`.
+  void Show(int64_t reached, bool last) {
+    int64_t now = SteadyNowMs();
+    if (!last && now - shown_at_ < kProgressEveryMs) return;
+    shown_at_ = now;
+    if (expected_ > 0) {
+      GetConsole().SetStatus(FormatText("%2.2lf %%", 100.0 * static_cast<double>(reached) / static_cast<double>(expected_)));
+    } else {
+      GetConsole().SetStatus(FormatText("%lld KB", static_cast<long long>(reached / 1024)));
+    }
+  }
+
+ private:
+  int64_t expected_;
+  int64_t shown_at_ = -kProgressEveryMs;
+};
+
+enum class Transfer { kDone, kWriteFailed, kStopped };
+
+// Pulls the body into `out`, reopening the address after every read that brings
+// nothing before the end, until the expected size (or, with none, the end of the body) is
+// reached, kMaxEmptyReads such reads come in a row, or a reopen fails.
+Transfer Pull(std::unique_ptr<InternetRequest>& request, const std::string& address, int64_t expected,
+              StagedFile& out, char* buffer, int64_t& reached) {
+  Progress progress(expected);
+  int empty_reads = 0;
+  while (expected < 0 || reached < expected) {
+    if (State().stop.load()) return Transfer::kStopped;
+    size_t want = kChunkSize;
+    if (expected >= 0) want = static_cast<size_t>(std::min<int64_t>(want, expected - reached));
+    int64_t n = request->Read(buffer, want);
+    if (n > 0) {
+      if (!out.Write(buffer, static_cast<size_t>(n))) return Transfer::kWriteFailed;
+      reached += n;
+      empty_reads = 0;
+      progress.Show(reached, reached == expected);
+      continue;
+    }
+    if (n == 0 && expected < 0) break;  // the end of a body of unknown length
+    if (++empty_reads >= kMaxEmptyReads) break;
+    request.reset();
+    Sleep(400);
+    request = OpenURL(address, 5);
+    if (!request || (reached > 0 && !request->SetFilePointer(static_cast<uint64_t>(reached)))) {
+      WriteLog("Can not reopen handle... aborting\n", 0);
+      break;
+    }
+    WriteLogF(0, "%d: Resuming ReadFile at byte %lld\n", empty_reads, static_cast<long long>(reached));
+  }
+  progress.Show(reached, true);
+  return Transfer::kDone;
+}
+
+void ShowDownloadError(const std::string& text) {
+  WriteLog(text + "\n", 0);
+  GetConsole().Notify("Download Error", text);
+}
+
+}  // namespace
+
+int DownloadUpdate(const std::string& address, const std::string& local_name, const std::string& local_folder) {
+  std::string folder = local_folder.empty() ? "." : fs::Resolve(local_folder);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!fs::CreateDirectories(folder)) WriteLogF(0, "DownloadUpdate: Can not create folder %s\n", folder.c_str());
+  std::optional<std::string> target = Destination(local_name, folder);
+  if (!target) {
+    WriteLogF(0, "DownloadUpdate: refused file name %s (outside %s)\n", local_name.c_str(), folder.c_str());
+    return 0;
+  }
+
+  std::unique_ptr<InternetRequest> request = OpenURL(address, 1);
+  if (!request) {
+    WriteLogF(0, "DownloadUpdate: Failed call to InternetOpenURL for %s\n", MaskSecrets(address).c_str());
+    return 0;
+  }
+  const int64_t expected = ExpectedSize(*request);
+  std::string ranges;
+  if (!request->QueryHeader("Accept-Ranges", ranges) || ranges.find("bytes") == std::string::npos) {
+    WriteLogF(0, "Not resumable (trying anyway.)\n%s\n\n", ranges.c_str());
+  }
+
+  StagedFile out(*target);
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunkSize]);
+  if (!buffer) {
+    WriteLog("DownloadUpdate: Memory allocation failed\n", 0);
+    return 0;
+  }
+  int64_t reached = 0;
+  Transfer result = Transfer::kDone;
+  if (out.Ok()) result = Pull(request, address, expected, out, buffer.get(), reached);
+  request.reset();
+
+  // Only a whole file may replace the old one.
+  if (result == Transfer::kStopped) {
+    WriteLogF(0, "DownloadUpdate: stopped for shutdown at byte %lld of %s\n", static_cast<long long>(reached),
+              target->c_str());
+    return 0;
+  }
+  int64_t size = out.Ok() && result == Transfer::kDone ? SizeOnDisk(out.TempPath()) : -1;
+  if (size <= 0) {
+    if (!out.Ok() || result == Transfer::kWriteFailed) {
+      WriteLogF(0, "DownloadUpdate: can not write %s (errno %d)\n", target->c_str(), out.Error());
+    }
+    ShowDownloadError(FormatText("Problem Downloading File:\n%s", target->c_str()));
+    return 0;
+  }
+  if (expected >= 0 && size != expected) {
+    ShowDownloadError(FormatText("Incomplete download (%lld of %lld)\n%s", static_cast<long long>(size),
+                                 static_cast<long long>(expected), target->c_str()));
+    return 0;
+  }
+  const long long web_size = expected >= 0 ? expected : 0;
+  WriteLogF(0, "Downloaded File (size %lld / %lld): %s\n", static_cast<long long>(size), web_size, target->c_str());
+
+  // Moved into place before unpacking, so the archive is read under its own name.
+  WriteLogF(0, "Moving %s to %s\n", out.TempPath().c_str(), target->c_str());
+  if (!out.Commit()) {
+    std::string text = FormatText("MoveFile failed, error code = %d\n", out.Error());
+    WriteLog(text, 0);
+    GetConsole().Notify("MoveFile error", text);
+    return 0;
+  }
+  Sleep(1000);
+  if (SizeOnDisk(*target) != size) {
+    std::string text = FormatText("MoveFile succeeded, but file is missing or the wrong size!  %lld vs %lld (web)\n",
+                                  static_cast<long long>(SizeOnDisk(*target)), static_cast<long long>(size));
+    WriteLog(text, 0);
+    GetConsole().Notify("Virus protection?", text);
+    return 0;
+  }
+
+  if (EndsWithZip(*target)) UnzipUpdate(*target, folder);
+  return 1;
+}

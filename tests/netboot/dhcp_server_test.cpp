@@ -1,0 +1,292 @@
+// One server's answers to whole datagrams through a stub of its sockets, and its start,
+// stop and restart.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <memory>
+
+#include "foundation/log.h"
+#include "netboot/adapter_scan.h"
+#include "netboot/boot_config.h"
+#include "netboot/client_list.h"
+#include "netboot/dhcp_reply.h"
+#include "netboot/dhcp_service.h"
+#include "netboot/dhcp_test_support.h"
+#include "netboot/pool_actions.h"
+#include "netboot/reservations.h"
+#include "platform/clock.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+const uint32_t kBroadcast = htonl(INADDR_BROADCAST);
+
+class DhcpServerTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    SetSleepScale(0.01);
+    DhcpServerConfig c;
+    c.address = "10.100.1.2";
+    c.autostart = 1;
+    c.legacy_image = 1;
+    c.dhcp_log_level = 2;
+    GetDhcpServer(0).SetConfig(c);
+    SetDhcpServerCount(1);
+    UpdateNetbootGlobals([](NetbootGlobals& g) {
+      g = NetbootGlobals();
+      g.autostart = kNetbootDhcpTftp;
+      g.host_name = "bench";
+    });
+    ClearClientRows();
+  }
+  void TearDown() override {
+    DHCP_StopServers();
+    SetDhcpSocketOpener(nullptr);
+    SetAdapterSource(nullptr);
+    SetSleepScale(1);
+    TempFolderTest::TearDown();
+  }
+  void Layout(int subnet_size = 255) {
+    GetDhcpServer(0).UpdateConfig([subnet_size](DhcpServerConfig& c) { c.subnet_size = subnet_size; });
+    LoadSwitchList(0);
+    DHCP_BuildClientTable(0);
+    GetDhcpServer(0).Pool().ScanNextFree(DateNow());
+  }
+  // Hands `bytes` to the server and returns what it sent.
+  std::vector<SentDatagram> Handle(const Bytes& bytes, DatagramSource from = {}) {
+    StubPacketIo io;
+    DHCP_HandleDatagram(GetDhcpServer(0), bytes.data(), bytes.size(), from, io);
+    return io.Sent();
+  }
+  static std::vector<std::pair<int, Bytes>> Options(const SentDatagram& d) {
+    return ReplyOptions(d.bytes.data(), d.bytes.size());
+  }
+  static int Type(const SentDatagram& d) {
+    Bytes t;
+    return FindOption(Options(d), 53, &t) ? t[0] : -1;
+  }
+};
+
+TEST_F(DhcpServerTest, DiscoverRequestLeaseWithTheBootFile) {
+  Layout();
+  auto sent = Handle(MakeRequest(kDhcpDiscover, Mac(1), {{93, {0, 7}}}));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Type(sent[0]), kDhcpOffer);
+  EXPECT_EQ(sent[0].address, kBroadcast);
+  EXPECT_EQ(sent[0].port, 68);
+  EXPECT_TRUE(sent[0].dont_route);
+  EXPECT_EQ(sent[0].bytes[0], 2);
+  uint32_t yiaddr;
+  std::memcpy(&yiaddr, sent[0].bytes.data() + 16, 4);
+  EXPECT_EQ(yiaddr, Addr("10.100.1.10"));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].bytes.data() + 108)), "TFTP\\x64\\bootx64.efi");
+
+  sent = Handle(MakeRequest(kDhcpRequest, Mac(1), {{50, {10, 100, 1, 99}}, {93, {0, 7}}}));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Type(sent[0]), kDhcpAck);
+  std::memcpy(&yiaddr, sent[0].bytes.data() + 16, 4);
+  EXPECT_EQ(yiaddr, Addr("10.100.1.10"));
+  EXPECT_FALSE(sent[0].dont_route);
+
+  DhcpClientEntry e;
+  GetDhcpServer(0).Pool().CopyEntry(10, e);
+  EXPECT_EQ(e.architecture, 7);
+  auto rows = ClientRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].address_text, "10.100.1.10");
+  EXPECT_EQ(rows[0].mac_text, "52:54:00:aa:00:01");
+  EXPECT_EQ(rows[0].status_text, "DHCP Ack (EFI_bc)");
+  const std::string log = ReadFile("HBserver.log");
+  EXPECT_NE(log.find("-> DHCPDISCOVER for 52:54:00:aa:00:01 () on 10.100.1.2"), std::string::npos);
+  EXPECT_NE(log.find("DHCPACK to 52:54:00:AA:00:01 (EFI_bc) -  Use 10.100.1.10 && TFTP\\x64\\bootx64.efi"),
+            std::string::npos);
+}
+
+TEST_F(DhcpServerTest, RelayedRequestGoesBackToTheRelay) {
+  Layout();
+  auto sent = Handle(MakeRequest(kDhcpDiscover, Mac(1), {}, 0, Addr("10.100.5.1")));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].address, Addr("10.100.5.1"));
+  EXPECT_EQ(sent[0].port, 67);
+  EXPECT_FALSE(sent[0].dont_route);
+}
+
+TEST_F(DhcpServerTest, NoFreeAddress) {
+  Layout(11);  // one dynamic address
+  ASSERT_EQ(Handle(MakeRequest(kDhcpDiscover, Mac(1))).size(), 1u);
+  EXPECT_TRUE(Handle(MakeRequest(kDhcpDiscover, Mac(2))).empty());  // no malformed broadcast
+  auto sent = Handle(MakeRequest(kDhcpRequest, Mac(2)));
+  ASSERT_EQ(sent.size(), 1u);
+  std::vector<int> codes;
+  for (const auto& o : Options(sent[0])) codes.push_back(o.first);
+  EXPECT_EQ(codes, (std::vector<int>{53, 54, 255}));
+  EXPECT_EQ(Type(sent[0]), kDhcpNak);
+  EXPECT_NE(ReadFile("HBserver.log").find("Could not find an open IP address from .10 to .11 (1 count)"),
+            std::string::npos);
+}
+
+TEST_F(DhcpServerTest, RequestsThatGetNoAnswer) {
+  Layout();
+  Bytes reply = MakeRequest(kDhcpDiscover, Mac(1));
+  reply[0] = 2;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"plain BOOTP", MakeRequest(-1, Mac(1))},
+      {"a reply", reply},
+      {"release", MakeRequest(kDhcpRelease, Mac(1), {}, Addr("10.100.1.10"))},
+      {"unknown type", MakeRequest(13, Mac(1))},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(Handle(c.bytes).empty()) << c.name;
+}
+
+TEST_F(DhcpServerTest, DeclineByOption50LocksTheAddress) {
+  Layout();
+  Handle(MakeRequest(kDhcpRequest, Mac(1)));
+  EXPECT_TRUE(Handle(MakeRequest(kDhcpDecline, Mac(1), {{50, {10, 100, 1, 10}}})).empty());
+  DhcpClientEntry e;
+  GetDhcpServer(0).Pool().CopyEntry(10, e);
+  EXPECT_EQ(e.declined, 1);
+  GetDhcpServer(0).Pool().ScanNextFree(DateNow());
+  auto sent = Handle(MakeRequest(kDhcpDiscover, Mac(2)));
+  uint32_t yiaddr;
+  std::memcpy(&yiaddr, sent.at(0).bytes.data() + 16, 4);
+  EXPECT_EQ(yiaddr, Addr("10.100.1.11"));
+}
+
+TEST_F(DhcpServerTest, SwitchAndPxeBlock) {
+  WriteFile("config/server_0_switchlist.txt",
+            "[SWITCHES]\nCOUNT = 1\nSWITCH_00_MAC = \"52:54:0:aa:0:9\"\nSWITCH_00_IP = \"10.100.1.3\"\n");
+  Layout();
+  auto sent = Handle(MakeRequest(kDhcpDiscover, Mac(9), {{93, {0, 7}}}));
+  uint32_t yiaddr;
+  std::memcpy(&yiaddr, sent.at(0).bytes.data() + 16, 4);
+  EXPECT_EQ(yiaddr, Addr("10.100.1.3"));
+  Bytes file;
+  ASSERT_TRUE(FindOption(Options(sent[0]), 67, &file));
+  EXPECT_EQ(file, Bytes{0});
+  ASSERT_TRUE(FindOption(Options(sent[0]), 51, &file));
+  EXPECT_EQ(file, (Bytes{0, 1, 0x51, 0x80}));  // 86,400 s
+
+  Handle(MakeRequest(kDhcpRequest, Mac(1)));
+  ASSERT_TRUE(DHCP_DisablePXE(0, Mac(1), DateNow() + 600));
+  sent = Handle(MakeRequest(kDhcpRequest, Mac(1), {{93, {0, 7}}}));
+  ASSERT_TRUE(FindOption(Options(sent.at(0)), 67, &file));
+  EXPECT_EQ(file, Bytes{0});
+  EXPECT_EQ(sent[0].bytes[108], 0);
+}
+
+TEST_F(DhcpServerTest, InformAndBsdp) {
+  Layout();
+  auto sent = Handle(MakeRequest(kDhcpInform, Mac(1), {}, Addr("10.100.1.50")));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Type(sent[0]), kDhcpAck);
+  EXPECT_FALSE(FindOption(Options(sent[0]), 51));
+  EXPECT_FALSE(FindOption(Options(sent[0]), 58));
+
+  DatagramSource mac_client{DhcpSocketKind::kBsdp, Addr("10.100.1.50"), 68};
+  sent = Handle(MakeBsdpInform(Mac(2), {1, 1, 2, 2, 2, 1, 1}), mac_client);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].socket, DhcpSocketKind::kBsdp);
+  EXPECT_EQ(sent[0].address, Addr("10.100.1.50"));
+  EXPECT_EQ(sent[0].port, 68);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].bytes.data() + 108)), "TFTP\\x64\\http_ipxe.efi");
+}
+
+// Sockets handed to the server; the test keeps the stub to talk through it.
+struct SharedIo : DhcpPacketIo {
+  explicit SharedIo(std::shared_ptr<StubPacketIo> s) : stub(std::move(s)) {}
+  int Receive(int t, uint8_t* b, size_t c, DatagramSource& f) override { return stub->Receive(t, b, c, f); }
+  int Send(DhcpSocketKind k, uint32_t a, uint16_t p, const uint8_t* b, size_t s, bool d) override {
+    return stub->Send(k, a, p, b, s, d);
+  }
+  bool HasBsdp() const override { return true; }
+  std::shared_ptr<StubPacketIo> stub;
+};
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+  const int64_t end = SteadyNowMs() + ms;
+  while (SteadyNowMs() < end) {
+    if (done()) return true;
+    Sleep(2);
+  }
+  return done();
+}
+
+TEST_F(DhcpServerTest, StartStopAndStartAgain) {
+  std::atomic<int> link{1};
+  SetAdapterSource([&link](std::vector<NetAdapter>& out) {
+    NetAdapter a;
+    a.name = "bench0";
+    a.ipv4 = "10.100.1.2";
+    a.link_up = link.load();
+    out = {a};
+    return true;
+  });
+  auto stub = std::make_shared<StubPacketIo>();
+  std::atomic<int> opened{0};
+  std::string bound_interface;
+  SetDhcpSocketOpener([&](const std::string& name, uint32_t, uint16_t, uint16_t) {
+    bound_interface = name;
+    ++opened;
+    DhcpSocketsResult r;
+    r.io = std::make_unique<SharedIo>(stub);
+    return r;
+  });
+  DhcpServer& s = GetDhcpServer(0);
+  for (int round = 1; round <= 2; ++round) {
+    DHCP_Start();
+    ASSERT_TRUE(WaitFor([&] { return s.running.load() == 1; })) << "round " << round;
+    EXPECT_EQ(s.DhcpStatus(), "DHCP Ready on port 67 / 4011");
+    EXPECT_EQ(bound_interface, "bench0");
+    stub->Queue(MakeRequest(kDhcpDiscover, Mac(static_cast<uint8_t>(round))));
+    ASSERT_TRUE(WaitFor([&] { return stub->Sent().size() == static_cast<size_t>(round); })) << "round " << round;
+    DHCP_StopServers();
+    EXPECT_EQ(s.running.load(), 0);
+    EXPECT_EQ(s.DhcpStatus(), "DHCP not running");
+  }
+  EXPECT_EQ(opened.load(), 2);
+  // The held addresses reached the reservations file when the server stopped.
+  EXPECT_NE(ReadFile("config/server_0_unmanaged.txt").find("CLIENT_10_MAC = \"52:54:00:aa:00:01\""),
+            std::string::npos);
+
+  // Without a link the server waits, and a stop ends the wait.
+  link.store(0);
+  DHCP_Start();
+  ASSERT_TRUE(WaitFor([&] { return s.AdapterStatus() == "Disconnected"; }));
+  DHCP_StopServers();
+  EXPECT_EQ(opened.load(), 2);
+  EXPECT_NE(ReadFile("HBserver.log").find("10.100.1.2: DHCP_init_port(0) completed"), std::string::npos);
+}
+
+TEST_F(DhcpServerTest, AdapterModesThatDoNotServe) {
+  struct Case {
+    const char* name;
+    const char* adapter_address;
+    int dhcp_state;
+    const char* status;
+  } cases[] = {
+      {"no adapter has the address", "10.100.9.2", kAdapterStatic, "No DHCP/TFTP"},
+      {"address given by DHCP", "10.100.1.2", kAdapterDhcp, "IP address not Static"},
+  };
+  for (const Case& c : cases) {
+    SetAdapterSource([&c](std::vector<NetAdapter>& out) {
+      NetAdapter a;
+      a.name = "bench0";
+      a.ipv4 = c.adapter_address;
+      a.dhcp_state = c.dhcp_state;
+      a.link_up = 1;
+      out = {a};
+      return true;
+    });
+    DHCP_Start();
+    EXPECT_TRUE(WaitFor([&] { return GetDhcpServer(0).AdapterStatus() == c.status; })) << c.name;
+    DHCP_StopServers();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// HTTP boot against curl: cached files, files from disk, the Apple mark, refusals.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "foundation/log.h"
+#include "netboot/http_boot.h"
+#include "netboot/tftp_cache.h"
+#include "platform/process.h"
+#include "support/scripted_console.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+class HttpBootTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    ResetLogFirstWrite();
+    WriteFile("TFTP/x64/Boot/boot.sdi", "sdi bytes");
+    WriteFile("TFTP/x64/Boot/BCD", "bios bcd");
+    WriteFile("TFTP/x64/Boot/BCD.efi", "efi bcd");
+    WriteFile("TFTP/x86/Boot/Fonts/wgl4_boot.ttf", "font");
+    WriteFile("TFTP/x64/wimboot", "wimboot from disk");
+    WriteFile("TFTP/x64/sources/boot_10_x64.wim", std::string(32 * 1024 * 1024, 'w'));
+    WriteFile("config/login.pass", "secret");
+    TFTP_CacheFiles(folder_, images_);
+    server_ = std::make_unique<HttpBootServer>(HttpBootSettings{"127.0.0.1", 0, folder_, images_},
+                                               [this](const std::string& ip) {
+                                                 std::lock_guard<std::mutex> lock(mutex_);
+                                                 marked_.push_back(ip);
+                                                 return ip == "10.100.1.20" ? 255 : 0;
+                                               });
+    ASSERT_TRUE(server_->Start());
+  }
+  void TearDown() override {
+    server_->RequestStop();
+    server_->Join(std::chrono::seconds(5));
+    TempFolderTest::TearDown();
+  }
+
+  // "status content-type:body" of one curl request.
+  std::string Get(const std::string& path, std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv = {"curl", "-s", "--max-time", "10", "-o", "out.bin", "-w",
+                                     "%{http_code} %{content_type}"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back("http://127.0.0.1:" + std::to_string(server_->Port()) + path);
+    std::remove("out.bin");
+    RunProcess(argv, 20000, "code.txt");
+    return ReadFile("code.txt") + ":" + ReadFile("out.bin");
+  }
+
+  TftpImages images_{"boot_10_x86.wim", "boot_10_x64.wim", "boot_11_arm64.wim"};
+  ScriptedConsole console_;
+  std::unique_ptr<HttpBootServer> server_;
+  std::mutex mutex_;
+  std::vector<std::string> marked_;
+};
+
+TEST_F(HttpBootTest, ServesCachedAndDiskFilesAndMarksAppleClients) {
+  EXPECT_EQ(Get("/Boot/boot.sdi"), "200 application/octet-stream:sdi bytes");
+  EXPECT_EQ(Get("/Boot/BCD"), "200 application/octet-stream:bios bcd");
+  EXPECT_EQ(Get("/Boot/BCD?IP=10.100.1.20"), "200 application/octet-stream:efi bcd");
+  EXPECT_EQ(Get("/Boot/Fonts/wgl4_boot.ttf"), "200 application/octet-stream:font");
+  EXPECT_EQ(Get("/wimboot"), "200 application/octet-stream:wimboot from disk");
+  EXPECT_EQ(Get("/sources/boot.wim?IP=10.100.1.20").size(), std::string("200 application/octet-stream:").size() + 32 * 1024 * 1024);
+  EXPECT_EQ(Get("/Boot/BCD?IP=not-an-address"), "200 application/octet-stream:bios bcd");
+  std::lock_guard<std::mutex> lock(mutex_);
+  EXPECT_EQ(marked_, (std::vector<std::string>{"10.100.1.20", "10.100.1.20"}));
+}
+
+TEST_F(HttpBootTest, RefusesMissingFilesOtherVerbsAndEscapes) {
+  EXPECT_EQ(Get("/sources/boot.wim"), "404 text/html:Not found\n");  // no x86 image in this tree
+  EXPECT_EQ(Get("/Boot/BCD", {"-X", "DELETE"}).substr(0, 4), "503 ");
+  EXPECT_EQ(Get("/Boot/BCD", {"--data-binary", "posted"}).substr(0, 4), "503 ");
+  EXPECT_EQ(Get("/Boot/../../config/login.pass", {"--path-as-is"}).substr(0, 4), "404 ");
+  EXPECT_EQ(Get("/Boot/%2e%2e/%2e%2e/config/login.pass", {"--path-as-is"}).substr(0, 4), "404 ");
+  EXPECT_EQ(Get("/config/login.pass").substr(0, 4), "404 ");
+}
+
+TEST_F(HttpBootTest, AClientThatDropsItsDownloadDoesNotStopTheServer) {
+  RunProcess({"curl", "-s", "--limit-rate", "1M", "--max-time", "1", "-o", "/dev/null",
+              "http://127.0.0.1:" + std::to_string(server_->Port()) + "/sources/boot.wim?IP=10.100.1.20"},
+             10000);
+  EXPECT_EQ(Get("/Boot/boot.sdi"), "200 application/octet-stream:sdi bytes");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "tftp_client.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+RawTftpClient::RawTftpClient(uint16_t server_port) : server_port_(server_port) {
+  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd_, reinterpret_cast<sockaddr*>(&any), sizeof any);
+}
+
+RawTftpClient::~RawTftpClient() { ::close(fd_); }
+
+void RawTftpClient::SendTo(const std::string& bytes, uint16_t port) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+}
+
+void RawTftpClient::Request(const std::string& file, const std::vector<std::pair<std::string, std::string>>& options,
+                            uint16_t opcode) {
+  std::string packet = {static_cast<char>(opcode >> 8), static_cast<char>(opcode & 0xff)};
+  packet += file + '\0' + "octet" + '\0';
+  for (const auto& [name, value] : options) packet += name + '\0' + value + '\0';
+  transfer_port_ = 0;
+  SendTo(packet, server_port_);
+}
+
+void RawTftpClient::Ack(uint16_t block) {
+  SendTo(std::string{0, 4, static_cast<char>(block >> 8), static_cast<char>(block & 0xff)}, transfer_port_);
+}
+
+void RawTftpClient::Error(uint16_t code, const std::string& text) {
+  SendTo(std::string{0, 5, static_cast<char>(code >> 8), static_cast<char>(code & 0xff)} + text + '\0', transfer_port_);
+}
+
+std::string RawTftpClient::Receive(int ms) {
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, ms) <= 0) return {};
+  char buffer[70000];
+  sockaddr_in from{};
+  socklen_t len = sizeof from;
+  ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+  if (n < 0) return {};
+  if (transfer_port_ == 0) transfer_port_ = ntohs(from.sin_port);
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string RawTftpClient::Download(const std::string& file, int block_size, int window) {
+  Request(file, {{"blksize", std::to_string(block_size)}, {"windowsize", std::to_string(window)}});
+  std::string packet = Receive();
+  if (Opcode(packet) != 6) return "<error>";
+  Ack(0);
+  std::string data;
+  uint16_t expected = 1;
+  for (int in_window = 0;;) {
+    packet = Receive();
+    if (packet.empty() || Opcode(packet) != 3) return "<error>";
+    if (Field(packet) != expected) continue;
+    data += packet.substr(4);
+    bool last = packet.size() - 4 < static_cast<size_t>(block_size);
+    if (++in_window == window || last) {
+      Ack(expected);
+      in_window = 0;
+    }
+    ++expected;
+    if (last) return data;
+  }
+}
+
+uint16_t RawTftpClient::Opcode(const std::string& p) {
+  return p.size() < 2 ? 0 : static_cast<uint16_t>(static_cast<uint8_t>(p[0]) << 8 | static_cast<uint8_t>(p[1]));
+}
+
+uint16_t RawTftpClient::Field(const std::string& p) {
+  return p.size() < 4 ? 0 : static_cast<uint16_t>(static_cast<uint8_t>(p[2]) << 8 | static_cast<uint8_t>(p[3]));
+}
