@@ -269,11 +269,12 @@ int DHCP_Start() {
   }
   Sleep(1500);
   std::lock_guard<std::mutex> lock(rt.mutex);
-  if (!rt.scan) {
+  // Once per process, unless a shutdown of the service ended them.
+  if (!rt.scan || !rt.scan->Running()) {
     rt.scan = std::make_unique<WorkerThread>(ScanThread);
     rt.scan->Start();
   }
-  if (!rt.ping) {
+  if (!rt.ping || !rt.ping->Running()) {
     rt.ping = std::make_unique<WorkerThread>(PingThread);
     rt.ping->Start();
   }

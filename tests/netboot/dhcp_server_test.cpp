@@ -43,6 +43,10 @@ class DhcpServerTest : public TempFolderTest {
     ClearClientRows();
   }
   void TearDown() override {
+    // The network-boot threads outlive a test unless stopped: they would write into the
+    // next test's folder.
+    NetbootService().RequestStop();
+    NetbootService().Join(std::chrono::milliseconds(5000));
     DHCP_StopServers();
     SetDhcpSocketOpener(nullptr);
     SetAdapterSource(nullptr);

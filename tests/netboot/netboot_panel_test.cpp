@@ -36,6 +36,10 @@ class PanelTest : public TempFolderTest {
     ClearClientRows();
   }
   void TearDown() override {
+    // The network-boot threads outlive a test unless stopped: they would write into the
+    // next test's folder.
+    NetbootService().RequestStop();
+    NetbootService().Join(std::chrono::milliseconds(5000));
     SetConsole(nullptr);
     SetAdapterSource(nullptr);
     TempFolderTest::TearDown();
