@@ -1,4 +1,4 @@
-// The namespace tests: the real server and real DHCP clients (udhcpc, dhclient, scapy) on
+// The namespace tests: the real server with real DHCP peers (udhcpc, dhclient, scapy, dnsmasq) on
 // a veth pair between two network namespaces that each script makes and removes.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,5 +27,7 @@ void RunPeerScript(const std::string& name) {
 TEST(NetbootPeers, UdhcpcAndDhclientGetAddressAndBootFile) { RunPeerScript("peer_dhcp_clients.sh"); }
 
 TEST(NetbootPeers, BootLoaderByArchitectureAndBsdp) { RunPeerScript("peer_boot_choice.sh"); }
+
+TEST(NetbootPeers, PortTakenByAnotherServerIsReported) { RunPeerScript("peer_port_taken.sh"); }
 
 }  // namespace
