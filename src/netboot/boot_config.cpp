@@ -72,11 +72,12 @@ bool SaveDhcpIni() {
 void LoadSwitchList(int server) {
   DhcpServer& s = GetDhcpServer(server);
   const DhcpServerConfig cfg = s.Config();
+  const std::string text = LoadSettingsText(SwitchListPath(server)).value_or(std::string());
   std::vector<std::string> notes;
-  SwitchPlan plan = ParseSwitchList(LoadSettingsText(SwitchListPath(server)).value_or(std::string()),
-                                    cfg.subnet_size, &notes);
+  SwitchPlan plan = ParseSwitchList(text, cfg.subnet_size, &notes);
   for (const std::string& note : notes) WriteLog(note, 1);
   s.Pool().SetSwitchPlan(plan);
+  if (text.empty()) return;
   s.UpdateConfig([&plan](DhcpServerConfig& c) {
     c.lower = FormatText("%d.%d.%d.%d", c.octets[0], c.octets[1], c.octets[2], plan.first_dynamic_index);
   });

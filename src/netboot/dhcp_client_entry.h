@@ -24,7 +24,7 @@ struct DhcpClientEntry {
   int32_t moved = 0;               // 1 after the entry was turned into a switch
   int64_t last_contact = 0;        // seconds since 1970 of the client's last status; 0 never
   int32_t client_values[2] = {0, 0};
-  std::shared_ptr<const std::string> thumbnail;  // encoded screen picture; null when none
+  std::shared_ptr<const std::string> thumbnail;  // encoded screen picture, shared by copies; null when none
   uint32_t address = 0;            // network byte order
   std::string address_text;
   MacAddress mac{};                // zero: free; FF..FF: declined

@@ -61,7 +61,8 @@ class DhcpPool {
   void Decline(int index, int64_t now);
   // Temporary PXE block (DHCP_DisablePXE): false when the MAC holds no entry.
   bool DisablePxe(const MacAddress& mac, int64_t until, std::string* address_text);
-  // Ends `MakeUnmanagedSwitch`: the new switch's index, or -1 with the refusal in `error`.
+  // Turns the client of `index` into the next switch (its address moves to a reserved
+  // index): the new switch's index, or -1 with the refusal in `error`.
   int MakeUnmanagedSwitch(int index, std::string* error);
 
   // One pass of the next-free scan at `now`: frees expired entries and sets the marker.

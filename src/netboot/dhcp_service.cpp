@@ -28,7 +28,9 @@ struct Runtime {
   std::unique_ptr<WorkerThread> scan;
   std::unique_ptr<WorkerThread> ping;
   DhcpSocketOpener opener;
-  // Reservation saving: the lease generation last written and when, per server.
+  // Reservation saving (the scan thread and a stopping server both save): the lease
+  // generation last written and when, per server.
+  std::mutex save_mutex;
   std::array<uint64_t, kMaxDhcpServers> saved_generation{};
   std::array<int64_t, kMaxDhcpServers> saved_at{};
 };
@@ -108,6 +110,7 @@ std::unique_ptr<DhcpPacketIo> PrepareDhcp(DhcpServer& s, int index) {
 
 void SaveChangedReservations(int index, bool force) {
   Runtime& rt = GetRuntime();
+  std::lock_guard<std::mutex> lock(rt.save_mutex);
   DhcpServer& s = GetDhcpServer(index);
   const uint64_t generation = s.Pool().LeaseGeneration();
   const int64_t now = SteadyNowMs();
@@ -269,11 +272,12 @@ int DHCP_Start() {
   }
   Sleep(1500);
   std::lock_guard<std::mutex> lock(rt.mutex);
-  if (!rt.scan) {
+  // Once per process, unless a shutdown of the service ended them.
+  if (!rt.scan || !rt.scan->Running()) {
     rt.scan = std::make_unique<WorkerThread>(ScanThread);
     rt.scan->Start();
   }
-  if (!rt.ping) {
+  if (!rt.ping || !rt.ping->Running()) {
     rt.ping = std::make_unique<WorkerThread>(PingThread);
     rt.ping->Start();
   }

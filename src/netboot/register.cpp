@@ -11,9 +11,14 @@ void RegisterNetboot(Parts& parts) {
   parts.load_network_boot_settings = [] { LoadDhcpIni(); };
   parts.save_network_boot_settings = [] { SaveDhcpIni(); };
   parts.dhcp_autostart = [] { return GetNetbootGlobals().autostart != kNetbootDisabled; };
+  // Leaving PXE mode switches network boot off; coming back restores the mode it had.
   parts.dhcp_set_autostart_and_running = [](bool on) {
+    static int remembered = kNetbootDhcpTftp;
     if (!on) DHCP_StopServers();
-    UpdateNetbootGlobals([on](NetbootGlobals& g) { g.autostart = on ? kNetbootDhcpTftp : kNetbootDisabled; });
+    UpdateNetbootGlobals([on](NetbootGlobals& g) {
+      if (!on && g.autostart != kNetbootDisabled) remembered = g.autostart;
+      g.autostart = on ? remembered : kNetbootDisabled;
+    });
     ServersRunning().store(on);
   };
   parts.dhcp_start = [] { DHCP_Start(); };

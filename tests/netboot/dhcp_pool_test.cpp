@@ -5,15 +5,18 @@
 #include "netboot/dhcp_test_support.h"
 #include "netboot/reservations.h"
 #include "netboot/switch_list.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 const Ipv4Octets kServer = {10, 100, 1, 2};
 constexpr int64_t kNow = 1'700'000'000;
 
-class PoolTest : public ::testing::Test {
+// The pool logs; the log goes to a folder of the test's own.
+class PoolTest : public TempFolderTest {
  protected:
   void SetUp() override {
+    TempFolderTest::SetUp();
     pool_.Build(kServer, 255);
     pool_.ScanNextFree(kNow);
   }

@@ -15,6 +15,7 @@
 #include "netboot/dhcp_service.h"
 #include "netboot/dhcp_test_support.h"
 #include "netboot/pool_actions.h"
+#include "netboot/register.h"
 #include "netboot/reservations.h"
 #include "platform/clock.h"
 #include "support/temp_folder.h"
@@ -43,6 +44,10 @@ class DhcpServerTest : public TempFolderTest {
     ClearClientRows();
   }
   void TearDown() override {
+    // The network-boot threads outlive a test unless stopped: they would write into the
+    // next test's folder.
+    NetbootService().RequestStop();
+    NetbootService().Join(std::chrono::milliseconds(5000));
     DHCP_StopServers();
     SetDhcpSocketOpener(nullptr);
     SetAdapterSource(nullptr);
@@ -261,6 +266,38 @@ TEST_F(DhcpServerTest, StartStopAndStartAgain) {
   DHCP_StopServers();
   EXPECT_EQ(opened.load(), 2);
   EXPECT_NE(ReadFile("HBserver.log").find("10.100.1.2: DHCP_init_port(0) completed"), std::string::npos);
+}
+
+TEST_F(DhcpServerTest, LeavingAndReturningToPxeMode) {
+  SetAdapterSource([](std::vector<NetAdapter>& out) {
+    NetAdapter a;
+    a.name = "bench0";
+    a.ipv4 = "10.100.1.2";
+    a.link_up = 1;
+    out = {a};
+    return true;
+  });
+  SetDhcpSocketOpener([](const std::string&, uint32_t, uint16_t, uint16_t) {
+    DhcpSocketsResult r;
+    r.io = std::make_unique<StubPacketIo>();
+    return r;
+  });
+  Parts parts;
+  RegisterNetboot(parts);
+  UpdateNetbootGlobals([](NetbootGlobals& g) { g.autostart = kNetbootDhcpOnly; });
+  parts.dhcp_start();
+  DhcpServer& s = GetDhcpServer(0);
+  ASSERT_TRUE(WaitFor([&] { return s.running.load() == 1; }));
+
+  parts.dhcp_set_autostart_and_running(false);  // to Chromebook mode
+  EXPECT_FALSE(parts.dhcp_autostart());
+  EXPECT_EQ(s.running.load(), 0);
+  EXPECT_FALSE(ServersRunning().load());
+
+  parts.dhcp_set_autostart_and_running(true);  // back to PXE mode
+  parts.dhcp_start();
+  EXPECT_EQ(GetNetbootGlobals().autostart, kNetbootDhcpOnly);
+  EXPECT_TRUE(WaitFor([&] { return s.running.load() == 1; }));
 }
 
 TEST_F(DhcpServerTest, AdapterModesThatDoNotServe) {

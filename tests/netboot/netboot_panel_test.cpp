@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/process.h"
+#include "platform/state.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 
@@ -36,6 +37,10 @@ class PanelTest : public TempFolderTest {
     ClearClientRows();
   }
   void TearDown() override {
+    // The network-boot threads outlive a test unless stopped: they would write into the
+    // next test's folder.
+    NetbootService().RequestStop();
+    NetbootService().Join(std::chrono::milliseconds(5000));
     SetConsole(nullptr);
     SetAdapterSource(nullptr);
     TempFolderTest::TearDown();
@@ -228,6 +233,18 @@ TEST(NetworkSetup, AddressCommandsAndFirewall) {
     ::remove(path);
     EXPECT_EQ(r.exit_code, 0) << rules;
   }
+}
+
+TEST_F(PanelTest, FirstRunMakesTheBootFolders) {
+  State().override_folder.clear();
+  InstallPXEConfig();
+  EXPECT_TRUE(fs::IsDirectory("TFTP/x86/sources"));
+  EXPECT_TRUE(fs::IsDirectory("TFTP/x64/sources"));
+  EXPECT_TRUE(fs::IsDirectory("TFTP/arm64/sources"));
+  EXPECT_NE(ReadFile("HBserver.log").find("Install PXE Config!"), std::string::npos);
+  WriteFile("TFTP/x64/sources/boot_10_x64.wim", "w");
+  WriteFile("TFTP/x64/sources/readme.txt", "t");
+  EXPECT_EQ(panel_.ImageChoices(1), std::vector<std::string>{"boot_10_x64.wim"});
 }
 
 TEST(NetworkSetup, PortsReportShowsTheRealRanges) {

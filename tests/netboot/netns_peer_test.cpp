@@ -1,4 +1,4 @@
-// The namespace tests: the real server and real DHCP clients (udhcpc, dhclient, scapy) on
+// The namespace tests: the real server with real DHCP peers (udhcpc, dhclient, scapy, dnsmasq) on
 // a veth pair between two network namespaces that each script makes and removes.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "netboot/dhcp_test_support.h"
+#include "netboot/ping.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 
@@ -27,5 +29,13 @@ void RunPeerScript(const std::string& name) {
 TEST(NetbootPeers, UdhcpcAndDhclientGetAddressAndBootFile) { RunPeerScript("peer_dhcp_clients.sh"); }
 
 TEST(NetbootPeers, BootLoaderByArchitectureAndBsdp) { RunPeerScript("peer_boot_choice.sh"); }
+
+TEST(NetbootPeers, PortTakenByAnotherServerIsReported) { RunPeerScript("peer_port_taken.sh"); }
+
+TEST(NetbootPing, LoopbackAnswers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "raw ICMP needs root where datagram ICMP is not allowed";
+  EXPECT_EQ(PingAddress(Addr("127.0.0.1"), 1000), 1);
+  EXPECT_EQ(PingAddress(Addr("127.0.0.1"), 1000), 1);  // the next echo matches its own reply
+}
 
 }  // namespace
