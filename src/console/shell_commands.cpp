@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/clientlink_section.h"
 #include "console/netboot_section.h"
 #include "console/pxe_panel_model.h"
 #include "console/shell.h"
@@ -100,6 +101,7 @@ void RegisterShellCommands() {
   }
 
   RegisterPxePanelModel();
+  RegisterClientLinkSection();
   RegisterNetbootSection();
 
   Console& console = GetConsole();
