@@ -20,8 +20,10 @@ async function startServer() {
   mkdirSync(folder);
   mkdirSync(join(root, "MERVO_override"));
   writeFileSync(join(root, "MERVO_override", "OVERRIDE_TARGET"), "");
+  // Each server gets its own client-link ports, so runs side by side never meet.
+  const linkPort = 20000 + Math.floor(Math.random() * 400) * 40;
   const server = spawn(binary, ["--folder", folder, "--console", "127.0.0.1:0"], {
-    env: { ...process.env, HB_SLEEP_SCALE: "0.05" },
+    env: { ...process.env, HB_SLEEP_SCALE: "0.05", HB_CLIENTLINK_ADDRESS: "127.0.0.1", HB_CLIENTLINK_PORT: String(linkPort) },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const url = await new Promise((resolve, reject) => {
@@ -102,6 +104,9 @@ test("the page shows the title, the menus and the button bar in order", async ()
     assert.equal(ids.at(-1), 4013);
     const apple = page.locator('.menu-item[data-id="10630"]');
     assert.equal(await apple.getAttribute("aria-disabled"), "true", "Apple Server is greyed");
+    await page.waitForSelector('section[data-section="Client link"]');
+    await page.waitForSelector('section[data-section="Network boot"]');
+    assert.equal(await page.locator("#log-level option:checked").textContent(), "Some Information");
     const notBuilt = page.locator('.menu-item[data-id="4014"]');
     assert.equal(await notBuilt.getAttribute("title"), "Not available in this version");
     await context.close();
