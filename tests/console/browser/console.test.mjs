@@ -21,7 +21,7 @@ async function startServer() {
   mkdirSync(join(root, "MERVO_override"));
   writeFileSync(join(root, "MERVO_override", "OVERRIDE_TARGET"), "");
   // Each server gets its own client-link ports, so runs side by side never meet.
-  const linkPort = 20000 + Math.floor(Math.random() * 400) * 40;
+  const linkPort = 41000 + Math.floor(Math.random() * 200) * 40;
   const server = spawn(binary, ["--folder", folder, "--console", "127.0.0.1:0"], {
     env: { ...process.env, HB_SLEEP_SCALE: "0.05", HB_CLIENTLINK_ADDRESS: "127.0.0.1", HB_CLIENTLINK_PORT: String(linkPort) },
     stdio: ["ignore", "pipe", "inherit"],
