@@ -1,0 +1,59 @@
+#include "support/server_process.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/fs.h"
+
+ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& env)
+    : folder_(folder) {
+  std::string binary = std::string(HB_BINARY_DIR) + "/src/hbserver";
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::setenv("HB_SLEEP_SCALE", "0.1", 1);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    ::execl(binary.c_str(), binary.c_str(), "--headless", "--folder", folder.c_str(), nullptr);
+    ::_exit(127);
+  }
+}
+
+ServerProcess::~ServerProcess() {
+  if (pid_ > 0 && !ended_) Stop(SIGKILL, 5000);
+}
+
+std::string ServerProcess::Log() const {
+  std::string bytes;
+  fs::ReadFile(folder_ + "/HBserver.log", bytes);
+  return bytes;
+}
+
+bool ServerProcess::WaitForLog(const std::string& text, int64_t ms) const {
+  int64_t end = SteadyNowMs() + ms;
+  while (SteadyNowMs() < end) {
+    if (Log().find(text) != std::string::npos) return true;
+    ::usleep(20000);
+  }
+  return false;
+}
+
+int ServerProcess::Stop(int signal, int64_t ms) {
+  if (pid_ <= 0 || ended_) return -2;
+  ::kill(pid_, signal);
+  int64_t end = SteadyNowMs() + ms;
+  int status = 0;
+  while (SteadyNowMs() < end) {
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      ended_ = true;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::usleep(20000);
+  }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, &status, 0);
+  ended_ = true;
+  return -2;
+}
