@@ -59,11 +59,16 @@ async function openConsole(s) {
   return { context, page };
 }
 
-async function menu(page, top, ...path) {
-  await page.click(`.menu[data-menu="${top}"] > button`);
-  for (const label of path.slice(0, -1)) {
-    await page.hover(`.menu.open .submenu > .label:text-is("${label}")`);
+// Waits until the file exists and its text matches `pattern`; returns the text.
+async function fileMatching(path, pattern, ms = 10000) {
+  const end = Date.now() + ms;
+  let text = "";
+  while (Date.now() < end) {
+    text = existsSync(path) ? readFileSync(path, "latin1") : "";
+    if (pattern.test(text)) return text;
+    await new Promise((r) => setTimeout(r, 100));
   }
+  assert.fail(`${path} never matched ${pattern}:\n${text}`);
 }
 
 async function choose(page, id) {
@@ -162,8 +167,7 @@ test("a mode change asks first: Cancel keeps the mode, OK switches and saves it"
     dialog = await box(page, "Server Mode change -> Chromebook Server");
     await dialog.locator('button[data-answer="ok"]').click();
     await page.waitForFunction(() => document.querySelector('.menu-item[data-id="10629"]').classList.contains("checked"));
-    const ini = readFileSync(join(s.folder, "config", "HBServer.ini"), "latin1");
-    assert.match(ini, /\[SERVER_MODE\]\r\nACTIVE_SERVER {5}= 1 \r\n/);
+    await fileMatching(join(s.folder, "config", "HBServer.ini"), /\[SERVER_MODE\]\r\nACTIVE_SERVER {5}= 1 \r\n/);
     await page.waitForFunction(() => /Chromebook/.test(document.getElementById("title").textContent));
     await context.close();
   } finally {
@@ -196,10 +200,8 @@ test("Set Location Data asks in a prompt window and saves what the operator type
     await dialog.locator('input[name="f1"]').fill("Building 2");
     await dialog.locator('input[name="f2"]').fill("Room 14");
     await dialog.locator('button[data-answer="ok"]').click();
-    const ini = join(s.folder, "config", "HBServer_local.ini");
-    for (let i = 0; i < 50 && !existsSync(ini); i += 1) await page.waitForTimeout(100);
-    const text = readFileSync(ini, "latin1");
-    assert.match(text, /SYSTEM_NAME {7}= "Bench '7'"\r\nSYSTEM_LOCATION1 {2}= "Building 2"\r\nSYSTEM_LOCATION2 {2}= "Room 14"\r\n/);
+    await fileMatching(join(s.folder, "config", "HBServer_local.ini"),
+      /SYSTEM_NAME {7}= "Bench '7'"\r\nSYSTEM_LOCATION1 {2}= "Building 2"\r\nSYSTEM_LOCATION2 {2}= "Room 14"\r\n/);
     await context.close();
   } finally {
     await stopServer(s);
@@ -233,8 +235,7 @@ test("Exit asks, and Yes stops the server", async () => {
     await dialog.locator('button[data-answer="yes"]').click();
     const code = await Promise.race([s.exited, new Promise((r) => setTimeout(() => r("timeout"), 15000))]);
     assert.equal(code, 1);
-    const log = readFileSync(join(s.folder, "HBserver.log"), "latin1");
-    assert.match(log, /User - Shutdown of Benchlink Server/);
+    await fileMatching(join(s.folder, "HBserver.log"), /User - Shutdown of Benchlink Server/);
     await context.close();
   } finally {
     await stopServer(s);
