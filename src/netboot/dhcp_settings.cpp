@@ -133,16 +133,19 @@ std::string FormatDhcpIni(const DhcpIni& ini) {
   return out;
 }
 
+void ReadNetbootPort(const std::string& hosts_text, const char* key, uint16_t& port) {
+  int32_t value = port;
+  if (GetIniValue(hosts_text, "[NETBOOT]", key, value) && value > 0 && value < 65536) {
+    port = static_cast<uint16_t>(value);
+  }
+}
+
 NetbootPorts LoadNetbootPorts() {
   NetbootPorts ports;
   auto text = LoadSettingsText("config/hosts.ini");
   if (!text) return ports;
-  auto read = [&](const char* key, uint16_t& port) {
-    int32_t value = port;
-    if (GetIniValue(*text, "[NETBOOT]", key, value) && value > 0 && value < 65536) port = static_cast<uint16_t>(value);
-  };
-  read("DHCP_PORT", ports.dhcp);
-  read("DHCP_CLIENT_PORT", ports.client);
-  read("BSDP_PORT", ports.bsdp);
+  ReadNetbootPort(*text, "DHCP_PORT", ports.dhcp);
+  ReadNetbootPort(*text, "DHCP_CLIENT_PORT", ports.client);
+  ReadNetbootPort(*text, "BSDP_PORT", ports.bsdp);
   return ports;
 }

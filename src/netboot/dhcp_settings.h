@@ -70,3 +70,6 @@ struct NetbootPorts {
   uint16_t bsdp = 4011;
 };
 NetbootPorts LoadNetbootPorts();
+// Reads one port of the "[NETBOOT]" section of a hosts.ini text into `port`; a missing key or
+// a value outside 1 to 65535 leaves it.
+void ReadNetbootPort(const std::string& hosts_text, const char* key, uint16_t& port);

@@ -108,13 +108,9 @@ TftpPorts LoadTftpPorts() {
   TftpPorts ports;
   auto text = LoadSettingsText("config/hosts.ini");
   if (!text) return ports;
-  auto read = [&](const char* key, uint16_t& port) {
-    int32_t value = port;
-    if (GetIniValue(*text, "[NETBOOT]", key, value) && value > 0 && value < 65536) port = static_cast<uint16_t>(value);
-  };
-  read("TFTP_PORT", ports.tftp);
-  read("TFTP_SLOT_PORT", ports.slots);
-  read("HTTP_BOOT_PORT", ports.http_boot);
+  ReadNetbootPort(*text, "TFTP_PORT", ports.tftp);
+  ReadNetbootPort(*text, "TFTP_SLOT_PORT", ports.slots);
+  ReadNetbootPort(*text, "HTTP_BOOT_PORT", ports.http_boot);
   return ports;
 }
 
