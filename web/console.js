@@ -1,9 +1,9 @@
 // The operator console: renders the server's state (pushed as server-sent events) and sends
 // menu commands, panel selections and box answers back with the session token.
+import { PanelView } from "./panel_view.js";
 
 const api = { token: "" };
 let state = null;
-let lastPanelKey = "";
 
 async function post(path) {
   const response = await fetch(path, { method: "POST", headers: { "X-HB-Token": api.token } });
@@ -143,165 +143,47 @@ function renderButtonBar() {
   }
 }
 
-function renderValue(value) {
-  if (Array.isArray(value)) {
-    if (value.length && typeof value[0] === "object" && value[0] !== null && !Array.isArray(value[0])) {
-      const table = element("table");
-      const columns = Object.keys(value[0]);
-      const head = element("tr");
-      for (const c of columns) head.append(element("th", {}, c));
-      table.append(head);
-      for (const row of value) {
-        const tr = element("tr");
-        for (const c of columns) tr.append(element("td", {}, row[c] === undefined ? "" : String(row[c])));
-        table.append(tr);
-      }
-      return table;
-    }
-    return element("pre", {}, value.join("\n"));
-  }
-  if (value !== null && typeof value === "object") {
-    const list = element("dl");
-    for (const [key, v] of Object.entries(value)) {
-      list.append(element("dt", {}, key));
-      const dd = element("dd");
-      dd.append(renderValue(v));
-      list.append(dd);
-    }
-    return list;
-  }
-  return element("span", {}, value === null ? "" : String(value));
+// ---- the shown panel ----
+
+const panelView = new PanelView(document.getElementById("panel"), {
+  set: (key, value) => sendPanel("set", { key, value }),
+  run: async (key, prompt) => {
+    const argument = prompt ? await askText(prompt) : "";
+    if (argument !== null) sendPanel("run", { button: key, argument });
+  },
+});
+// Which panel is drawn and the version of its model; replies to panel requests carry a
+// sequence number so that a slow, older reply never replaces a newer one.
+const shown = { row: -1, version: undefined, requested: 0, applied: 0 };
+
+function shownPanel() {
+  return PANELS[state.selectedRow] || PANELS[0];
 }
 
-// Choices and buttons a section offers; each sends its command to the section's model.
-function renderControls(name, controls) {
-  const bar = element("div", { class: "panel-buttons" });
-  const send = (command, value) => post(`/api/panel?name=${encodeURIComponent(name)}&command=${command}&value=${encodeURIComponent(value)}`)
-    .catch((e) => showLocalError(e.message));
-  for (const control of controls) {
-    if (control.kind === "choice") {
-      const label = element("label", {}, `${control.label}: `);
-      const select = element("select", { "data-command": control.command });
-      for (const choice of control.choices) {
-        const option = element("option", { value: choice.value }, choice.label);
-        if (choice.value === control.value) option.selected = true;
-        select.append(option);
-      }
-      select.addEventListener("change", () => send(control.command, select.value));
-      label.append(select);
-      bar.append(label);
-    } else {
-      const button = element("button", { type: "button", "data-command": control.command }, control.label);
-      button.addEventListener("click", () => send(control.command, ""));
-      bar.append(button);
-    }
-  }
-  return bar;
-}
-
-function renderServerPanel(container, model) {
-  const label = element("label", {}, "Log level: ");
-  const select = element("select", { id: "log-level", name: "log-level" });
-  model.logLevels.forEach((name, level) => {
-    const option = element("option", { value: String(level) }, name);
-    if (level === model.logLevel) option.selected = true;
-    select.append(option);
+function sendPanel(command, args) {
+  const panel = shownPanel();
+  const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
+  return post(`/api/panel?name=${encodeURIComponent(panel.model)}&command=${command}${query}`).catch((e) => {
+    showLocalError(e.message);
+    refreshPanel();
   });
-  select.addEventListener("change", () => {
-    post(`/api/panel?name=server&command=loglevel&level=${select.value}`).catch((e) => showLocalError(e.message));
-  });
-  label.append(select);
-  container.append(label);
-  for (const [name, section] of Object.entries(model.sections)) {
-    const block = element("section", { "data-section": name });
-    block.append(element("h3", {}, name));
-    const { controls, ...data } = section;
-    if (Array.isArray(controls)) block.append(renderControls(name, controls));
-    block.append(renderValue(data));
-    container.append(block);
-  }
 }
 
-// A panel model made of fields (key, label, group, kind, value, choices) and buttons.
-function renderFieldForm(container, name, model) {
-  const send = (command, args) => {
-    const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
-    post(`/api/panel?name=${encodeURIComponent(name)}&command=${command}${query}`).catch((e) => showLocalError(e.message));
-  };
-  const buttons = element("div", { class: "panel-buttons" });
-  for (const command of model.commands) {
-    const b = element("button", { type: "button", "data-command": command.name }, command.label);
-    b.addEventListener("click", () => {
-      const argument = command.takesArgument ? window.prompt(command.label) : "";
-      if (argument === null) return;
-      send("run", { button: command.name, argument });
-    });
-    buttons.append(b);
-  }
-  container.append(buttons);
-  let group = null;
-  let list = null;
-  for (const field of model.fields) {
-    if (field.group !== group) {
-      group = field.group;
-      const fieldset = element("fieldset");
-      fieldset.append(element("legend", {}, group || ""));
-      list = element("div", { class: "fields" });
-      fieldset.append(list);
-      container.append(fieldset);
-    }
-    const label = element("label", { class: "field", "data-key": field.key }, field.label);
-    let input;
-    if (field.kind === "check") {
-      input = element("input", { type: "checkbox" });
-      input.checked = field.value === "1";
-      input.addEventListener("change", () => send("set", { key: field.key, value: input.checked ? "1" : "0" }));
-    } else if (field.kind === "choice" || field.kind === "multi") {
-      input = element("select", field.kind === "multi" ? { multiple: "" } : {});
-      const chosen = new Set(field.value.split(","));
-      field.choices.forEach((choice, i) => {
-        const option = element("option", { value: String(i) }, choice);
-        if (chosen.has(String(i))) option.selected = true;
-        input.append(option);
-      });
-      input.addEventListener("change", () => {
-        const value = [...input.selectedOptions].map((o) => o.value).join(",");
-        send("set", { key: field.key, value });
-      });
-    } else {
-      input = element("input", { type: field.kind === "number" ? "number" : "text" });
-      input.value = field.value;
-      if (field.choices.length) {
-        const id = `choices-${field.key}`;
-        const datalist = element("datalist", { id });
-        for (const c of field.choices) datalist.append(element("option", { value: c }));
-        label.append(datalist);
-        input.setAttribute("list", id);
-      }
-      input.addEventListener("change", () => send("set", { key: field.key, value: input.value }));
-    }
-    input.name = field.key;
-    label.append(input);
-    list.append(label);
-  }
-}
-
-async function renderPanel() {
-  const panel = PANELS[state.selectedRow] || PANELS[0];
-  const container = document.getElementById("panel");
+async function refreshPanel() {
+  const panel = shownPanel();
+  const sequence = ++shown.requested;
   const model = await getJson(`/api/panel?name=${encodeURIComponent(panel.model)}`);
-  container.replaceChildren();
+  if (sequence < shown.applied || panel !== shownPanel()) return;
+  shown.applied = sequence;
+  const container = document.getElementById("panel");
   container.dataset.row = String(panel.row);
-  container.append(element("h2", {}, panel.name));
   if (!model) {
-    container.append(element("p", { class: "unavailable" }, "Not available in this version"));
-  } else if (panel.model === "server") {
-    renderServerPanel(container, model);
-  } else if (Array.isArray(model.fields)) {
-    renderFieldForm(container, panel.model, model);
-  } else {
-    container.append(renderValue(model));
+    panelView.signature = "";
+    container.replaceChildren(element("h2", {}, panel.name),
+      element("p", { class: "unavailable" }, "Not available in this version"));
+    return;
   }
+  panelView.show(panel.name, model.fields);
 }
 
 function applyButtonBar() {
@@ -368,6 +250,35 @@ function renderDocuments() {
   }
 }
 
+// A text the page asks before a command that needs one; null when cancelled.
+function askText(title) {
+  return new Promise((resolve) => {
+    const container = document.getElementById("boxes");
+    const overlay = element("div", { class: "overlay", "data-box": "local" });
+    const dialog = element("form", { class: "box", role: "dialog", "aria-modal": "true", "aria-label": title });
+    const label = element("label", { class: "field" }, "Name");
+    const input = element("input", { type: "text", name: "argument" });
+    label.append(input);
+    const buttons = element("div", { class: "buttons" });
+    const ok = element("button", { type: "submit", "data-answer": "ok" }, "OK");
+    const cancel = element("button", { type: "button", "data-answer": "cancel" }, "Cancel");
+    buttons.append(ok, cancel);
+    dialog.append(element("h3", {}, title), label, buttons);
+    const close = (value) => {
+      overlay.remove();
+      resolve(value);
+    };
+    dialog.addEventListener("submit", (event) => {
+      event.preventDefault();
+      close(input.value);
+    });
+    cancel.addEventListener("click", () => close(null));
+    overlay.append(dialog);
+    container.append(overlay);
+    input.focus();
+  });
+}
+
 function showLocalError(message) {
   const container = document.getElementById("boxes");
   const overlay = element("div", { class: "overlay", "data-box": "local" });
@@ -386,7 +297,6 @@ function showLocalError(message) {
 
 function apply(newState) {
   const first = state === null;
-  const previous = state;
   state = newState;
   document.title = state.title || "HBserver";
   document.getElementById("title").textContent = state.title;
@@ -399,10 +309,12 @@ function apply(newState) {
   applyButtonBar();
   renderBoxes();
   renderDocuments();
-  const panelKey = `${state.selectedRow}:${JSON.stringify(state.panels)}`;
-  if (first || panelKey !== lastPanelKey || previous.selectedRow !== state.selectedRow) {
-    lastPanelKey = panelKey;
-    renderPanel();
+  // Only the shown panel is drawn, and only when its own model moved.
+  const version = state.panels[shownPanel().model];
+  if (shown.row !== state.selectedRow || version !== shown.version) {
+    shown.row = state.selectedRow;
+    shown.version = version;
+    refreshPanel();
   }
 }
 

@@ -3,24 +3,32 @@
 #include "clientlink/sessions.h"
 #include "clientlink/socket_table.h"
 #include "clientlink/status_line.h"
-#include "console/json_writer.h"
 #include "console/panels.h"
 #include "platform/state.h"
 
 namespace {
 
-std::string SectionJson() {
-  JsonWriter json;
-  json.BeginObject()
-      .Key("Enable Benchlink Server Thread").Bool(true)
-      .Key("sessions accepting").Bool(State().sockets_enabled.load())
-      .Key("ports").String(std::to_string(GetLinkEndpoint().first_port) + "-" +
-                           std::to_string(GetLinkEndpoint().first_port + kSessionCount - 1))
-      .Key("session status").String(SessionStatus())
-      .EndObject();
-  return json.Text();
+PanelField Shown(const std::string& key, const std::string& label, FieldKind kind, const std::string& value) {
+  PanelField f;
+  f.key = key;
+  f.label = label;
+  f.group = "Client link";
+  f.kind = kind;
+  f.value = value;
+  f.enabled = false;
+  return f;
+}
+
+std::vector<PanelField> SectionFields() {
+  const int first = GetLinkEndpoint().first_port;
+  return {
+      Shown("benchlink", "Enable Benchlink Server Thread", FieldKind::kCheck, "1"),
+      Shown("accepting", "Sessions accepting clients", FieldKind::kCheck, State().sockets_enabled.load() ? "1" : "0"),
+      Shown("ports", "Ports", FieldKind::kText, std::to_string(first) + "-" + std::to_string(first + kSessionCount - 1)),
+      Shown("sessions", "Session status", FieldKind::kText, SessionStatus()),
+  };
 }
 
 }  // namespace
 
-void RegisterClientLinkSection() { RegisterServerPanelSection("Client link", SectionJson); }
+void RegisterClientLinkSection() { RegisterServerPanelSection("Client link", {SectionFields, nullptr}); }

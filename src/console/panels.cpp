@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "console/json_writer.h"
+#include "console/panel_json.h"
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
 
@@ -11,19 +11,52 @@ namespace {
 
 std::mutex panels_mutex;
 std::map<std::string, PanelModel> panels;
-std::vector<std::pair<std::string, std::function<std::string()>>> server_sections;
+std::vector<std::pair<std::string, PanelModel>> server_sections;
 
-const char* const kLogLevels[] = {"Quiet Logs", "Some Information", "Detailed Information"};
+constexpr const char* kLogLevelKey = "loglevel";
 
-std::string SetLogLevelCommand(const std::string& command, const PanelArgs& args) {
-  if (command != "loglevel") return "unknown command " + command;
-  auto it = args.find("level");
-  int level = it == args.end() ? -1 : std::atoi(it->second.c_str());
-  if (it == args.end() || it->second.size() != 1 || level < 0 || level > 2) return "the log level is 0, 1 or 2";
+std::vector<std::pair<std::string, PanelModel>> ServerSections() {
+  std::lock_guard<std::mutex> lock(panels_mutex);
+  return server_sections;
+}
+
+PanelField LogLevelField() {
+  PanelField f;
+  f.key = kLogLevelKey;
+  f.label = "Log level";
+  f.group = "Server log";
+  f.kind = FieldKind::kChoice;
+  f.value = std::to_string(LogLevel());
+  f.choices = {"Quiet Logs", "Some Information", "Detailed Information"};
+  return f;
+}
+
+std::string ChangeLogLevel(const std::string& value) {
+  int level = value.size() == 1 ? value[0] - '0' : -1;
+  if (level < 0 || level > 2) return "the log level is 0, 1 or 2";
   SetLogLevel(level);
   UpdateServerSettings([level](ServerSettings& st) { st.log_level = level; });
   SaveHBServerINI();
   return "";
+}
+
+std::vector<PanelField> ServerPanelFields() {
+  std::vector<PanelField> fields{LogLevelField()};
+  for (const auto& [name, section] : ServerSections()) {
+    for (PanelField& f : section.fields()) fields.push_back(std::move(f));
+  }
+  return fields;
+}
+
+std::string ServerPanelCommand(const std::string& command, const PanelArgs& args) {
+  const std::string key = PanelArg(args, command == "run" ? "button" : "key");
+  if (command == "set" && key == kLogLevelKey) return ChangeLogLevel(PanelArg(args, "value"));
+  for (const auto& [name, section] : ServerSections()) {
+    for (const PanelField& f : section.fields()) {
+      if (f.key == key) return section.command ? section.command(command, args) : "the field " + key + " is read only";
+    }
+  }
+  return "unknown field " + key;
 }
 
 }  // namespace
@@ -34,19 +67,19 @@ void RegisterPanel(const std::string& name, PanelModel model) {
 }
 
 std::string PanelJson(const std::string& name) {
-  if (name == "server") return ServerPanelJson();
+  if (name == kServerPanelName) return PanelFieldsJson(ServerPanelFields());
   PanelModel model;
   {
     std::lock_guard<std::mutex> lock(panels_mutex);
     auto it = panels.find(name);
-    if (it == panels.end()) return {};
+    if (it == panels.end() || !it->second.fields) return {};
     model = it->second;
   }
-  return model.json ? model.json() : std::string();
+  return PanelFieldsJson(model.fields());
 }
 
 std::string RunPanelCommand(const std::string& name, const std::string& command, const PanelArgs& args) {
-  if (name == "server") return SetLogLevelCommand(command, args);
+  if (name == kServerPanelName) return ServerPanelCommand(command, args);
   PanelModel model;
   {
     std::lock_guard<std::mutex> lock(panels_mutex);
@@ -57,32 +90,18 @@ std::string RunPanelCommand(const std::string& name, const std::string& command,
   return model.command(command, args);
 }
 
-void RegisterServerPanelSection(const std::string& name, std::function<std::string()> json) {
+void RegisterServerPanelSection(const std::string& name, PanelModel section) {
   std::lock_guard<std::mutex> lock(panels_mutex);
-  for (auto& section : server_sections) {
-    if (section.first == name) {
-      section.second = std::move(json);
+  for (auto& entry : server_sections) {
+    if (entry.first == name) {
+      entry.second = std::move(section);
       return;
     }
   }
-  server_sections.emplace_back(name, std::move(json));
+  server_sections.emplace_back(name, std::move(section));
 }
 
-std::string ServerPanelJson() {
-  std::vector<std::pair<std::string, std::function<std::string()>>> sections;
-  {
-    std::lock_guard<std::mutex> lock(panels_mutex);
-    sections = server_sections;
-  }
-  JsonWriter json;
-  json.BeginObject();
-  json.Key("logLevel").Number(LogLevel());
-  json.Key("logLevels").BeginArray();
-  for (const char* level : kLogLevels) json.String(level);
-  json.EndArray();
-  json.Key("sections").BeginObject();
-  for (const auto& [name, make] : sections) json.Key(name).Raw(make());
-  json.EndObject();
-  json.EndObject();
-  return json.Text();
+std::string PanelArg(const PanelArgs& args, const char* name) {
+  auto it = args.find(name);
+  return it == args.end() ? std::string() : it->second;
 }

@@ -1,27 +1,38 @@
-// Panel models that other subsystems publish to the console: each gives its state as JSON
-// and takes named commands with text arguments. The console only maps requests onto them.
+// Panel models that other subsystems publish to the console: each gives its fields and
+// takes named commands with text arguments ("set" with key and value when the operator
+// changes a field, "run" with button and argument when a button is pressed). The console
+// only maps requests onto them and draws the fields.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "foundation/panel_model.h"
 
 using PanelArgs = std::map<std::string, std::string>;
 
 struct PanelModel {
-  std::function<std::string()> json;
+  std::function<std::vector<PanelField>()> fields;
   // Runs a command; returns "" on success or the error text to show.
   std::function<std::string(const std::string& command, const PanelArgs& args)> command;
 };
 
-// Registers (or replaces) the model shown for `name` ("server", "PXE Configuration", ...).
+constexpr const char* kServerPanelName = "server";
+
+// Registers (or replaces) the model shown for `name` ("PXE Configuration", ...).
 void RegisterPanel(const std::string& name, PanelModel model);
-// The model's JSON, or "" when no model is registered under `name`.
+// The model's fields as the page's JSON ({"fields":[...]}), or "" when no model is
+// registered under `name`.
 std::string PanelJson(const std::string& name);
 // Runs a command of a model; "no such panel" when none is registered.
 std::string RunPanelCommand(const std::string& name, const std::string& command, const PanelArgs& args);
 
-// Sections of the server panel (client link, network boot) published by their subsystems.
-void RegisterServerPanelSection(const std::string& name, std::function<std::string()> json);
-// The server panel: the log-level choice and every registered section.
-std::string ServerPanelJson();
+// Sections of the server panel (client link, network boot) published by their subsystems,
+// shown in registration order after the log-level choice. A command of the server panel
+// goes to the section that holds the field it names.
+void RegisterServerPanelSection(const std::string& name, PanelModel section);
+
+// The text of argument `name`, or "".
+std::string PanelArg(const PanelArgs& args, const char* name);

@@ -1,68 +1,42 @@
 #include "console/pxe_panel_model.h"
 
-#include "console/json_writer.h"
 #include "console/panels.h"
 #include "profiles/pxe_panel.h"
 
 namespace {
 
-const char* KindName(FieldKind kind) {
-  switch (kind) {
-    case FieldKind::kCheck: return "check";
-    case FieldKind::kChoice: return "choice";
-    case FieldKind::kNumber: return "number";
-    case FieldKind::kText: return "text";
-    case FieldKind::kMulti: return "multi";
-    default: return "none";
-  }
-}
-
-std::string PxePanelJson() {
+// The profile options, with the panel's buttons beside the profile choice.
+std::vector<PanelField> PxePanelFields() {
   PxePanel& panel = GetPxePanel();
-  JsonWriter json;
-  json.BeginObject();
-  json.Key("form").String("PXECFG");
-  json.Key("fields").BeginArray();
-  for (const PanelField& f : panel.Fields()) {
-    json.BeginObject()
-        .Key("key").String(f.key)
-        .Key("label").String(f.label)
-        .Key("group").String(f.group)
-        .Key("kind").String(KindName(f.kind))
-        .Key("value").String(f.value);
-    json.Key("choices").BeginArray();
-    for (const std::string& c : f.choices) json.String(c);
-    json.EndArray().EndObject();
+  std::vector<PanelField> fields;
+  for (PanelField& f : panel.Fields()) {
+    const bool profile_choice = f.key == kProfileChoiceKey;
+    const std::string group = f.group;
+    fields.push_back(std::move(f));
+    if (!profile_choice) continue;
+    for (const PanelCommand& c : panel.Commands()) {
+      PanelField button;
+      button.key = c.name;
+      button.label = c.label;
+      button.group = group;
+      button.kind = FieldKind::kButton;
+      if (c.takes_argument) button.prompt = c.label;
+      fields.push_back(std::move(button));
+    }
   }
-  json.EndArray();
-  json.Key("commands").BeginArray();
-  for (const PanelCommand& c : panel.Commands()) {
-    json.BeginObject()
-        .Key("name").String(c.name)
-        .Key("label").String(c.label)
-        .Key("takesArgument").Bool(c.takes_argument)
-        .EndObject();
-  }
-  json.EndArray();
-  json.EndObject();
-  return json.Text();
-}
-
-std::string Arg(const PanelArgs& args, const char* name) {
-  auto it = args.find(name);
-  return it == args.end() ? std::string() : it->second;
+  return fields;
 }
 
 std::string RunPxePanelCommand(const std::string& command, const PanelArgs& args) {
   PxePanel& panel = GetPxePanel();
   if (command == "set") {
-    std::string key = Arg(args, "key");
+    std::string key = PanelArg(args, "key");
     if (key.empty()) return "which field?";
-    return panel.SetField(key, Arg(args, "value")) ? "" : "The value was not taken.";
+    return panel.SetField(key, PanelArg(args, "value")) ? "" : "The value was not taken.";
   }
   if (command == "run") {
     // A button that did nothing has already said why in a box.
-    panel.Run(Arg(args, "button"), Arg(args, "argument"));
+    panel.Run(PanelArg(args, "button"), PanelArg(args, "argument"));
     return "";
   }
   return "unknown command " + command;
@@ -70,4 +44,4 @@ std::string RunPxePanelCommand(const std::string& command, const PanelArgs& args
 
 }  // namespace
 
-void RegisterPxePanelModel() { RegisterPanel(kPxePanelName, {PxePanelJson, RunPxePanelCommand}); }
+void RegisterPxePanelModel() { RegisterPanel(kPxePanelName, {PxePanelFields, RunPxePanelCommand}); }

@@ -50,17 +50,25 @@ void SaveAfterEdit() { SaveDhcpIni(); }
 
 }  // namespace
 
-std::vector<std::string> NetbootPanel::AdapterRows() const {
-  std::vector<std::string> rows;
+std::vector<NetbootAdapterView> NetbootPanel::AdapterViews() const {
+  std::vector<NetbootAdapterView> views;
   for (const NetAdapter& a : LastAdapterScan()) {
-    const char* kind = a.dhcp_state == kAdapterStatic ? "Static" : a.link_up ? "DHCP" : "Dynamic";
-    std::string use;
+    NetbootAdapterView v{ShortDescription(a.description),
+                         a.dhcp_state == kAdapterStatic ? "Static" : a.link_up ? "DHCP" : "Dynamic", a.ipv4, ""};
     for (int i = 0; i < DhcpServerCount(); ++i) {
       DhcpServerConfig c = GetDhcpServer(i).Config();
-      if (c.address == a.ipv4) use = c.autostart ? "Active" : "Inactive";
+      if (c.address == a.ipv4) v.use = c.autostart ? "Active" : "Inactive";
     }
-    rows.push_back(FormatText("%-41s %-10s %-15s %s", ShortDescription(a.description).c_str(), kind, a.ipv4.c_str(),
-                              use.c_str()));
+    views.push_back(std::move(v));
+  }
+  return views;
+}
+
+std::vector<std::string> NetbootPanel::AdapterRows() const {
+  std::vector<std::string> rows;
+  for (const NetbootAdapterView& v : AdapterViews()) {
+    rows.push_back(FormatText("%-41s %-10s %-15s %s", v.description.c_str(), v.kind.c_str(), v.address.c_str(),
+                              v.use.c_str()));
   }
   return rows;
 }
@@ -296,11 +304,13 @@ std::string NetbootPanel::ClientHeading() const { return ClientListHeading(); }
 
 std::vector<std::string> NetbootPanel::ClientLines(int server) const {
   std::vector<std::string> lines;
-  if (!ValidServer(server)) return lines;
-  for (const ClientRow& r : VisibleClientRows(ClientRows(), GetDhcpServer(server).Config().address)) {
-    lines.push_back(ClientListLine(r));
-  }
+  for (const ClientRow& r : ClientTableRows(server)) lines.push_back(ClientListLine(r));
   return lines;
+}
+
+std::vector<ClientRow> NetbootPanel::ClientTableRows(int server) const {
+  if (!ValidServer(server)) return {};
+  return VisibleClientRows(ClientRows(), GetDhcpServer(server).Config().address);
 }
 
 void NetbootPanel::PingReservedSystemsAsk() {
@@ -329,7 +339,7 @@ Service& ClientListRefresher() {
       if (++idle >= 40) MarkClientRowsChanged();
       if (TakeClientRowsChanged()) {
         idle = 0;
-        GetConsole().PanelChanged("netboot-clients");
+        GetConsole().PanelChanged("server");
       }
     }
   });

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "netboot/client_list.h"
 #include "platform/service.h"
 
 struct NetbootServerView {
@@ -25,11 +26,19 @@ struct NetbootSettingRow {
   std::string text;  // label and value as the list shows them ("%-35s %s")
 };
 
+struct NetbootAdapterView {
+  std::string description;  // shortened as the list shows it
+  std::string kind;         // "Static", "Dynamic" or "DHCP"
+  std::string address;
+  std::string use;          // "Active", "Inactive" or "" (no server on it)
+};
+
 enum class AdapterChoice { kDynamicNoServers, kStaticNoServers, kActive, kInactive };
 
 class NetbootPanel {
  public:
-  // Adapter list rows of the last scan ("%-41s %-10s %-15s %s").
+  // The adapters of the last scan, and the same as list rows ("%-41s %-10s %-15s %s").
+  std::vector<NetbootAdapterView> AdapterViews() const;
   std::vector<std::string> AdapterRows() const;
   // The address the Update of adapter `adapter` suggests for a static choice.
   std::string SuggestedAddress(int adapter) const;
@@ -66,6 +75,8 @@ class NetbootPanel {
   std::string ClientCaption() const;
   std::string ClientHeading() const;
   std::vector<std::string> ClientLines(int server) const;
+  // The rows behind ClientLines.
+  std::vector<ClientRow> ClientTableRows(int server) const;
 
   // Main-window actions.
   void PingReservedSystemsAsk();  // asks in PXE mode; runs in the background

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/panel_model.h"
 #include "profiles/product_settings.h"
 
 enum class KeyType {
@@ -17,16 +18,6 @@ enum class KeyType {
   kString,       // quoted
   kSpeedAction,  // MIN_SPEED_ACTION: quoted "<action> < <speed %lf>"
   kReportList,   // AUTOGENERATE_REPORT_0.. : one quoted format name per automatic report
-};
-
-// How the panel offers a key.
-enum class FieldKind {
-  kNone,    // not an option of the panel
-  kCheck,   // 0 or 1
-  kChoice,  // one entry of a list; the entry's code is stored
-  kNumber,  // a whole number (or a scaled one)
-  kText,    // free text, cut to the key's capacity
-  kMulti,   // several entries of a list (the automatic report formats)
 };
 
 struct KeyChoice {
@@ -58,7 +49,9 @@ struct ProfileKey {
   std::string lookup;               // the reader's search text when it differs from `key`
   const char* reset = nullptr;      // value of ResetProductDefaults, in text form
   const char* preset = nullptr;     // value set just before every read, in text form
-  // Panel option.
+  // Panel option: how the panel offers the key (kNone: not offered; kChoice stores the
+  // entry's code; kNumber may be scaled; kText is cut to the capacity; kMulti holds the
+  // automatic report formats).
   std::string label;
   FieldKind kind = FieldKind::kNone;
   std::vector<KeyChoice> choices;

@@ -28,19 +28,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/panel_model.h"
 #include "profiles/profile_keys.h"
 
 constexpr const char* kPxePanelName = "PXE Configuration";
 constexpr const char* kProfileChoiceKey = "PXE_PROFILE";
-
-struct PanelField {
-  std::string key;
-  std::string label;
-  std::string group;
-  FieldKind kind = FieldKind::kNone;
-  std::string value;
-  std::vector<std::string> choices;
-};
 
 struct PanelCommand {
   std::string name;

@@ -140,7 +140,7 @@ PanelField FieldOf(const PS& s, const ProfileKey& row) {
       f.value = ChosenFormats(s);
       f.choices = AutoReportFormats();
       break;
-    case FieldKind::kNone:
+    default:  // profile keys are offered only as the kinds above
       break;
   }
   return f;
@@ -351,7 +351,7 @@ bool PxePanel::SetField(const std::string& key, const std::string& value) {
       case FieldKind::kMulti:
         stored = StoreFormats(s, value);
         break;
-      case FieldKind::kNone:
+      default:
         break;
     }
   });

@@ -14,10 +14,19 @@ const TITLE = /^(ZPX Erasure Server v14\.2\.0b {2}\((PXE|Chromebook|Apple) Mode\
 
 let browser;
 
-async function startServer() {
+// A server in a new server folder; `dhcpServer`: with one network-boot server configured on
+// loopback, not started (no traffic).
+async function startServer({ dhcpServer = false } = {}) {
   const root = mkdtempSync(join(tmpdir(), "hbconsole-"));
   const folder = join(root, "HBserver");
   mkdirSync(folder);
+  if (dhcpServer) {
+    mkdirSync(join(folder, "config"));
+    writeFileSync(join(folder, "config", "dhcp.ini"), ["[GLOBAL_OPTIONS]", "ServerCount       = 1",
+      "AutoStart         = 0", "", "[DHCP_SERVER_1]", 'Address          = "127.0.0.1"', "Subnet_Size      = 255",
+      "AutoStart        = 0", ""].join("\r\n"));
+    writeFileSync(join(folder, "HBPXEwin.hb"), "HB server configured\r\n");
+  }
   mkdirSync(join(root, "MERVO_override"));
   writeFileSync(join(root, "MERVO_override", "OVERRIDE_TARGET"), "");
   // Each server gets its own client-link ports, so runs side by side never meet.
@@ -99,8 +108,14 @@ test("the page shows the title, the menus and the button bar in order", async ()
   const s = await startServer();
   try {
     const { page, context } = await openConsole(s);
-    assert.match(await page.locator("#title").textContent(), TITLE);
-    assert.equal(await page.title(), (await page.locator("#title").textContent()).replace(/\s+/g, " "));
+    // The window title and the title line are read together, as one state of the page: the
+    // status title may replace the main title at any moment.
+    const titles = await page.evaluate(() => ({
+      line: document.getElementById("title").textContent,
+      window: document.title,
+    }));
+    assert.match(titles.line, TITLE);
+    assert.equal(titles.window, titles.line.replace(/\s+/g, " ").trim(), "the window shows the title line as read");
     const tooltips = await page.locator("#button-bar button").evaluateAll((bs) => bs.map((b) => b.title));
     assert.deepEqual(tooltips, ["HBserver", "PXE Configuration", "Imaging Configuration",
       "Device Driver Configuration", "Database Configuration", "Chromebook Configuration", "Reporting Configuration"]);
@@ -109,11 +124,62 @@ test("the page shows the title, the menus and the button bar in order", async ()
     assert.equal(ids.at(-1), 4013);
     const apple = page.locator('.menu-item[data-id="10630"]');
     assert.equal(await apple.getAttribute("aria-disabled"), "true", "Apple Server is greyed");
-    await page.waitForSelector('section[data-section="Client link"]');
-    await page.waitForSelector('section[data-section="Network boot"]');
-    assert.equal(await page.locator("#log-level option:checked").textContent(), "Some Information");
     const notBuilt = page.locator('.menu-item[data-id="4014"]');
     assert.equal(await notBuilt.getAttribute("title"), "Not available in this version");
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("the server panel reads as a window: labelled fields, tables with headings, a notice", async () => {
+  const s = await startServer({ dhcpServer: true });
+  try {
+    const { page, context } = await openConsole(s);
+    await page.waitForSelector('#panel fieldset[data-group="Clients"] table');
+    const legends = await page.locator("#panel legend").allTextContents();
+    assert.deepEqual(legends, ["Server log", "Client link", "Network boot", "Server 1 settings (127.0.0.1)", "Clients"]);
+    const headings = async (key) => page.locator(`#panel .table-field[data-key="${key}"] th`).allTextContents();
+    assert.deepEqual(await headings("clients"), ["MAC Address", "IP Address", "Expires At", "Status"]);
+    assert.deepEqual(await headings("adapters"), ["Adapter", "Type", "IPv4 Address", "Server"]);
+    assert.deepEqual(await headings("servers"), ["Server", "Address", "Adapter Status", "DHCP Status", "Running", "Auto Start"]);
+    assert.equal(await page.locator('#panel .table-field[data-key="clients"] caption').textContent(), "DHCP/TFTP Systems (0)");
+    const servers = await page.locator('#panel .table-field[data-key="servers"] tbody tr').allInnerTexts();
+    assert.equal(servers.length, 1);
+    assert.match(servers[0], /^1\t127\.0\.0\.1\t/);
+    const labels = await page.locator("#panel .field-label").allTextContents();
+    for (const label of ["Log level", "Ports", "DHCP/TFTP", "Gateway", "DHCP Log Level", "EFI x64 Image", "TFTP Windowsize"]) {
+      assert.ok(labels.includes(label), `the label ${label} is shown`);
+    }
+    // The model's own names never reach the operator.
+    const shown = await page.locator("#panel legend, #panel .field-label, #panel caption, #panel th, #panel strong")
+      .allTextContents();
+    for (const name of ["caption", "heading", "rows", "hint", "adapters", "servers", "settings", "logLevel", "sections"]) {
+      assert.ok(!shown.includes(name), `${name} is not shown as a label`);
+    }
+    assert.ok(!(await page.locator("#panel").innerText()).includes("server0."));
+    assert.equal(await page.locator('select[name="loglevel"] option:checked').textContent(), "Some Information");
+    assert.equal(await page.locator('select[name="server0.windowsize"] option:checked').textContent(), "Default Size (16)");
+    if (shots) await page.screenshot({ path: join(shots, "panel-0-server.png"), fullPage: true });
+
+    // A setting changed in the form is saved to the network-boot settings.
+    await page.locator('input[name="server0.gateway"]').fill("127.0.0.254");
+    await page.locator('input[name="server0.gateway"]').press("Enter");
+    await fileMatching(join(s.folder, "config", "dhcp.ini"), /Gateway\s*= "127\.0\.0\.254"/);
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("with no network-boot server the panel says how to configure one", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    const notice = page.locator('#panel .notice[data-key="autoconfigure"]');
+    await notice.waitFor();
+    assert.equal(await notice.locator("strong").textContent(), "Autoconfigure");
+    assert.match(await notice.locator("p").textContent(), /^DHCP\/TFTP do not appear to have been configured\.\n\nOK to Autoconfigure\./);
     await context.close();
   } finally {
     await stopServer(s);

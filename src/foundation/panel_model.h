@@ -1,0 +1,31 @@
+// The fields a console panel is made of, free of any toolkit: each subsystem describes its
+// panel as a list of these, and the console draws every kind one way, for every panel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class FieldKind {
+  kNone,    // not shown
+  kCheck,   // value "0" or "1"
+  kChoice,  // value: the position of the chosen entry in `choices`, "-1" for none
+  kNumber,  // value: a decimal number
+  kText,    // value: the text; `choices` may hold suggestions
+  kMulti,   // value: the positions of the chosen entries, joined with ","
+  kTable,   // `columns` headings and `rows` of cells; `label` is its caption
+  kNotice,  // value: a message shown as it stands (CR LF line breaks), `label` its title
+  kButton,  // a command; `prompt` set: the operator types an argument first
+};
+
+struct PanelField {
+  std::string key;    // what commands name the field by; unique within the panel
+  std::string label;  // what the operator reads
+  std::string group;  // the heading of the block the field stands in
+  FieldKind kind = FieldKind::kNone;
+  std::string value;
+  std::vector<std::string> choices;
+  bool enabled = true;  // false: shown, not editable
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+  std::string prompt;
+};

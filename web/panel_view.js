@@ -1,0 +1,207 @@
+// Draws a panel from its fields, the one way every panel looks: blocks headed by their
+// group, labelled form rows, tables with headings, notices and button rows. Later models of
+// the same panel update the drawn fields in place, so a field the operator is typing in, or
+// a list that is open, is left alone.
+
+function element(tag, attributes = {}, text = "") {
+  const e = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes)) e.setAttribute(name, value);
+  if (text) e.textContent = text;
+  return e;
+}
+
+// What decides the shape of the drawn panel: a model with the same signature is applied in
+// place, any other is drawn anew.
+function signature(fields) {
+  return JSON.stringify(fields.map((f) => [f.key, f.kind, f.group, f.enabled,
+    f.kind === "table" ? f.columns : f.choices || null]));
+}
+
+// The value a field's control holds, in the model's text form.
+function controlValue(field, input) {
+  if (field.kind === "check") return input.checked ? "1" : "0";
+  if (field.kind === "choice" || field.kind === "multi") {
+    const chosen = [...input.selectedOptions].map((o) => o.value).join(",");
+    return chosen === "" ? "-1" : chosen;
+  }
+  return input.value;
+}
+
+function setControlValue(field, input, value) {
+  if (field.kind === "check") {
+    input.checked = value === "1";
+  } else if (field.kind === "choice" || field.kind === "multi") {
+    const chosen = new Set(value.split(","));
+    for (const option of input.options) option.selected = chosen.has(option.value);
+  } else if (input.tagName === "OUTPUT") {
+    input.textContent = value;
+  } else {
+    input.value = value;
+  }
+}
+
+function tableBody(field) {
+  const body = element("tbody");
+  if (field.rows.length === 0) {
+    const tr = element("tr", { class: "empty" });
+    tr.append(element("td", { colspan: String(field.columns.length) }, "No entries"));
+    body.append(tr);
+  }
+  for (const row of field.rows) {
+    const tr = element("tr");
+    for (const cell of row) tr.append(element("td", {}, cell));
+    body.append(tr);
+  }
+  return body;
+}
+
+export class PanelView {
+  // `actions.set(key, value)` and `actions.run(key, prompt)` carry the operator's changes
+  // to the server; each returns a promise that settles when the server has answered.
+  constructor(container, actions) {
+    this.container = container;
+    this.actions = actions;
+    this.signature = "";
+    this.entries = new Map();
+  }
+
+  // Draws `fields` under `heading`, in place when the panel keeps its shape.
+  show(heading, fields) {
+    const shape = `${heading}\n${signature(fields)}`;
+    if (shape !== this.signature) {
+      this.draw(heading, fields);
+      this.signature = shape;
+      return;
+    }
+    for (const field of fields) this.update(this.entries.get(field.key), field);
+  }
+
+  draw(heading, fields) {
+    this.entries = new Map();
+    this.container.replaceChildren(element("h2", {}, heading));
+    let group = null;
+    let body = null;
+    let buttons = null;
+    for (const field of fields) {
+      if (field.group !== group || body === null) {
+        group = field.group;
+        const block = element("fieldset", { "data-group": group });
+        block.append(element("legend", {}, group));
+        body = element("div", { class: "fields" });
+        block.append(body);
+        this.container.append(block);
+        buttons = null;
+      }
+      if (field.kind === "button") {
+        if (buttons === null) {
+          buttons = element("div", { class: "panel-buttons" });
+          body.append(buttons);
+        }
+        buttons.append(this.button(field));
+        continue;
+      }
+      buttons = null;
+      body.append(this.control(field));
+    }
+  }
+
+  button(field) {
+    const b = element("button", { type: "button", "data-key": field.key }, field.label);
+    b.disabled = !field.enabled;
+    b.addEventListener("click", () => this.actions.run(field.key, field.prompt));
+    this.entries.set(field.key, { kind: field.kind, button: b });
+    return b;
+  }
+
+  control(field) {
+    if (field.kind === "table") {
+      const wrap = element("div", { class: "table-field", "data-key": field.key });
+      const table = element("table");
+      const caption = element("caption", {}, field.label);
+      const head = element("thead");
+      const tr = element("tr");
+      for (const c of field.columns) tr.append(element("th", { scope: "col" }, c));
+      head.append(tr);
+      const body = tableBody(field);
+      table.append(caption, head, body);
+      wrap.append(table);
+      this.entries.set(field.key, { kind: field.kind, caption, table, body, rows: JSON.stringify(field.rows) });
+      return wrap;
+    }
+    if (field.kind === "notice") {
+      const note = element("div", { class: "notice", role: "note", "data-key": field.key });
+      const title = element("strong", {}, field.label);
+      const text = element("p", {}, field.value.replace(/\r\n/g, "\n"));
+      note.append(title, text);
+      this.entries.set(field.key, { kind: field.kind, title, text });
+      return note;
+    }
+    const label = element("label", { class: "field", "data-key": field.key });
+    const name = element("span", { class: "field-label" }, field.label);
+    label.append(name);
+    let input;
+    if (field.kind === "check") {
+      input = element("input", { type: "checkbox" });
+    } else if (field.kind === "choice" || field.kind === "multi") {
+      input = element("select", field.kind === "multi" ? { multiple: "" } : {});
+      field.choices.forEach((choice, i) => input.append(element("option", { value: String(i) }, choice)));
+    } else if (!field.enabled) {
+      input = element("output");
+    } else {
+      input = element("input", { type: field.kind === "number" ? "number" : "text" });
+      if (field.choices && field.choices.length) {
+        const id = `choices-${field.key}`;
+        const list = element("datalist", { id });
+        for (const c of field.choices) list.append(element("option", { value: c }));
+        label.append(list);
+        input.setAttribute("list", id);
+      }
+    }
+    input.name = field.key;
+    if (input.tagName !== "OUTPUT") input.disabled = !field.enabled;
+    setControlValue(field, input, field.value);
+    const entry = { kind: field.kind, field, name, input, shown: field.value };
+    input.addEventListener("change", () => {
+      const value = controlValue(field, input);
+      // What the operator chose is what the server is now asked to keep: a later model
+      // brings the stored value, or the old one when the change was refused.
+      entry.shown = value;
+      this.actions.set(field.key, value);
+    });
+    label.append(input);
+    this.entries.set(field.key, entry);
+    return label;
+  }
+
+  update(entry, field) {
+    if (!entry) return;
+    if (entry.kind === "button") {
+      entry.button.textContent = field.label;
+      entry.button.disabled = !field.enabled;
+      return;
+    }
+    if (entry.kind === "table") {
+      entry.caption.textContent = field.label;
+      const rows = JSON.stringify(field.rows);
+      if (rows !== entry.rows) {
+        const body = tableBody(field);
+        entry.body.replaceWith(body);
+        entry.body = body;
+        entry.rows = rows;
+      }
+      return;
+    }
+    if (entry.kind === "notice") {
+      entry.title.textContent = field.label;
+      entry.text.textContent = field.value.replace(/\r\n/g, "\n");
+      return;
+    }
+    entry.name.textContent = field.label;
+    const editing = entry.input === document.activeElement &&
+      controlValue(entry.field, entry.input) !== entry.shown;
+    if (editing) return;
+    if (controlValue(entry.field, entry.input) !== field.value) setControlValue(field, entry.input, field.value);
+    entry.field = field;
+    entry.shown = field.value;
+  }
+}
