@@ -172,6 +172,15 @@ bool ConsoleServer::HostAllowed(const HttpRequest& request) const {
   return host->second == front_->Address() + port || host->second == "localhost" + port;
 }
 
+bool ConsoleServer::SameOrigin(const HttpRequest& request) const {
+  auto site = request.headers.find("sec-fetch-site");
+  if (site != request.headers.end() && site->second != "same-origin" && site->second != "none") return false;
+  auto origin = request.headers.find("origin");
+  if (origin == request.headers.end()) return true;
+  auto host = request.headers.find("host");
+  return host != request.headers.end() && origin->second == "http://" + host->second;
+}
+
 bool ConsoleServer::Authorized(const HttpRequest& request, bool token_in_query) const {
   // A page of another site may send requests here but can neither read the token nor, without
   // it, change anything.
@@ -189,6 +198,9 @@ HttpResponse ConsoleServer::Route(const HttpRequest& r) {
   if (r.method == "GET" && (p == "/" || p == "/index.html")) return ServeStatic("index.html");
   if (r.method == "GET" && p.rfind("/static/", 0) == 0) return ServeStatic(p.substr(8));
   if (p.rfind("/api/", 0) != 0) return HttpResponse::Text(404, "Not found\n");
+  // The token alone is not enough: a page of another site that learnt it still drives
+  // nothing here.
+  if (!SameOrigin(r)) return JsonError(403, "requests from other sites are refused");
 
   if (r.method == "GET" && p == "/api/session") {
     if (!HostAllowed(r)) return JsonError(403, "forbidden");

@@ -40,6 +40,9 @@ class ConsoleServer {
   HttpResponse ServeDocument(int64_t id);
   HttpResponse ServeStatic(const std::string& path);
   bool HostAllowed(const HttpRequest& request) const;
+  // False for a request a page of another origin made (its Origin, or the browser's
+  // Sec-Fetch-Site, says so); requests without either (command-line tools) pass.
+  bool SameOrigin(const HttpRequest& request) const;
   bool Authorized(const HttpRequest& request, bool token_in_query) const;
 
   WebConsole& console_;

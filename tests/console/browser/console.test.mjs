@@ -5,7 +5,7 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { request } from "node:http";
+import { request, createServer } from "node:http";
 import { chromium } from "playwright-core";
 
 const binary = process.env.HB_SERVER_BINARY;
@@ -90,6 +90,15 @@ async function box(page, title) {
   const dialog = page.locator(`.box[aria-label="${title}"]`);
   await dialog.waitFor({ timeout: 10000 });
   return dialog;
+}
+
+// Returns once the server's main loop has run everything asked of it before: the Version
+// box asked now can only appear after that work is done.
+async function mainLoopDone(page) {
+  await choose(page, 10027);
+  const dialog = await box(page, "Version");
+  await dialog.locator('button[data-answer="ok"]').click();
+  await page.waitForFunction(() => document.querySelectorAll('#boxes .box[aria-label="Version"]').length === 0);
 }
 
 before(async () => {
@@ -194,11 +203,13 @@ test("each button shows its panel and moves the View-menu check", async () => {
     for (let row = 0; row < 7; row += 1) {
       await page.click(`#button-bar button[data-row="${row}"]`);
       await page.waitForFunction((r) => document.getElementById("panel").dataset.row === String(r), row);
-      await page.waitForFunction((id) => document.querySelector(`.menu-item[data-id="${id}"]`).classList.contains("checked"), views[row]);
-      const checked = await page.locator("#main-menu .menu-item.checked").evaluateAll((items) => items.map((i) => Number(i.dataset.id)));
-      assert.ok(checked.includes(views[row]));
-      for (const other of views.filter((v) => v !== views[row])) assert.ok(!checked.includes(other));
-      assert.equal(await page.locator(`#button-bar button[data-row="${row}"]`).getAttribute("aria-pressed"), "true");
+      // The check mark and the pressed button move as separate changes: wait for both.
+      await page.waitForFunction(([r, all]) => {
+        const checked = [...document.querySelectorAll("#main-menu .menu-item.checked")].map((i) => Number(i.dataset.id))
+          .filter((id) => all.includes(id));
+        const pressed = document.querySelector(`#button-bar button[data-row="${r}"]`).getAttribute("aria-pressed");
+        return checked.length === 1 && checked[0] === all[r] && pressed === "true";
+      }, [row, views]);
       if (row === 1) {
         await page.waitForSelector("#panel fieldset legend");
         const groups = await page.locator("#panel legend").allTextContents();
@@ -208,7 +219,7 @@ test("each button shows its panel and moves the View-menu check", async () => {
     }
     // Pressing the button of the panel already shown keeps it shown and checked.
     await page.click('#button-bar button[data-row="6"]');
-    await page.waitForTimeout(300);
+    await mainLoopDone(page);
     assert.equal(await page.locator("#panel").getAttribute("data-row"), "6");
     await context.close();
   } finally {
@@ -224,7 +235,7 @@ test("a mode change asks first: Cancel keeps the mode, OK switches and saves it"
     let dialog = await box(page, "Server Mode change -> Chromebook Server");
     assert.match(await dialog.locator("p").textContent(), /^This puts HBServer into Chromebook Server mode\. /);
     await dialog.locator('button[data-answer="cancel"]').click();
-    await page.waitForTimeout(500);
+    await mainLoopDone(page);
     assert.ok(!existsSync(join(s.folder, "config", "HBServer.ini")) ||
       /ACTIVE_SERVER {5}= 0 /.test(readFileSync(join(s.folder, "config", "HBServer.ini"), "latin1")));
     assert.equal(await page.locator('.menu-item[data-id="10628"]').getAttribute("aria-checked"), "true");
@@ -294,7 +305,7 @@ test("Exit asks, and Yes stops the server", async () => {
     await choose(page, 4000);
     let dialog = await box(page, "Benchlink Server Exit");
     await dialog.locator('button[data-answer="no"]').click();
-    await page.waitForTimeout(500);
+    await mainLoopDone(page);
     assert.equal(s.server.exitCode, null, "No keeps the server running");
     await choose(page, 4000);
     dialog = await box(page, "Benchlink Server Exit");
@@ -325,6 +336,74 @@ test("requests without the session token change nothing", async () => {
     assert.equal(status, 403);
     assert.equal(s.server.exitCode, null);
   } finally {
+    await stopServer(s);
+  }
+});
+
+// Sends a request to the console as a tool or another site would; resolves to the status.
+function send(url, { method = "GET", headers = {} } = {}) {
+  return new Promise((resolve, reject) => {
+    const req = request(url, { method, headers }, (res) => {
+      let body = "";
+      res.on("data", (chunk) => { body += chunk; });
+      res.on("end", () => resolve({ status: res.statusCode, body }));
+    });
+    req.on("error", reject);
+    req.end();
+  });
+}
+
+test("a page of another site cannot drive the console, even with the token", async () => {
+  const s = await startServer();
+  const evil = createServer((req, res) => {
+    res.setHeader("Content-Type", "text/html");
+    res.end("<!doctype html><title>elsewhere</title>");
+  });
+  await new Promise((resolve) => evil.listen(0, "127.0.0.1", resolve));
+  try {
+    const { page, context } = await openConsole(s);
+    const { token } = JSON.parse((await send(`${s.url}api/session`)).body);
+    const modeChange = `${s.url}api/command?id=10629`;
+
+    // From the other site's page, in the browser: the request with the token is stopped.
+    const other = await context.newPage();
+    await other.goto(`http://127.0.0.1:${evil.address().port}/`);
+    const outcome = await other.evaluate(async ([url, t]) => {
+      try {
+        const r = await fetch(url, { method: "POST", headers: { "X-HB-Token": t } });
+        return `answered ${r.status}`;
+      } catch (error) {
+        return "refused";
+      }
+    }, [modeChange, token]);
+    assert.equal(outcome, "refused");
+
+    // The same request sent with another site's marks, outside a browser: 403.
+    const cases = [
+      { "X-HB-Token": token, Origin: `http://127.0.0.1:${evil.address().port}` },
+      { "X-HB-Token": token, Origin: "null" },
+      { "X-HB-Token": token, "Sec-Fetch-Site": "cross-site" },
+      { "X-HB-Token": token, "Sec-Fetch-Site": "same-site" },
+    ];
+    for (const headers of cases) {
+      assert.equal((await send(modeChange, { method: "POST", headers })).status, 403, JSON.stringify(headers));
+    }
+    assert.equal((await send(`${s.url}api/session`, { headers: { "Sec-Fetch-Site": "cross-site" } })).status, 403);
+
+    // The console's own origin, and a tool that names none, still work: the Version box
+    // they ask for is the first box the page shows, so no mode change was ever queued.
+    const own = new URL(s.url).origin;
+    const version = `${s.url}api/command?id=10027`;
+    assert.equal((await send(version, { method: "POST", headers: { "X-HB-Token": token, Origin: own } })).status, 200);
+    await box(page, "Version");
+    assert.equal((await send(version, { method: "POST", headers: { "X-HB-Token": token } })).status, 200);
+    await page.waitForFunction(() => document.querySelectorAll('#boxes .box[aria-label="Version"]').length === 2);
+    const titles = await page.locator("#boxes .box h3").allTextContents();
+    assert.deepEqual(titles, ["Version", "Version"]);
+    assert.equal(await page.locator('.menu-item[data-id="10628"]').getAttribute("aria-checked"), "true");
+    await context.close();
+  } finally {
+    evil.close();
     await stopServer(s);
   }
 });
