@@ -38,6 +38,9 @@ bool Fits(Buttons b, Answer a) {
 
 constexpr int64_t kClosedPagesGraceMs = 60000;
 constexpr size_t kKeptDocuments = 50;
+// OK boxes nobody closes (a bench left alone overnight) must not grow without bound: the
+// oldest go, and the page says how many.
+constexpr size_t kKeptNotices = 10;
 
 void WriteMenu(JsonWriter& json, const std::vector<MenuItem>& items) {
   json.BeginArray();
@@ -75,10 +78,29 @@ void WebConsole::SetStatus(const std::string& text) {
 }
 
 void WebConsole::Notify(const std::string& title, const std::string& text) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (open_pages_ == 0) WriteLog("MSGBOX: " + title + " | " + text + "\n", 1);
-  boxes_.push_back({next_id_++, title, text, Buttons::kOk, false, {}});
-  Changed();
+  // The log is written outside the lock: writing it may itself raise a box.
+  bool unseen = false;
+  std::vector<Box> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    unseen = open_pages_ == 0;
+    boxes_.push_back({next_id_++, title, text, Buttons::kOk, false, {}, unseen});
+    size_t notices = 0;
+    for (const Box& b : boxes_) notices += b.question ? 0 : 1;
+    for (auto b = boxes_.begin(); notices > kKeptNotices && b != boxes_.end();) {
+      if (b->question) {
+        ++b;
+        continue;
+      }
+      if (!b->logged) dropped.push_back(*b);
+      b = boxes_.erase(b);
+      --notices;
+      ++dropped_notices_;
+    }
+    Changed();
+  }
+  if (unseen) WriteLog("MSGBOX: " + title + " | " + text + "\n", 1);
+  for (const Box& b : dropped) WriteLog("MSGBOX (closed unseen): " + b.title + " | " + b.text + "\n", 1);
 }
 
 Answer WebConsole::Ask(const std::string& title, const std::string& text, Buttons buttons, Answer safe_default) {
@@ -108,6 +130,7 @@ Answer WebConsole::Wait(Box box, Answer safe_default, std::vector<std::string>* 
   boxes_.push_back(std::move(box));
   Changed();
   Answer answer = safe_default;
+  bool unanswered = false;
   for (;;) {
     auto it = answers_.find(id);
     if (it != answers_.end()) {
@@ -119,7 +142,7 @@ Answer WebConsole::Wait(Box box, Answer safe_default, std::vector<std::string>* 
     }
     bool abandoned = open_pages_ == 0 && SteadyNowMs() - last_page_seen_ms_ > kClosedPagesGraceMs;
     if (abandoned || State().stop.load()) {
-      WriteLogF(1, "MSGBOX: %s | no answer from the console, answered %s\n", title.c_str(), AnswerName(safe_default));
+      unanswered = true;
       break;
     }
     changed_.wait_for(lock, std::chrono::seconds(1));
@@ -131,6 +154,10 @@ Answer WebConsole::Wait(Box box, Answer safe_default, std::vector<std::string>* 
     }
   }
   Changed();
+  lock.unlock();
+  if (unanswered) {
+    WriteLogF(1, "MSGBOX: %s | no answer from the console, answered %s\n", title.c_str(), AnswerName(safe_default));
+  }
   return answer;
 }
 
@@ -182,11 +209,15 @@ void WebConsole::PanelChanged(const std::string& panel) {
 }
 
 void WebConsole::OpenDocument(const std::string& target) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (open_pages_ == 0) WriteLog("Open document: " + target + "\n", 1);
-  documents_.push_back({next_id_++, target});
-  if (documents_.size() > kKeptDocuments) documents_.erase(documents_.begin());
-  Changed();
+  bool unseen = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    unseen = open_pages_ == 0;
+    documents_.push_back({next_id_++, target});
+    if (documents_.size() > kKeptDocuments) documents_.erase(documents_.begin());
+    Changed();
+  }
+  if (unseen) WriteLog("Open document: " + target + "\n", 1);
 }
 
 std::string WebConsole::DocumentTarget(int64_t id) {
@@ -246,6 +277,7 @@ std::string WebConsole::StateJson(uint64_t* version) {
     json.EndArray().EndObject();
   }
   json.EndArray();
+  json.Key("closedUnseen").Number(static_cast<int64_t>(dropped_notices_));
   json.Key("documents").BeginArray();
   for (const Document& d : documents_) {
     json.BeginObject().Key("id").Number(d.id).Key("target").String(d.target).EndObject();

@@ -21,6 +21,7 @@ class WebConsole : public Console {
     Buttons buttons;
     bool question;
     std::vector<PromptField> fields;  // a prompt window's fields (OK/Cancel)
+    bool logged = false;              // already written to the log (no page was open)
   };
   struct Document {
     int64_t id;
@@ -29,6 +30,8 @@ class WebConsole : public Console {
 
   void SetTitle(const std::string& title) override;
   void SetStatus(const std::string& text) override;
+  // Shows an OK box. At most a few stay open: older unclosed ones are dropped and counted
+  // ("closedUnseen"), and written to the log if they were not yet.
   void Notify(const std::string& title, const std::string& text) override;
   // With no page open, logs the box and takes `safe_default` at once. Otherwise waits for an
   // answer from any page; if every page stays closed for a minute, the safe default.
@@ -82,6 +85,7 @@ class WebConsole : public Console {
   std::map<int64_t, std::vector<std::string>> answer_values_;
   std::vector<Document> documents_;
   std::map<std::string, uint64_t> panel_versions_;
+  uint64_t dropped_notices_ = 0;  // OK boxes closed unseen to keep the list short
   int64_t next_id_ = 1;
   int open_pages_ = 0;
   int64_t last_page_seen_ms_ = 0;
