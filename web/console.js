@@ -205,9 +205,11 @@ const BUTTONS = {
 
 function renderBoxes() {
   const container = document.getElementById("boxes");
-  const shown = new Set([...container.children].map((c) => c.dataset.box));
+  // The page's own boxes ("local": errors, text prompts) are not the server's to close.
+  const serverBoxes = [...container.children].filter((c) => c.dataset.box !== "local");
+  const shown = new Set(serverBoxes.map((c) => c.dataset.box));
   const wanted = new Set(state.boxes.map((b) => String(b.id)));
-  for (const child of [...container.children]) {
+  for (const child of serverBoxes) {
     if (!wanted.has(child.dataset.box)) child.remove();
   }
   for (const box of state.boxes) {
@@ -230,8 +232,13 @@ function renderBoxes() {
       b.addEventListener("click", () => {
         const values = inputs.map((input, i) => `&f${i}=${encodeURIComponent(input.value)}`).join("");
         const path = box.question ? `/api/answer?box=${box.id}&answer=${answer}${values}` : `/api/close?box=${box.id}`;
-        overlay.remove();
-        post(path).catch((error) => showLocalError(error.message));
+        // The box goes once the server took the answer; until then it stays, so an answer
+        // lost to a restart can be given again.
+        for (const other of buttons.children) other.disabled = true;
+        post(path).then(() => overlay.remove()).catch((error) => {
+          for (const other of buttons.children) other.disabled = false;
+          showLocalError(error.message);
+        });
       });
       buttons.append(b);
     }
@@ -239,6 +246,12 @@ function renderBoxes() {
     overlay.append(dialog);
     container.append(overlay);
   }
+}
+
+function renderUnseen() {
+  const count = state.closedUnseen || 0;
+  document.getElementById("unseen").textContent =
+    count > 0 ? `${count} older message${count === 1 ? "" : "s"} closed unseen (see HBserver.log)` : "";
 }
 
 function renderDocuments() {
@@ -308,6 +321,7 @@ function apply(newState) {
   applyMenuStates();
   applyButtonBar();
   renderBoxes();
+  renderUnseen();
   renderDocuments();
   // Only the shown panel is drawn, and only when its own model moved.
   const version = state.panels[shownPanel().model];
@@ -318,25 +332,47 @@ function apply(newState) {
   }
 }
 
+// Asks the server for the session token, again and again until it answers: a restarted
+// server has a new token, and the old one opens nothing.
+async function openSession() {
+  for (;;) {
+    try {
+      const response = await fetch("/api/session");
+      if (response.ok) {
+        api.token = (await response.json()).token;
+        return;
+      }
+    } catch (error) {
+      // not reachable yet
+    }
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+  }
+}
+
 function connect() {
   const status = document.getElementById("connection");
   const events = new EventSource(`/api/events?token=${api.token}`);
   events.onopen = () => {
     status.textContent = "connected";
     status.className = "online";
+    // What the page shows may come from a server that has since restarted: draw it anew.
+    shown.row = -1;
+    for (const box of document.querySelectorAll('#boxes .overlay:not([data-box="local"])')) box.remove();
   };
   events.onmessage = (event) => apply(JSON.parse(event.data));
-  events.onerror = () => {
+  events.onerror = async () => {
     status.textContent = "server not reachable";
     status.className = "offline";
+    events.close();
+    await openSession();
+    connect();
   };
 }
 
 async function start() {
   renderButtonBar();
   document.addEventListener("click", closeMenus);
-  const session = await (await fetch("/api/session")).json();
-  api.token = session.token;
+  await openSession();
   connect();
 }
 

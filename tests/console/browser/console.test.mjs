@@ -30,12 +30,20 @@ async function startServer({ dhcpServer = false } = {}) {
   mkdirSync(join(root, "MERVO_override"));
   writeFileSync(join(root, "MERVO_override", "OVERRIDE_TARGET"), "");
   // Each server gets its own client-link ports, so runs side by side never meet.
-  const linkPort = 41000 + Math.floor(Math.random() * 200) * 40;
-  const server = spawn(binary, ["--folder", folder, "--console", "127.0.0.1:0"], {
-    env: { ...process.env, HB_SLEEP_SCALE: "0.05", HB_CLIENTLINK_ADDRESS: "127.0.0.1", HB_CLIENTLINK_PORT: String(linkPort) },
+  const s = { root, folder, linkPort: 41000 + Math.floor(Math.random() * 200) * 40 };
+  await launch(s, "127.0.0.1:0");
+  return s;
+}
+
+// Starts the server of `s` with its console at `address`; sets s.server, s.url, s.exited.
+async function launch(s, address) {
+  const server = spawn(binary, ["--folder", s.folder, "--console", address], {
+    env: { ...process.env, HB_SLEEP_SCALE: "0.05", HB_CLIENTLINK_ADDRESS: "127.0.0.1", HB_CLIENTLINK_PORT: String(s.linkPort) },
     stdio: ["ignore", "pipe", "inherit"],
   });
-  const url = await new Promise((resolve, reject) => {
+  s.server = server;
+  s.exited = new Promise((resolve) => server.on("exit", (code) => resolve(code)));
+  s.url = await new Promise((resolve, reject) => {
     let out = "";
     const timer = setTimeout(() => reject(new Error(`no console address: ${out}`)), 20000);
     server.stdout.on("data", (chunk) => {
@@ -48,8 +56,14 @@ async function startServer({ dhcpServer = false } = {}) {
     });
     server.on("exit", (code) => reject(new Error(`server ended with ${code}: ${out}`)));
   });
-  const exited = new Promise((resolve) => server.on("exit", (code) => resolve(code)));
-  return { root, folder, url, server, exited };
+}
+
+// Ends the server at once, as a crash would, and starts it again in the same folder with its
+// console at the same address (as the recovery path does).
+async function restartServer(s) {
+  s.server.kill("SIGKILL");
+  await s.exited;
+  await launch(s, new URL(s.url).host);
 }
 
 async function stopServer(s) {
@@ -404,6 +418,107 @@ test("a page of another site cannot drive the console, even with the token", asy
     await context.close();
   } finally {
     evil.close();
+    await stopServer(s);
+  }
+});
+
+// Sends a request with the session token, as a tool would.
+async function api(s, path, method = "POST") {
+  const { token } = JSON.parse((await send(`${s.url}api/session`)).body);
+  const reply = await send(`${s.url}${path}`, { method, headers: { "X-HB-Token": token } });
+  assert.equal(reply.status, 200, `${path}: ${reply.body}`);
+  return reply.body;
+}
+
+test("what the operator is typing stays while the server pushes changes", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    const pxe = "api/panel?name=PXE%20Configuration";
+    await api(s, `${pxe}&command=run&button=save_as&argument=Bench`);
+    await page.click('#button-bar button[data-row="1"]');
+    await page.waitForFunction(() => document.querySelector('select[name="PXE_PROFILE"] option:checked')?.textContent === "Bench");
+    const typing = page.locator('input[name="COMMENT1"]');
+    await typing.click();
+    await typing.fill("half typed");
+    // Changes of this panel, and of others, arrive while the field has the focus.
+    for (let i = 1; i <= 5; i += 1) {
+      await api(s, `${pxe}&command=set&key=COMMENT2&value=pushed%20${i}`);
+      await api(s, `api/panel?name=server&command=set&key=loglevel&value=${i % 3}`);
+    }
+    await page.waitForFunction(() => document.querySelector('input[name="COMMENT2"]').value === "pushed 5");
+    assert.equal(await typing.inputValue(), "half typed");
+    assert.equal(await page.evaluate(() => document.activeElement.name), "COMMENT1");
+    // Committing the text stores it, and the field then shows the stored value.
+    await typing.press("Enter");
+    await fileMatching(join(s.root, "MERVO_override", "PXE", "Bench.pxe"), /COMMENT1\s*= "half typed"/);
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("an open page works again after the server restarts", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    const before = await page.evaluate(() => document.getElementById("connection").className);
+    assert.equal(before, "online");
+    await restartServer(s);
+    await page.waitForFunction(() => document.getElementById("connection").className === "online", null, { timeout: 20000 });
+    // Commands carry the new session's token: the Version box of the new server appears.
+    await choose(page, 10027);
+    const dialog = await box(page, "Version");
+    await dialog.locator('button[data-answer="ok"]').click();
+    await page.waitForFunction(() => document.querySelectorAll('#boxes .box[aria-label="Version"]').length === 0);
+    await page.click('#button-bar button[data-row="1"]');
+    await page.waitForFunction(() => document.getElementById("panel").dataset.row === "1");
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("a document asked for while the server is busy is not opened later", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    const { token } = JSON.parse((await send(`${s.url}api/session`)).body);
+    // The mode-change question holds the main loop until it is answered.
+    await choose(page, 10629);
+    const question = await box(page, "Server Mode change -> Chromebook Server");
+    const busy = await send(`${s.url}api/open?id=4013&token=${token}`);
+    assert.equal(busy.status, 503);
+    await question.locator('button[data-answer="cancel"]').click();
+    await mainLoopDone(page);
+    assert.equal(await page.locator("#documents a").count(), 0, "the log was never opened");
+    // Once free, the same request opens the log.
+    const opened = await send(`${s.url}api/open?id=4013&token=${token}`);
+    assert.equal(opened.status, 200);
+    assert.match(opened.body, /HBserver Version: {2}14\.2\.0b/);
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("every answer of the console forbids framing and foreign content", async () => {
+  const s = await startServer();
+  try {
+    for (const path of ["", "static/console.js", "api/session", "api/state"]) {
+      const reply = await new Promise((resolve, reject) => {
+        const req = request(`${s.url}${path}`, (res) => {
+          res.resume();
+          resolve(res);
+        });
+        req.on("error", reject);
+        req.end();
+      });
+      assert.equal(reply.headers["x-frame-options"], "DENY", path);
+      assert.equal(reply.headers["content-security-policy"], "frame-ancestors 'none'; default-src 'self'", path);
+      assert.equal(reply.headers["referrer-policy"], "no-referrer", path);
+    }
+  } finally {
     await stopServer(s);
   }
 });
