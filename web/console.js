@@ -1,5 +1,6 @@
 // The operator console: renders the server's state (pushed as server-sent events) and sends
 // menu commands, panel selections and box answers back with the session token.
+import { element } from "./dom.js";
 import { PanelView } from "./panel_view.js";
 
 const api = { token: "" };
@@ -18,13 +19,6 @@ async function getJson(path) {
   const response = await fetch(path, { headers: { "X-HB-Token": api.token } });
   if (!response.ok) return null;
   return response.json();
-}
-
-function element(tag, attributes = {}, text = "") {
-  const e = document.createElement(tag);
-  for (const [name, value] of Object.entries(attributes)) e.setAttribute(name, value);
-  if (text) e.textContent = text;
-  return e;
 }
 
 // ---- menus ----

@@ -2,13 +2,7 @@
 // group, labelled form rows, tables with headings, notices and button rows. Later models of
 // the same panel update the drawn fields in place, so a field the operator is typing in, or
 // a list that is open, is left alone.
-
-function element(tag, attributes = {}, text = "") {
-  const e = document.createElement(tag);
-  for (const [name, value] of Object.entries(attributes)) e.setAttribute(name, value);
-  if (text) e.textContent = text;
-  return e;
-}
+import { element } from "./dom.js";
 
 // What decides the shape of the drawn panel: a model with the same signature is applied in
 // place, any other is drawn anew.
