@@ -6,6 +6,7 @@ import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { request, createServer } from "node:http";
+import { createServer as createSocketServer } from "node:net";
 import { chromium } from "playwright-core";
 
 const binary = process.env.HB_SERVER_BINARY;
@@ -13,6 +14,26 @@ const shots = process.env.HB_SCREENSHOT_DIR;
 const TITLE = /^(ZPX Erasure Server v14\.2\.0b {2}\((PXE|Chromebook|Apple) Mode\)|HBserver {2}v14\.2\.0b {2}-> {2}\w+ mode\s*)$/;
 
 let browser;
+const portClaims = [];
+
+// The first port of a block of 64 that no other test process uses, below the kernel's
+// ephemeral range. Every test program claims blocks the same way: by holding the abstract
+// unix socket "\0hbtest-ports-<first port>" for as long as it runs.
+async function testPorts() {
+  const [ephemeral] = readFileSync("/proc/sys/net/ipv4/ip_local_port_range", "latin1").trim().split(/\s+/).map(Number);
+  for (let first = 20000; first + 63 < ephemeral; first += 64) {
+    const claim = createSocketServer();
+    const claimed = await new Promise((resolve) => {
+      claim.once("error", () => resolve(false));
+      claim.listen(`\0hbtest-ports-${first}`, () => resolve(true));
+    });
+    if (claimed) {
+      portClaims.push(claim);
+      return first;
+    }
+  }
+  throw new Error("every block of test ports is taken");
+}
 
 // A server in a new server folder; `dhcpServer`: with one network-boot server configured on
 // loopback, not started (no traffic).
@@ -30,7 +51,7 @@ async function startServer({ dhcpServer = false } = {}) {
   mkdirSync(join(root, "MERVO_override"));
   writeFileSync(join(root, "MERVO_override", "OVERRIDE_TARGET"), "");
   // Each server gets its own client-link ports, so runs side by side never meet.
-  const s = { root, folder, linkPort: 41000 + Math.floor(Math.random() * 200) * 40 };
+  const s = { root, folder, linkPort: await testPorts() };
   await launch(s, "127.0.0.1:0");
   return s;
 }
@@ -124,6 +145,7 @@ before(async () => {
 });
 
 after(async () => {
+  for (const claim of portClaims) claim.close();
   await browser.close();
 });
 
