@@ -484,10 +484,17 @@ test("an open page works again after the server restarts", async () => {
   const s = await startServer();
   try {
     const { page, context } = await openConsole(s);
-    const before = await page.evaluate(() => document.getElementById("connection").className);
-    assert.equal(before, "online");
+    // The connection line's changes, in order: the page must see the server go and come back.
+    await page.evaluate(() => {
+      const line = document.getElementById("connection");
+      window.connectionSeen = [line.className];
+      new MutationObserver(() => window.connectionSeen.push(line.className)).observe(line, { attributes: true });
+    });
     await restartServer(s);
-    await page.waitForFunction(() => document.getElementById("connection").className === "online", null, { timeout: 20000 });
+    await page.waitForFunction(() => {
+      const seen = window.connectionSeen;
+      return seen.indexOf("offline") > 0 && seen.lastIndexOf("online") > seen.indexOf("offline");
+    }, null, { timeout: 20000 });
     // Commands carry the new session's token: the Version box of the new server appears.
     await choose(page, 10027);
     const dialog = await box(page, "Version");
