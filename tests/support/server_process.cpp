@@ -8,13 +8,17 @@
 
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "support/test_ports.h"
 
 ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& env)
-    : folder_(folder) {
+    : folder_(folder), link_port_(TestPorts(40)) {
   std::string binary = std::string(HB_BINARY_DIR) + "/src/hbserver";
+  std::string link_port = std::to_string(link_port_);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setenv("HB_SLEEP_SCALE", "0.1", 1);
+    ::setenv("HB_CLIENTLINK_ADDRESS", "127.0.0.1", 1);
+    ::setenv("HB_CLIENTLINK_PORT", link_port.c_str(), 1);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     ::execl(binary.c_str(), binary.c_str(), "--headless", "--folder", folder.c_str(), nullptr);
     ::_exit(127);
