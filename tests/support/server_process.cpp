@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "support/test_ports.h"
+#include "support/wait_until.h"
 
 ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& env)
     : folder_(folder), link_port_(TestPorts(40)) {
@@ -36,12 +37,7 @@ std::string ServerProcess::Log() const {
 }
 
 bool ServerProcess::WaitForLog(const std::string& text, int64_t ms) const {
-  int64_t end = SteadyNowMs() + ms;
-  while (SteadyNowMs() < end) {
-    if (Log().find(text) != std::string::npos) return true;
-    ::usleep(20000);
-  }
-  return false;
+  return WaitUntil([&] { return Log().find(text) != std::string::npos; }, ms);
 }
 
 int ServerProcess::Stop(int signal, int64_t ms) {
