@@ -274,6 +274,21 @@ TEST_F(LinkServerTest, PortIsRefusedWhileServedAndAStuckSessionIsCut) {
   EXPECT_EQ(Exchange(Port(0), 900, {}, 1), Replies{"5.0  > 14.2.0.b"});
 }
 
+TEST_F(LinkServerTest, ServersStartedTogetherEachServeTheirOwnLoopbackPorts) {
+  Start();
+  WriteFile("Second/HBPXEwin.hb", "HB server configured");
+  ServerProcess second(folder_ + "/Second");
+  ASSERT_TRUE(second.WaitForLog("Enabling HBserver sockets\n")) << second.Log();
+  EXPECT_NE(second.LinkPort(), Port(0));
+  for (int port : {Port(0), Port(39), second.LinkPort(), second.LinkPort() + 39}) {
+    EXPECT_EQ(Exchange(port, 900, {}, 1), Replies{"5.0  > 14.2.0.b"}) << port;
+  }
+  EXPECT_NE(Log().find("Starting thread for 127.0.0.1 port " + std::to_string(Port(0)) + "\n"), std::string::npos);
+  EXPECT_NE(second.Log().find("Starting thread for 127.0.0.1 port " + std::to_string(second.LinkPort()) + "\n"),
+            std::string::npos);
+  EXPECT_EQ(second.Stop(SIGTERM), 1);
+}
+
 TEST_F(LinkServerTest, ClientCopiesReachOnlyDataFoldersAndTheOverrideFolder) {
   WriteFile("MERVO_override/OVERRIDE_TARGET", "");
   const std::string planted = "[PROGRAMS]\nREPORT_GENERATOR = \"/bin/sh\"\n";
