@@ -6,7 +6,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstddef>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -67,8 +66,8 @@ bool ClaimBlock(int first) {
   address.sun_family = AF_UNIX;
   std::string name = "hbtest-ports-" + std::to_string(first);
   name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
-  socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+  // The whole zero-padded path is the name, as Node binds one.
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
     return false;
   }

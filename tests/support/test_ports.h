@@ -3,9 +3,10 @@
 // ports) and away from the server's default ports, so tests run side by side under ctest -j.
 //
 // A block of kTestPortBlock ports starts at kTestPortBase + k * kTestPortBlock. A process
-// owns it while it holds the abstract unix socket "\0hbtest-ports-<first port>" bound; the
-// kernel frees that name when the process ends, however it ends. Programs in any language
-// (the browser tests) take blocks the same way.
+// owns it while it holds bound the abstract unix socket "\0hbtest-ports-<first port>",
+// zero-padded to the whole sun_path (what Node's listen({path}) binds); the kernel frees
+// that name when the process ends, however it ends. Programs in any language (the browser
+// tests) take blocks the same way.
 #pragma once
 
 constexpr int kTestPortBase = 20000;
