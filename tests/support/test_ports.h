@@ -1,8 +1,9 @@
 // Ports for the servers and peers a test starts. Each test process owns whole blocks of
-// ports below the kernel's ephemeral range (where outgoing connections take their local
+// ports outside the kernel's ephemeral range (where outgoing connections take their local
 // ports) and away from the server's default ports, so tests run side by side under ctest -j.
 //
-// A block of kTestPortBlock ports starts at kTestPortBase + k * kTestPortBlock. A process
+// A block of kTestPortBlock ports starts at kTestPortBase + k * kTestPortBlock (blocks that
+// touch the ephemeral range or the server's default ports are never used). A process
 // owns it while it holds bound the abstract unix socket "\0hbtest-ports-<first port>",
 // zero-padded to the whole sun_path (what Node's listen({path}) binds); the kernel frees
 // that name when the process ends, however it ends. Programs in any language (the browser

@@ -10,21 +10,23 @@
 
 namespace {
 
-int EphemeralFirst() {
-  int first = 32768, last = 60999;
+// Whether ports `first` to `last` stay clear of the ephemeral range.
+bool OutsideEphemeral(int first, int last) {
+  int low = 32768, high = 60999;
   if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
-    if (std::fscanf(f, "%d %d", &first, &last) != 2) first = 32768;
+    if (std::fscanf(f, "%d %d", &low, &high) != 2) low = 32768, high = 60999;
     std::fclose(f);
   }
-  return first;
+  return last < low || first > high;
 }
 
-TEST(TestPorts, ConsecutivePortsBelowTheEphemeralRangeNeverTwice) {
+TEST(TestPorts, ConsecutivePortsOutsideTheEphemeralRangeNeverTwice) {
   int a = TestPorts(40);
   int b = TestPorts(40);  // no longer fits the first block
   int c = TestPorts();
   EXPECT_GE(a, kTestPortBase);
-  EXPECT_LT(b + 39, EphemeralFirst());
+  EXPECT_TRUE(OutsideEphemeral(a, a + 39)) << a;
+  EXPECT_TRUE(OutsideEphemeral(b, b + 39)) << b;
   EXPECT_TRUE(b >= a + 40 || b + 40 <= a) << a << " " << b;
   EXPECT_EQ(c, b + 40);
 }
