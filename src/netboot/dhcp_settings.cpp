@@ -133,9 +133,9 @@ std::string FormatDhcpIni(const DhcpIni& ini) {
   return out;
 }
 
-void ReadNetbootPort(const std::string& hosts_text, const char* key, uint16_t& port) {
+void ReadNetbootPort(const std::string& hosts_text, const char* key, uint16_t& port, bool zero_takes_any) {
   int32_t value = port;
-  if (GetIniValue(hosts_text, "[NETBOOT]", key, value) && value > 0 && value < 65536) {
+  if (GetIniValue(hosts_text, "[NETBOOT]", key, value) && value >= (zero_takes_any ? 0 : 1) && value < 65536) {
     port = static_cast<uint16_t>(value);
   }
 }

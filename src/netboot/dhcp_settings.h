@@ -71,5 +71,5 @@ struct NetbootPorts {
 };
 NetbootPorts LoadNetbootPorts();
 // Reads one port of the "[NETBOOT]" section of a hosts.ini text into `port`; a missing key or
-// a value outside 1 to 65535 leaves it.
-void ReadNetbootPort(const std::string& hosts_text, const char* key, uint16_t& port);
+// a value outside 1 to 65535 (0 to 65535 with `zero_takes_any`: any free port) leaves it.
+void ReadNetbootPort(const std::string& hosts_text, const char* key, uint16_t& port, bool zero_takes_any = false);

@@ -109,7 +109,7 @@ TftpPorts LoadTftpPorts() {
   auto text = LoadSettingsText("config/hosts.ini");
   if (!text) return ports;
   ReadNetbootPort(*text, "TFTP_PORT", ports.tftp);
-  ReadNetbootPort(*text, "TFTP_SLOT_PORT", ports.slots);
+  ReadNetbootPort(*text, "TFTP_SLOT_PORT", ports.slots, true);
   ReadNetbootPort(*text, "HTTP_BOOT_PORT", ports.http_boot);
   return ports;
 }

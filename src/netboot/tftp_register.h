@@ -8,7 +8,9 @@
 #include "foundation/parts.h"
 
 // Ports of TFTP and HTTP boot, from [NETBOOT] of "config/hosts.ini" (TFTP_PORT 69,
-// TFTP_SLOT_PORT 42000, HTTP_BOOT_PORT 80 when absent), so tests can run them unprivileged.
+// TFTP_SLOT_PORT 42000, HTTP_BOOT_PORT 80 when absent), so tests can run them unprivileged;
+// TFTP_SLOT_PORT 0 lets each transfer slot take any free port, so that servers side by side
+// never share one.
 struct TftpPorts {
   uint16_t tftp = 69;
   uint16_t slots = 42000;

@@ -19,6 +19,7 @@
 #include "netboot/reservations.h"
 #include "platform/clock.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -213,15 +214,6 @@ struct SharedIo : DhcpPacketIo {
   std::shared_ptr<StubPacketIo> stub;
 };
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  const int64_t end = SteadyNowMs() + ms;
-  while (SteadyNowMs() < end) {
-    if (done()) return true;
-    Sleep(2);
-  }
-  return done();
-}
-
 TEST_F(DhcpServerTest, StartStopAndStartAgain) {
   std::atomic<int> link{1};
   SetAdapterSource([&link](std::vector<NetAdapter>& out) {
@@ -245,11 +237,11 @@ TEST_F(DhcpServerTest, StartStopAndStartAgain) {
   DhcpServer& s = GetDhcpServer(0);
   for (int round = 1; round <= 2; ++round) {
     DHCP_Start();
-    ASSERT_TRUE(WaitFor([&] { return s.running.load() == 1; })) << "round " << round;
+    ASSERT_TRUE(WaitUntil([&] { return s.running.load() == 1; })) << "round " << round;
     EXPECT_EQ(s.DhcpStatus(), "DHCP Ready on port 67 / 4011");
     EXPECT_EQ(bound_interface, "bench0");
     stub->Queue(MakeRequest(kDhcpDiscover, Mac(static_cast<uint8_t>(round))));
-    ASSERT_TRUE(WaitFor([&] { return stub->Sent().size() == static_cast<size_t>(round); })) << "round " << round;
+    ASSERT_TRUE(WaitUntil([&] { return stub->Sent().size() == static_cast<size_t>(round); })) << "round " << round;
     DHCP_StopServers();
     EXPECT_EQ(s.running.load(), 0);
     EXPECT_EQ(s.DhcpStatus(), "DHCP not running");
@@ -262,7 +254,7 @@ TEST_F(DhcpServerTest, StartStopAndStartAgain) {
   // Without a link the server waits, and a stop ends the wait.
   link.store(0);
   DHCP_Start();
-  ASSERT_TRUE(WaitFor([&] { return s.AdapterStatus() == "Disconnected"; }));
+  ASSERT_TRUE(WaitUntil([&] { return s.AdapterStatus() == "Disconnected"; }));
   DHCP_StopServers();
   EXPECT_EQ(opened.load(), 2);
   EXPECT_NE(ReadFile("HBserver.log").find("10.100.1.2: DHCP_init_port(0) completed"), std::string::npos);
@@ -287,7 +279,7 @@ TEST_F(DhcpServerTest, LeavingAndReturningToPxeMode) {
   UpdateNetbootGlobals([](NetbootGlobals& g) { g.autostart = kNetbootDhcpOnly; });
   parts.dhcp_start();
   DhcpServer& s = GetDhcpServer(0);
-  ASSERT_TRUE(WaitFor([&] { return s.running.load() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return s.running.load() == 1; }));
 
   parts.dhcp_set_autostart_and_running(false);  // to Chromebook mode
   EXPECT_FALSE(parts.dhcp_autostart());
@@ -297,7 +289,7 @@ TEST_F(DhcpServerTest, LeavingAndReturningToPxeMode) {
   parts.dhcp_set_autostart_and_running(true);  // back to PXE mode
   parts.dhcp_start();
   EXPECT_EQ(GetNetbootGlobals().autostart, kNetbootDhcpOnly);
-  EXPECT_TRUE(WaitFor([&] { return s.running.load() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return s.running.load() == 1; }));
 }
 
 TEST_F(DhcpServerTest, AdapterModesThatDoNotServe) {
@@ -321,7 +313,7 @@ TEST_F(DhcpServerTest, AdapterModesThatDoNotServe) {
       return true;
     });
     DHCP_Start();
-    EXPECT_TRUE(WaitFor([&] { return GetDhcpServer(0).AdapterStatus() == c.status; })) << c.name;
+    EXPECT_TRUE(WaitUntil([&] { return GetDhcpServer(0).AdapterStatus() == c.status; })) << c.name;
     DHCP_StopServers();
   }
 }

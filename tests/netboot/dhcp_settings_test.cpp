@@ -5,6 +5,7 @@
 #include "netboot/boot_config.h"
 #include "netboot/dhcp_server.h"
 #include "netboot/dhcp_settings.h"
+#include "netboot/tftp_register.h"
 #include "platform/fs.h"
 #include "platform/state.h"
 #include "support/temp_folder.h"
@@ -44,6 +45,21 @@ TEST(DhcpIni, ReadRules) {
     EXPECT_EQ(s.subnet_size, c.subnet_size) << c.name;
     EXPECT_EQ(s.mask_text, c.mask) << c.name;
   }
+}
+
+class HostsPorts : public TempFolderTest {};
+
+TEST_F(HostsPorts, NetbootPortsComeFromHostsIni) {
+  WriteFile("config/hosts.ini", "[NETBOOT]\nDHCP_PORT = 1067\nBSDP_PORT = 70000\nTFTP_PORT = 1069\n"
+                                "TFTP_SLOT_PORT = 0\nHTTP_BOOT_PORT = -1\n");
+  NetbootPorts netboot = LoadNetbootPorts();
+  EXPECT_EQ(netboot.dhcp, 1067);
+  EXPECT_EQ(netboot.client, 68);
+  EXPECT_EQ(netboot.bsdp, 4011);
+  TftpPorts tftp = LoadTftpPorts();
+  EXPECT_EQ(tftp.tftp, 1069);
+  EXPECT_EQ(tftp.slots, 0);  // each transfer slot takes any free port
+  EXPECT_EQ(tftp.http_boot, 80);
 }
 
 TEST(DhcpIni, ServerCountIsHeldToTen) {

@@ -1,12 +1,10 @@
 #include "tftp_fixture.h"
 
-#include <unistd.h>
-
 #include <random>
 
 #include "foundation/log.h"
 #include "netboot/tftp_cache.h"
-#include "platform/clock.h"
+#include "support/wait_until.h"
 
 void TftpServerTest::SetUp() {
   TempFolderTest::SetUp();
@@ -52,12 +50,7 @@ std::vector<std::string> TftpServerTest::Statuses() {
 }
 
 bool TftpServerTest::WaitIdle(int ms) {
-  int64_t end = SteadyNowMs() + ms;
-  while (SteadyNowMs() < end) {
-    if (server_->Busy() == 0) return true;
-    ::usleep(10000);
-  }
-  return false;
+  return WaitUntil([this] { return server_->Busy() == 0; }, ms);
 }
 
 std::string TftpServerTest::Log() { return ReadFile("HBserver.log"); }

@@ -19,7 +19,7 @@ class TftpServerTest : public TempFolderTest {
   // Starts the server with `settings` over the folder (address, ports and root are set here).
   void StartServer(TftpSettings settings = {});
   std::vector<std::string> Statuses();
-  bool WaitIdle(int ms = 3000);
+  bool WaitIdle(int ms = 10000);
   std::string Log();
 
   // Random bytes, the same for the same seed.

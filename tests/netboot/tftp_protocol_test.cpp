@@ -1,17 +1,36 @@
 // The server's side of the protocol, packet by packet, against a hand-driven client.
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "netboot/tftp_cache.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
 #include "tftp_client.h"
 #include "tftp_fixture.h"
 
 namespace {
 
 std::string Z(const std::string& text) { return text + std::string(1, '\0'); }
+
+// The ids of this process's threads.
+std::set<std::string> Threads() {
+  std::set<std::string> ids;
+  for (const std::string& id : fs::ListSorted("/proc/self/task")) ids.insert(id);
+  return ids;
+}
+
+// Nanoseconds the threads have spent on a CPU (ended threads count nothing).
+int64_t CpuNs(const std::set<std::string>& ids) {
+  int64_t total = 0;
+  for (const std::string& id : ids) {
+    std::string text;
+    if (fs::ReadFile("/proc/self/task/" + id + "/schedstat", text)) total += std::atoll(text.c_str());
+  }
+  return total;
+}
 
 TEST_F(TftpServerTest, TsizeOnlyRequestThenAbortIsQuietAndFreesTheSlot) {
   StartServer();
@@ -227,15 +246,21 @@ TEST_F(TftpServerTest, ACachedFileInTransferOutlivesARebuildAndAClear) {
 }
 
 TEST_F(TftpServerTest, IdleServerUsesNoCpuAndStopsPromptlyMidTransfer) {
+  std::set<std::string> before = Threads();
   StartServer();
-  rusage before{}, after{};
-  getrusage(RUSAGE_SELF, &before);
+  std::set<std::string> server;
+  for (const std::string& id : Threads()) {
+    if (!before.count(id)) server.insert(id);
+  }
+  ASSERT_FALSE(server.empty());
+  int64_t cpu = CpuNs(server);
+  int64_t since = SteadyNowMs();
   ::usleep(1000 * 1000);
-  getrusage(RUSAGE_SELF, &after);
-  auto us = [](const rusage& r) {
-    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000LL + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
-  };
-  EXPECT_LT(us(after) - us(before), 5000);
+  int64_t spent = CpuNs(server) - cpu;
+  int64_t elapsed = SteadyNowMs() - since;
+  // Threads that sleep in poll() use next to nothing; one that spins takes its share of a
+  // core even on a loaded machine, far above 2% of the time.
+  EXPECT_LT(spent, elapsed * 1000000 / 50) << spent << " ns of CPU in " << elapsed << " ms";
 
   RawTftpClient client(server_->Port());
   client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");

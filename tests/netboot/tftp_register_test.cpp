@@ -1,7 +1,6 @@
 // TFTP and HTTP boot bound to a DHCP server record: progress reaches the client list and
 // the entry, operator settings reach the next request, Apple clients are marked, and the
 // shutdown entry stops everything before the cache goes.
-#include <unistd.h>
 
 #include "foundation/log.h"
 #include "foundation/parts.h"
@@ -13,6 +12,8 @@
 #include "platform/state.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
+#include "support/test_ports.h"
+#include "support/wait_until.h"
 #include "tftp_client.h"
 
 namespace {
@@ -22,8 +23,7 @@ class TftpRegisterTest : public TempFolderTest {
   void SetUp() override {
     TempFolderTest::SetUp();
     ResetLogFirstWrite();
-    // Ports of this test process, away from the privileged ones.
-    tftp_port_ = static_cast<uint16_t>(20000 + ::getpid() % 20000);
+    tftp_port_ = static_cast<uint16_t>(TestPorts(2));
     http_port_ = static_cast<uint16_t>(tftp_port_ + 1);
     WriteFile("config/hosts.ini", "[NETBOOT]\r\nTFTP_PORT = " + std::to_string(tftp_port_) +
                                       "\r\nTFTP_SLOT_PORT = 0\r\nHTTP_BOOT_PORT = " + std::to_string(http_port_) + "\r\n");
@@ -54,6 +54,11 @@ class TftpRegisterTest : public TempFolderTest {
     }
     return "<no row>";
   }
+  std::string EntryProgress(const std::string& address) {
+    DhcpPool& pool = GetDhcpServer(0).Pool();
+    DhcpClientEntry entry;
+    return pool.CopyEntry(pool.IndexOfAddressText(address), entry) ? entry.progress : "<no entry>";
+  }
 
   uint16_t tftp_port_ = 0, http_port_ = 0;
   ScriptedConsole console_;
@@ -64,16 +69,15 @@ TEST_F(TftpRegisterTest, ProgressReachesTheClientListAndTheEntry) {
   EXPECT_EQ(TftpStatus(0), "TFTP Ready on port 69");
   RawTftpClient client(tftp_port_);
   EXPECT_EQ(client.Download("TFTP\\x64\\pxeboot.n12", 512, 1), std::string(5000, 'p'));
-  ::usleep(200000);
-  EXPECT_EQ(RowStatus("127.0.0.1"), "TFTP\\x64\\pxeboot.n12" + std::string(16, ' ') + "   100%");
-  DhcpClientEntry entry;
-  ASSERT_TRUE(GetDhcpServer(0).Pool().CopyEntry(GetDhcpServer(0).Pool().IndexOfAddressText("127.0.0.1"), entry));
-  EXPECT_EQ(entry.progress, "100%");
+  // Progress reaches the row and then the entry from the transfer's thread.
+  const std::string finished = "TFTP\\x64\\pxeboot.n12" + std::string(16, ' ') + "   100%";
+  EXPECT_TRUE(WaitUntil([&] { return RowStatus("127.0.0.1") == finished && EntryProgress("127.0.0.1") == "100%"; }))
+      << RowStatus("127.0.0.1") << " / " << EntryProgress("127.0.0.1");
 
   RawTftpClient image(tftp_port_);
   EXPECT_EQ(image.Download("\\sources\\boot.wim", 1456, 4), std::string(300000, 'w'));
-  ::usleep(200000);
-  EXPECT_EQ(RowStatus("127.0.0.1").rfind("Starting WinPE after ", 0), 0u) << RowStatus("127.0.0.1");
+  EXPECT_TRUE(WaitUntil([&] { return RowStatus("127.0.0.1").rfind("Starting WinPE after ", 0) == 0; }))
+      << RowStatus("127.0.0.1");
 }
 
 TEST_F(TftpRegisterTest, OperatorSettingsReachTheNextRequest) {
