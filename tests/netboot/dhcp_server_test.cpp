@@ -4,8 +4,11 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "foundation/log.h"
 #include "netboot/adapter_scan.h"
@@ -53,6 +56,17 @@ class DhcpServerTest : public TempFolderTest {
     SetAdapterSource(nullptr);
     SetSleepScale(1);
     TempFolderTest::TearDown();
+  }
+  // One static adapter "bench0" with the server's address and its link up.
+  static void UseBenchAdapter() {
+    SetAdapterSource([](std::vector<NetAdapter>& out) {
+      NetAdapter a;
+      a.name = "bench0";
+      a.ipv4 = "10.100.1.2";
+      a.link_up = 1;
+      out = {a};
+      return true;
+    });
   }
   void Layout(int subnet_size = 255) {
     GetDhcpServer(0).UpdateConfig([subnet_size](DhcpServerConfig& c) { c.subnet_size = subnet_size; });
@@ -268,15 +282,43 @@ TEST_F(DhcpServerTest, StartStopAndStartAgain) {
   EXPECT_NE(ReadFile("HBserver.log").find("10.100.1.2: DHCP_init_port(0) completed"), std::string::npos);
 }
 
-TEST_F(DhcpServerTest, LeavingAndReturningToPxeMode) {
-  SetAdapterSource([](std::vector<NetAdapter>& out) {
-    NetAdapter a;
-    a.name = "bench0";
-    a.ipv4 = "10.100.1.2";
-    a.link_up = 1;
-    out = {a};
-    return true;
+// A server thread still opening its sockets when the stop gives up waiting is kept: a new
+// start waits for it instead of running a second thread for the same server beside it.
+TEST_F(DhcpServerTest, ThreadThatOutlastsTheStopIsWaitedFor) {
+  UseBenchAdapter();
+  std::atomic<int> calls{0}, inside{0}, most_inside{0};
+  std::atomic<bool> release{false};
+  SetDhcpSocketOpener([&](const std::string&, uint32_t, uint16_t, uint16_t) {
+    const int now_inside = ++inside;
+    most_inside.store(std::max(most_inside.load(), now_inside));
+    DhcpSocketsResult r;
+    if (++calls == 1) {
+      while (!release.load()) Sleep(1);
+      r.bind_error = EACCES;
+    } else {
+      r.io = std::make_unique<StubPacketIo>();
+    }
+    --inside;
+    return r;
   });
+  DHCP_Start();
+  ASSERT_TRUE(WaitFor([&] { return calls.load() == 1; }));
+  DHCP_StopServers();
+  std::thread restart([] { DHCP_Start(); });
+  const bool waited = WaitFor([this] {
+    return ReadFile("HBserver.log").find("10.100.1.2: waiting for the previous DHCP_init_port(0) to end") !=
+           std::string::npos;
+  });
+  release.store(true);
+  restart.join();
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(WaitFor([] { return GetDhcpServer(0).running.load() == 1; }));
+  EXPECT_EQ(calls.load(), 2);
+  EXPECT_EQ(most_inside.load(), 1);
+}
+
+TEST_F(DhcpServerTest, LeavingAndReturningToPxeMode) {
+  UseBenchAdapter();
   SetDhcpSocketOpener([](const std::string&, uint32_t, uint16_t, uint16_t) {
     DhcpSocketsResult r;
     r.io = std::make_unique<StubPacketIo>();
