@@ -36,14 +36,17 @@ std::mutex background_mutex;
 std::unique_ptr<WorkerThread> background;
 
 void RunInBackground(std::function<void()> job) {
-  std::lock_guard<std::mutex> lock(background_mutex);
-  if (background && background->Running()) {
-    GetConsole().Notify("Busy", "The previous network task is still running");
-    return;
+  std::unique_ptr<WorkerThread> ended;
+  {
+    std::lock_guard<std::mutex> lock(background_mutex);
+    if (!background || !background->Running()) {
+      ended = std::move(background);
+      background = std::make_unique<WorkerThread>([job = std::move(job)](const std::atomic<bool>&) { job(); });
+      background->Start();
+      return;  // the ended job's thread is joined once the lock is released
+    }
   }
-  if (background) background->Join(std::chrono::milliseconds(0));
-  background = std::make_unique<WorkerThread>([job = std::move(job)](const std::atomic<bool>&) { job(); });
-  background->Start();
+  GetConsole().Notify("Busy", "The previous network task is still running");
 }
 
 void SaveAfterEdit() { SaveDhcpIni(); }
