@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kBsdpReplyPortLimit = 1024;
+
 DhcpReplyContext ReplyContext(const DhcpServerConfig& cfg) {
   NetbootGlobals g = GetNetbootGlobals();
   DhcpReplyContext ctx;
@@ -43,7 +45,6 @@ int DHCP_ParseRequest(DhcpServer& server, const uint8_t* data, size_t size, cons
                       DhcpRequest& r) {
   if (DHCP_ParseDatagram(data, size, r) == 0) return 0;
   r.sender_address = from.address;
-  r.sender_port = from.port;
   const char* what = nullptr;
   switch (r.request_type) {
     case kDhcpBootp: what = "-> BOOTPREQUEST for %s (%s) on %s"; break;
@@ -203,8 +204,11 @@ int DHCP_Send_BSDP_Reply(DhcpServer& server, DhcpRequest& r, DhcpPacketIo& io, D
   DhcpLog(server, 2, FormatText("    DHCP_Send_BSDP_Reply :  bootfile header = %s\n", r.boot_file.c_str()));
   DhcpLog(server, 2, FormatText("    DHCP_Send_BSDP_Reply :  reply type = %d, subtype = %d\n", r.reply_type,
                                 r.bsdp_type));
-  // A Mac that names its reply port (BSDP sub-option 5) listens there.
-  const uint16_t port = r.bsdp_reply_port != 0 ? static_cast<uint16_t>(r.bsdp_reply_port) : r.sender_port;
+  // A Mac that cannot listen on the client port names a privileged one instead (BSDP
+  // sub-option 5); nothing else moves the reply, so a forged request cannot aim it at
+  // another service of the requesting address.
+  const bool named = r.bsdp_reply_port > 0 && r.bsdp_reply_port < kBsdpReplyPortLimit;
+  const uint16_t port = named ? static_cast<uint16_t>(r.bsdp_reply_port) : GetNetbootGlobals().ports.client;
   int error = io.Send(socket, r.sender_address, port, r.packet.data(), static_cast<size_t>(r.length), false);
   if (error != 0) DhcpLog(server, 1, FormatText("   BSDP OFFER sendto failed with WSA error %d\n", error));
   return 1;

@@ -216,6 +216,35 @@ TEST_F(DhcpServerTest, InformAndBsdp) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].bytes.data() + 108)), "TFTP\\x64\\http_ipxe.efi");
 }
 
+// A BSDP reply goes to the Mac's address, on the port it names only where a Mac would name
+// one (below 1024), else on the DHCP client port: never to a port a forged request picks.
+TEST_F(DhcpServerTest, BsdpReplyPort) {
+  Layout();
+  struct Case {
+    const char* name;
+    uint16_t sender_port;
+    int reply_port;  // sub-option 5, -1 when absent
+    uint16_t expected;
+  } cases[] = {
+      {"from the client port", 68, -1, 68},
+      {"from another port", 5353, -1, 68},
+      {"names a privileged port", 900, 900, 900},
+      {"names the highest privileged port", 68, 1023, 1023},
+      {"names an unprivileged port", 68, 1024, 68},
+      {"names port 0", 68, 0, 68},
+  };
+  for (const Case& c : cases) {
+    Bytes vendor = {1, 1, kBsdpList, 2, 2, 1, 1};
+    if (c.reply_port >= 0) {
+      vendor.insert(vendor.end(), {5, 2, static_cast<uint8_t>(c.reply_port >> 8), static_cast<uint8_t>(c.reply_port)});
+    }
+    auto sent = Handle(MakeBsdpInform(Mac(2), vendor), {DhcpSocketKind::kBsdp, Addr("10.100.1.50"), c.sender_port});
+    ASSERT_EQ(sent.size(), 1u) << c.name;
+    EXPECT_EQ(sent[0].address, Addr("10.100.1.50")) << c.name;
+    EXPECT_EQ(sent[0].port, c.expected) << c.name;
+  }
+}
+
 // Sockets handed to the server; the test keeps the stub to talk through it.
 struct SharedIo : DhcpPacketIo {
   explicit SharedIo(std::shared_ptr<StubPacketIo> s) : stub(std::move(s)) {}
