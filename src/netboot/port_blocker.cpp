@@ -33,9 +33,10 @@ bool Conflicts(const std::string& local, const std::string& address, const std::
   return same_host && (bound_device.empty() || device.empty() || bound_device == device);
 }
 
-// The first program of a `users:(("name",pid=...),...)` column other than ss itself, which
-// may show up beside the holder while a lookup starting at the same time is still taking
-// over the holder's descriptors; "" when there is none.
+// The first program of a `users:(("name",pid=...),...)` column other than ss itself. A
+// child this program is starting (another lookup's ss, say) holds copies of its descriptors
+// until its exec closes them, and shows up beside the holder meanwhile, named "" or "ss".
+// "" when there is no other.
 std::string ProgramName(const std::string& line) {
   size_t at = line.find("users:(");
   while (at != std::string::npos) {
@@ -44,7 +45,7 @@ std::string ProgramName(const std::string& line) {
     const size_t close = line.find('"', open + 2);
     if (close == std::string::npos) return {};
     std::string name = line.substr(open + 2, close - open - 2);
-    if (name != "ss") return name;
+    if (!name.empty() && name != "ss") return name;
     at = close + 1;
   }
   return {};

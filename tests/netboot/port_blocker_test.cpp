@@ -21,8 +21,9 @@ TEST(PortBlocker, OnlySocketsTheBindCollidesWithAreNamed) {
        "UNCONN 0 0 0.0.0.0%bench0:67 0.0.0.0:* users:((\"hbserver\",pid=5,fd=9))\n"
        "UNCONN 0 0 0.0.0.0%bench1:67 0.0.0.0:* users:((\"dnsmasq\",pid=7,fd=4))\n",
        "dnsmasq"},
-      {"a lookup's own ss beside the holder",
-       "UNCONN 0 0 0.0.0.0:67 0.0.0.0:* users:((\"ss\",pid=9,fd=3),(\"dnsmasq\",pid=7,fd=4))\n", "dnsmasq"},
+      {"children being started beside the holder",
+       "UNCONN 0 0 0.0.0.0:67 0.0.0.0:* users:((\"\",pid=8,fd=3),(\"ss\",pid=9,fd=3),(\"dnsmasq\",pid=7,fd=4))\n",
+       "dnsmasq"},
       {"other address", "UNCONN 0 0 10.100.1.2:67 0.0.0.0:* users:((\"dhcpd\",pid=7,fd=4))\n", ""},
       {"port that only ends the same", "UNCONN 0 0 0.0.0.0:1067 0.0.0.0:* users:((\"x\",pid=7,fd=4))\n", ""},
       {"port in the peer column", "UNCONN 0 0 10.100.2.2:5000 10.100.2.9:67 users:((\"x\",pid=7,fd=4))\n", ""},
