@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "foundation/log.h"
+#include "foundation/ping.h"
 #include "netboot/dhcp_reply.h"
 #include "netboot/dhcp_server.h"
-#include "netboot/ping.h"
 #include "netboot/reservation_saves.h"
 #include "netboot/wait.h"
 #include "platform/clock.h"
@@ -40,7 +40,7 @@ void DHCP_PingSilent_pass() {
       const DhcpClientEntry& e = entries[static_cast<size_t>(k)];
       if (e.state != kEntryPxe && e.state != kEntryLinkReporting) continue;
       if (e.last_contact == 0 || DateNow() - e.last_contact <= kSilenceGrace) continue;
-      if (PingAddress(e.address, 1000) == 0) {
+      if (Talksock_PING(e.address_text, 1) == 0) {
         const int64_t contact = e.last_contact;
         pool.UpdateEntry(k, [contact](DhcpClientEntry& now) {
           if (now.last_contact != contact) return;  // the client spoke meanwhile

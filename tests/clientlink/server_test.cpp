@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "clientlink/link_client.h"
-#include "clientlink/ping.h"
 #include "clientlink/socket_table.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -299,25 +298,6 @@ TEST_F(LinkServerTest, PortIsRefusedWhileServedAndAStuckSessionIsCut) {
   EXPECT_GE(SteadyNowMs() - start, 2000);
   EXPECT_TRUE(WaitForLog("SocketMaster - Port 12300 stuck for ", 5000));
   EXPECT_EQ(Exchange(12300, 900, {}, 1), Replies{"5.0  > 14.2.0.b"});
-}
-
-// Echo needs an ICMP datagram socket (ping_group_range) or a raw one (CAP_NET_RAW).
-bool IcmpAvailable() {
-  for (int type : {SOCK_DGRAM, SOCK_RAW}) {
-    int fd = ::socket(AF_INET, type, IPPROTO_ICMP);
-    if (fd >= 0) {
-      ::close(fd);
-      return true;
-    }
-  }
-  return false;
-}
-
-TEST(TalksockPing, LoopbackAnswersAndNonAddressesDoNot) {
-  if (!IcmpAvailable()) GTEST_SKIP() << "no ICMP socket allowed here";
-  EXPECT_EQ(Talksock_PING("127.0.0.1", 1), 1);
-  EXPECT_EQ(Talksock_PING("not an address", 1), 0);
-  EXPECT_EQ(Talksock_PING("300.1.1.1", 1), 0);
 }
 
 class TestbindPortTest : public TempFolderTest {};

@@ -11,8 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "netboot/dhcp_test_support.h"
-#include "netboot/ping.h"
 #include "netboot/port_blocker.h"
 #include "platform/fs.h"
 #include "platform/process.h"
@@ -38,12 +36,6 @@ TEST(NetbootPeers, UdhcpcAndDhclientGetAddressAndBootFile) { RunPeerScript("peer
 TEST(NetbootPeers, BootLoaderByArchitectureAndBsdp) { RunPeerScript("peer_boot_choice.sh"); }
 
 TEST(NetbootPeers, PortTakenByAnotherServerIsReported) { RunPeerScript("peer_port_taken.sh"); }
-
-TEST(NetbootPing, LoopbackAnswers) {
-  if (::geteuid() != 0) GTEST_SKIP() << "raw ICMP needs root where datagram ICMP is not allowed";
-  EXPECT_EQ(PingAddress(Addr("127.0.0.1"), 1000), 1);
-  EXPECT_EQ(PingAddress(Addr("127.0.0.1"), 1000), 1);  // the next echo matches its own reply
-}
 
 class PortBlockerLookup : public TempFolderTest {};
 
