@@ -234,10 +234,9 @@ TEST_F(DhcpServerTest, BsdpReplyPort) {
       {"names port 0", 68, 0, 68},
   };
   for (const Case& c : cases) {
-    Bytes vendor = {1, 1, kBsdpList, 2, 2, 1, 1};
-    if (c.reply_port >= 0) {
-      vendor.insert(vendor.end(), {5, 2, static_cast<uint8_t>(c.reply_port >> 8), static_cast<uint8_t>(c.reply_port)});
-    }
+    const uint8_t high = static_cast<uint8_t>(c.reply_port >> 8), low = static_cast<uint8_t>(c.reply_port);
+    const Bytes vendor = c.reply_port < 0 ? Bytes{1, 1, kBsdpList, 2, 2, 1, 1}
+                                          : Bytes{1, 1, kBsdpList, 2, 2, 1, 1, 5, 2, high, low};
     auto sent = Handle(MakeBsdpInform(Mac(2), vendor), {DhcpSocketKind::kBsdp, Addr("10.100.1.50"), c.sender_port});
     ASSERT_EQ(sent.size(), 1u) << c.name;
     EXPECT_EQ(sent[0].address, Addr("10.100.1.50")) << c.name;
