@@ -1,6 +1,7 @@
 // "config\dhcp.ini" read and written, and the boot-steps file.
 #include <gtest/gtest.h>
 
+#include "foundation/hosts.h"
 #include "foundation/log.h"
 #include "netboot/boot_config.h"
 #include "netboot/dhcp_server.h"
@@ -111,6 +112,7 @@ TEST_F(BootConfigFiles, LoadSaveAndBootSteps) {
             "[GLOBAL_OPTIONS]\r\nServerCount = 1\r\nAutoStart = 2\r\n\r\n[DHCP_SERVER_1]\r\nAddress = \"10.100.1.2\"\r\n");
   WriteFile("MERVO_override/config/inetcfg.ini", "old");
   WriteFile("config/hosts.ini", "[NETBOOT]\nDHCP_PORT = 1067\nBSDP_PORT = 5011\n");
+  LoadHosts();
   State().override_folder = folder_ + "\\MERVO_override\\";
   LoadDhcpIni();
   EXPECT_FALSE(fs::Exists("MERVO_override/config/inetcfg.ini"));
