@@ -121,6 +121,8 @@ TEST_F(BootConfigFiles, LoadSaveAndBootSteps) {
   EXPECT_EQ(GetNetbootGlobals().ports.dhcp, 1067);
   EXPECT_EQ(GetNetbootGlobals().ports.client, 68);
   EXPECT_EQ(GetNetbootGlobals().ports.bsdp, 5011);
+  ::remove("config/hosts.ini");
+  LoadHosts();  // later tests of this process see the standard ports again
   ASSERT_TRUE(SaveDhcpIni());
   EXPECT_NE(ReadFile("config/dhcp.ini").find("AutoStart         = 2 \r\n"), std::string::npos);
 
