@@ -24,8 +24,6 @@ DhcpReplyContext ReplyContext(const DhcpServerConfig& cfg) {
   return ctx;
 }
 
-std::string AddressText(uint32_t network_order) { return Ipv4Text(Ipv4FromValue(network_order)); }
-
 std::string UpperMac(const MacAddress& mac) { return MacTextColons(mac, true); }
 
 std::string ExpiryClock(int64_t expiry) {
@@ -136,7 +134,7 @@ int DHCP_Send_Reply(DhcpServer& server, DhcpRequest& r, DhcpPacketIo& io, DhcpSo
         int found = pool.Lookup(key, mac, LookupMode::kDecline, now);
         if (found >= 0) {
           pool.Decline(found, now);
-          DhcpLog(server, 1, FormatText("IP Address %s declined by Host %s (%s), locked", AddressText(key).c_str(),
+          DhcpLog(server, 1, FormatText("IP Address %s declined by Host %s (%s), locked", Ipv4Text(key).c_str(),
                                         r.mac_text.c_str(), r.spare.c_str()));
         } else {
           DhcpLog(server, 1, FormatText("IP Address 0x%x released by Host %s (%s)", ntohl(key), r.mac_text.c_str(),
@@ -150,7 +148,7 @@ int DHCP_Send_Reply(DhcpServer& server, DhcpRequest& r, DhcpPacketIo& io, DhcpSo
       if (r.ciaddr() != 0) {
         int found = pool.Lookup(r.ciaddr(), mac, LookupMode::kRelease, now);
         if (found >= 0) {
-          DhcpLog(server, 1, FormatText("IP Address %s released by Host %s (%s)", AddressText(r.ciaddr()).c_str(),
+          DhcpLog(server, 1, FormatText("IP Address %s released by Host %s (%s)", Ipv4Text(r.ciaddr()).c_str(),
                                         r.mac_text.c_str(), r.spare.c_str()));
         } else {
           DhcpLog(server, 1, FormatText("IP Address 0x%x released by Host %s (%s)", ntohl(r.ciaddr()),
