@@ -5,7 +5,7 @@
 #include "clientlink/status_line.h"
 #include "console/json_writer.h"
 #include "console/panels.h"
-#include "platform/state.h"
+#include "foundation/product_state.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::string SectionJson() {
   JsonWriter json;
   json.BeginObject()
       .Key("Enable Benchlink Server Thread").Bool(true)
-      .Key("sessions accepting").Bool(State().sockets_enabled.load())
+      .Key("sessions accepting").Bool(Product().sockets_enabled.load())
       .Key("ports").String(std::to_string(GetLinkEndpoint().first_port) + "-" +
                            std::to_string(GetLinkEndpoint().first_port + kSessionCount - 1))
       .Key("session status").String(SessionStatus())

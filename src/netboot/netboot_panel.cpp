@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/log.h"
+#include "foundation/product_state.h"
 #include "netboot/adapter_scan.h"
 #include "netboot/boot_config.h"
 #include "netboot/client_list.h"
@@ -14,7 +15,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fs.h"
-#include "platform/state.h"
 
 namespace {
 
@@ -308,7 +308,7 @@ std::vector<std::string> NetbootPanel::ClientLines(int server) const {
 
 void NetbootPanel::PingReservedSystemsAsk() {
   bool ping = false;
-  if (State().active_server.load() == kModePxe) {
+  if (Product().active_server.load() == kModePxe) {
     Answer a = GetConsole().Ask("Ping Reserved Systems",
                                 "Test Ping to each device before clearing it?  This could take a signifigant amount of "
                                 "time so you'll be notified when it's complete.",
