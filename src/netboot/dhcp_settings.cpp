@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/hosts.h"
 #include "foundation/ini.h"
 #include "foundation/log.h"
 #include "netboot/dhcp_pool.h"
@@ -141,11 +142,6 @@ void ReadNetbootPort(const std::string& hosts_text, const char* key, uint16_t& p
 }
 
 NetbootPorts LoadNetbootPorts() {
-  NetbootPorts ports;
-  auto text = LoadSettingsText("config/hosts.ini");
-  if (!text) return ports;
-  ReadNetbootPort(*text, "DHCP_PORT", ports.dhcp);
-  ReadNetbootPort(*text, "DHCP_CLIENT_PORT", ports.client);
-  ReadNetbootPort(*text, "BSDP_PORT", ports.bsdp);
-  return ports;
+  const HostSettings hosts = GetHosts();
+  return NetbootPorts{hosts.dhcp_port, hosts.dhcp_client_port, hosts.bsdp_port};
 }

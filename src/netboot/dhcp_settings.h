@@ -62,8 +62,9 @@ DhcpIni ParseDhcpIni(const std::string& text, std::vector<std::string>* notes);
 // The file text (LF line ends), aligned as the file is always written.
 std::string FormatDhcpIni(const DhcpIni& ini);
 
-// Ports of the DHCP service, from [NETBOOT] of "config/hosts.ini" (67, 68 and 4011 when
-// absent), so that tests can run the server where those ports are taken or privileged.
+// Ports of the DHCP service, from [NETBOOT] of "config/hosts.ini" as GetHosts has it (67, 68
+// and 4011 when absent), so that tests can run the server where those ports are taken or
+// privileged.
 struct NetbootPorts {
   uint16_t dhcp = 67;
   uint16_t client = 68;

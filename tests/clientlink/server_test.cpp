@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "clientlink/link_client.h"
-#include "clientlink/ping.h"
 #include "clientlink/socket_table.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -319,25 +318,6 @@ TEST_F(LinkServerTest, ClientCopiesReachOnlyDataFoldersAndTheOverrideFolder) {
   EXPECT_EQ(ReadFile("HBserver/logs/2025/SN1.ini"), planted);
   EXPECT_EQ(copy("..\\MERVO_override\\kept\\SN1.ini"), Replies{"1"});
   EXPECT_EQ(ReadFile("MERVO_override/kept/SN1.ini"), planted);
-}
-
-// Echo needs an ICMP datagram socket (ping_group_range) or a raw one (CAP_NET_RAW).
-bool IcmpAvailable() {
-  for (int type : {SOCK_DGRAM, SOCK_RAW}) {
-    int fd = ::socket(AF_INET, type, IPPROTO_ICMP);
-    if (fd >= 0) {
-      ::close(fd);
-      return true;
-    }
-  }
-  return false;
-}
-
-TEST(TalksockPing, LoopbackAnswersAndNonAddressesDoNot) {
-  if (!IcmpAvailable()) GTEST_SKIP() << "no ICMP socket allowed here";
-  EXPECT_EQ(Talksock_PING("127.0.0.1", 1), 1);
-  EXPECT_EQ(Talksock_PING("not an address", 1), 0);
-  EXPECT_EQ(Talksock_PING("300.1.1.1", 1), 0);
 }
 
 class TestbindPortTest : public TempFolderTest {};

@@ -1,6 +1,7 @@
 // "config\dhcp.ini" read and written, and the boot-steps file.
 #include <gtest/gtest.h>
 
+#include "foundation/hosts.h"
 #include "foundation/log.h"
 #include "netboot/boot_config.h"
 #include "netboot/dhcp_server.h"
@@ -127,6 +128,7 @@ TEST_F(BootConfigFiles, LoadSaveAndBootSteps) {
             "[GLOBAL_OPTIONS]\r\nServerCount = 1\r\nAutoStart = 2\r\n\r\n[DHCP_SERVER_1]\r\nAddress = \"10.100.1.2\"\r\n");
   WriteFile("MERVO_override/config/inetcfg.ini", "old");
   WriteFile("config/hosts.ini", "[NETBOOT]\nDHCP_PORT = 1067\nBSDP_PORT = 5011\n");
+  LoadHosts();
   State().override_folder = folder_ + "\\MERVO_override\\";
   LoadDhcpIni();
   EXPECT_FALSE(fs::Exists("MERVO_override/config/inetcfg.ini"));
@@ -135,6 +137,8 @@ TEST_F(BootConfigFiles, LoadSaveAndBootSteps) {
   EXPECT_EQ(GetNetbootGlobals().ports.dhcp, 1067);
   EXPECT_EQ(GetNetbootGlobals().ports.client, 68);
   EXPECT_EQ(GetNetbootGlobals().ports.bsdp, 5011);
+  ::remove("config/hosts.ini");
+  LoadHosts();  // later tests of this process see the standard ports again
   ASSERT_TRUE(SaveDhcpIni());
   EXPECT_NE(ReadFile("config/dhcp.ini").find("AutoStart         = 2 \r\n"), std::string::npos);
 
