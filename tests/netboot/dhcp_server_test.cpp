@@ -322,17 +322,17 @@ TEST_F(DhcpServerTest, ThreadThatOutlastsTheStopIsWaitedFor) {
     return r;
   });
   DHCP_Start();
-  ASSERT_TRUE(WaitFor([&] { return calls.load() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return calls.load() == 1; }));
   DHCP_StopServers();
   std::thread restart([] { DHCP_Start(); });
-  const bool waited = WaitFor([this] {
+  const bool waited = WaitUntil([this] {
     return ReadFile("HBserver.log").find("10.100.1.2: waiting for the previous DHCP_init_port(0) to end") !=
            std::string::npos;
   });
   release.store(true);
   restart.join();
   EXPECT_TRUE(waited);
-  EXPECT_TRUE(WaitFor([] { return GetDhcpServer(0).running.load() == 1; }));
+  EXPECT_TRUE(WaitUntil([] { return GetDhcpServer(0).running.load() == 1; }));
   EXPECT_EQ(calls.load(), 2);
   EXPECT_EQ(most_inside.load(), 1);
 }
