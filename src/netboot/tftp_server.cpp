@@ -123,6 +123,8 @@ bool TftpServer::Start() {
       slot->fd = -1;
       WriteLogF(0, "%s Port %i bind failed\n", settings_.address.c_str(), want);
     } else {
+      timeval wait{kTftpAckWaitMs / 1000, (kTftpAckWaitMs % 1000) * 1000};
+      ::setsockopt(slot->fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
       slot->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
       slot->state.store(kSlotIdle);
     }
@@ -141,6 +143,8 @@ void TftpServer::RequestStop() {
   if (stopping_.exchange(true)) return;
   for (auto& slot : slots_) {
     slot->abort.store(true);
+    // A transfer blocked reading its acknowledgement wakes with nothing read.
+    if (slot->fd >= 0) ::shutdown(slot->fd, SHUT_RD);
     if (slot->wake_fd >= 0) Wake(slot->wake_fd);
   }
   if (wake_fd_ >= 0) Wake(wake_fd_);
@@ -300,7 +304,7 @@ void TftpServer::SlotLoop(TftpSlot& slot) {
     if ((fds[1].revents & POLLIN) && slot.state.load() == kSlotIdle) {
       // Late datagrams of a finished transfer (the last ACK sent twice): never a new transfer.
       uint8_t stray[kTftpMaxRequest];
-      while (::recv(slot.fd, stray, sizeof stray, MSG_DONTWAIT) >= 0) {
+      while (::recv(slot.fd, stray, sizeof stray, MSG_DONTWAIT) > 0) {
       }
     }
     size_t length = 0;

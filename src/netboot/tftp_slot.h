@@ -14,6 +14,9 @@
 
 class TftpServer;
 
+// How long a transfer waits for an acknowledgement; also each slot socket's receive time-out.
+constexpr int kTftpAckWaitMs = 1000;
+
 enum TftpSlotState { kSlotClosed = -1, kSlotIdle = 0, kSlotReserved = 1, kSlotBusy = 2 };
 
 struct TftpSlot {

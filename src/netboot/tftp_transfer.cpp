@@ -3,6 +3,7 @@
 // so images beyond 65,535 blocks roll over.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/udp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kAckWaitMs = 1000;
 constexpr int kMaxTimeouts = 3;
 constexpr int kRoundsPerReport = 400;
 constexpr size_t kPathCapacity = 260;
@@ -131,6 +131,8 @@ class Transfer {
   bool SendOack();
   bool SendFile();
   bool SendWindow();
+  size_t SegmentRun(size_t from, size_t count) const;
+  int SendSegmented(size_t from, size_t run);
   void SendError(uint16_t code, const std::string& message, bool send, int level);
   void LogLine(uint16_t code, const std::string& message);
   void Progress(bool final);
@@ -160,6 +162,8 @@ class Transfer {
   std::vector<uint8_t> headers_;
   std::vector<iovec> iov_;
   std::vector<mmsghdr> messages_;
+  bool segmented_ = true;  // until the path refuses UDP segmentation
+  int64_t sent_at_ = 0;    // steady ms of the last send, where the ACK wait starts
 };
 
 bool Transfer::Send(const std::string& packet) {
@@ -294,32 +298,46 @@ bool Transfer::AnswerRequest(const TftpRequest& request) {
 // blocks already acknowledged are ignored (no resend on them: RFC 1123 4.2.3.1); one inside
 // the window moves the window to the block after it.
 Transfer::AckResult Transfer::WaitAck() {
-  int64_t deadline = SteadyNowMs() + kAckWaitMs;
+  int64_t deadline = sent_at_ + kTftpAckWaitMs;
   uint8_t packet[kTftpMaxRequest];
+  // The usual case costs one call: the slot socket's receive time-out is the ACK wait, so a
+  // plain blocking read either gets the acknowledgement or times out. Only after a datagram
+  // that moves nothing does the rest of the wait go through poll().
+  bool first = true;
   for (;;) {
     if (slot_.abort.load() || server_.Stopping()) return kAckError;
-    int64_t left = deadline - SteadyNowMs();
-    if (left <= 0) {
-      ++timeouts_;
-      return kAckTimeout;
-    }
-    // Under load the acknowledgement is often there already: read first, wait only when not.
-    ssize_t n = ::recv(slot_.fd, packet, sizeof packet, MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd fds[2] = {{slot_.fd, POLLIN, 0}, {slot_.wake_fd, POLLIN, 0}};
-      if (::poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) {
-        WriteLog("Select error\n", 0);
+    ssize_t n = -1;
+    if (first) {
+      first = false;
+      n = ::recv(slot_.fd, packet, sizeof packet, 0);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         ++timeouts_;
         return kAckTimeout;
       }
-      if (fds[1].revents & POLLIN) {
-        uint64_t count;
-        ssize_t ignored = ::read(slot_.wake_fd, &count, sizeof count);
-        (void)ignored;
+    } else {
+      int64_t left = deadline - SteadyNowMs();
+      if (left <= 0) {
+        ++timeouts_;
+        return kAckTimeout;
       }
-      continue;
+      n = ::recv(slot_.fd, packet, sizeof packet, MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd fds[2] = {{slot_.fd, POLLIN, 0}, {slot_.wake_fd, POLLIN, 0}};
+        if (::poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) {
+          WriteLog("Select error\n", 0);
+          ++timeouts_;
+          return kAckTimeout;
+        }
+        if (fds[1].revents & POLLIN) {
+          uint64_t count;
+          ssize_t ignored = ::read(slot_.wake_fd, &count, sizeof count);
+          (void)ignored;
+        }
+        continue;
+      }
     }
     if (n < 0) {
+      if (errno == EINTR) continue;
       WriteLogF(0, "Ack Net Error block %llu... %d, WSA error %d\n", static_cast<unsigned long long>(last_sent_),
                 static_cast<int>(n), errno);
       // The client's port is gone (ICMP unreachable): nobody will acknowledge.
@@ -361,12 +379,49 @@ Transfer::AckResult Transfer::WaitAck() {
   }
 }
 
+// How many blocks from `from` on go out as one segmented datagram: every one but the last
+// must be a full block, and the kernel takes at most 64 segments and 64 KiB at once.
+size_t Transfer::SegmentRun(size_t from, size_t count) const {
+  constexpr size_t kMaxSegments = 64;
+  constexpr size_t kMaxBytes = 65000;
+  size_t segment = static_cast<size_t>(block_size_) + 4;
+  size_t limit = std::min({count - from, kMaxSegments, kMaxBytes / segment});
+  size_t run = 0;
+  while (run < limit) {
+    ++run;
+    if (iov_[(from + run - 1) * 2 + 1].iov_len != block_size_) break;
+  }
+  return run;
+}
+
+// Sends blocks [from, from + run) as one datagram the kernel cuts into DATA packets (UDP GSO):
+// one pass through the stack for the window. 1 sent, 0 when this path cannot segment
+// (oversized blocks, no checksum offload), -1 on a send error.
+int Transfer::SendSegmented(size_t from, size_t run) {
+  uint16_t segment = static_cast<uint16_t>(block_size_ + 4);
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof segment)] = {};
+  msghdr message{};
+  message.msg_iov = &iov_[from * 2];
+  message.msg_iovlen = run * 2;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* option = CMSG_FIRSTHDR(&message);
+  option->cmsg_level = SOL_UDP;
+  option->cmsg_type = UDP_SEGMENT;
+  option->cmsg_len = CMSG_LEN(sizeof segment);
+  std::memcpy(CMSG_DATA(option), &segment, sizeof segment);
+  for (;;) {
+    if (::sendmsg(slot_.fd, &message, MSG_NOSIGNAL) >= 0) return 1;
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == EIO || errno == EMSGSIZE || errno == ENOPROTOOPT || errno == EOPNOTSUPP) return 0;
+    return -1;
+  }
+}
+
 bool Transfer::SendWindow() {
   uint64_t first = last_ack_ + 1;
   uint64_t last = std::min(last_ack_ + static_cast<uint64_t>(options_.window), final_block_);
   size_t count = static_cast<size_t>(last - first + 1);
-  std::vector<iovec>& iov = iov_;
-  std::vector<mmsghdr>& messages = messages_;
   if (!source_.Load(first, last, block_size_)) {
     WriteLog("File Read Error\n", 0);
     return false;
@@ -378,15 +433,28 @@ bool Transfer::SendWindow() {
     source_.Block(block, block_size_, data, length);
     if (block == final_block_) last_block_length_ = length;
     TftpPutDataHeader(&headers_[i * 4], static_cast<uint16_t>(block));
-    iov[i * 2] = {&headers_[i * 4], 4};
-    iov[i * 2 + 1] = {const_cast<uint8_t*>(data), length};
-    messages[i] = {};
-    messages[i].msg_hdr.msg_iov = &iov[i * 2];
-    messages[i].msg_hdr.msg_iovlen = 2;
+    iov_[i * 2] = {&headers_[i * 4], 4};
+    iov_[i * 2 + 1] = {const_cast<uint8_t*>(data), length};
+    messages_[i] = {};
+    messages_[i].msg_hdr.msg_iov = &iov_[i * 2];
+    messages_[i].msg_hdr.msg_iovlen = 2;
   }
   size_t sent = 0;
   while (sent < count) {
-    int n = ::sendmmsg(slot_.fd, &messages[sent], static_cast<unsigned>(count - sent), MSG_NOSIGNAL);
+    size_t run = segmented_ ? SegmentRun(sent, count) : 0;
+    if (run >= 2) {
+      int done = SendSegmented(sent, run);
+      if (done > 0) {
+        sent += run;
+        continue;
+      }
+      if (done < 0) {
+        WriteLogF(0, "Send error: sentsize = %d, WSA %d", -1, errno);
+        return false;
+      }
+      segmented_ = false;
+    }
+    int n = ::sendmmsg(slot_.fd, &messages_[sent], static_cast<unsigned>(count - sent), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       WriteLogF(0, "Send error: sentsize = %d, WSA %d", n, errno);
@@ -395,7 +463,8 @@ bool Transfer::SendWindow() {
     sent += static_cast<size_t>(n);
   }
   last_sent_ = last;
-  slot_.last_activity.store(SteadyNowMs());
+  sent_at_ = SteadyNowMs();
+  slot_.last_activity.store(sent_at_);
   return true;
 }
 
@@ -436,6 +505,7 @@ bool Transfer::SendOack() {
       WriteLogF(0, "Network error: ret = %d, wsa = %d", -1, errno);
       return false;
     }
+    sent_at_ = SteadyNowMs();
     if (view_.log_level >= 2) WriteLog("Option Acknowlegement  sent\n", 0);
     int result = WaitAck();
     if (view_.log_level >= 2) WriteLogF(0, "TFTP_Check_Acknowlegement returned %d\n", result);
@@ -480,7 +550,7 @@ void Transfer::Serve(const uint8_t* bytes, size_t length) {
     return;
   }
   uint8_t stray[kTftpMaxRequest];
-  while (::recv(slot_.fd, stray, sizeof stray, MSG_DONTWAIT) >= 0) {
+  while (::recv(slot_.fd, stray, sizeof stray, MSG_DONTWAIT) > 0) {
   }
   TftpRequest request = TftpParseRequest(bytes, length);
   if (request.opcode == kTftpError) {
