@@ -141,7 +141,9 @@ bool ConsoleServer::Start() {
              "which this version does not have. Use 127.0.0.1 in config/console.ini.";
     return false;
   }
-  front_ = std::make_unique<HttpFront>(address, options_.port, 1024 * 1024);
+  HttpFrontOptions front_options;
+  front_options.max_body = 1024 * 1024;
+  front_ = std::make_unique<HttpFront>(address, options_.port, front_options);
   front_->Handle("/", [this](const HttpRequest& r) { return Route(r); });
   if (!front_->Start()) {
     error_ = "The console could not start: " + front_->Error();

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include "foundation/log.h"
 #include "netboot/tftp_cache.h"
@@ -71,6 +73,7 @@ HttpResponse HttpBootAnswer(const HttpRequest& request, const HttpBootSettings& 
   reply.content_type = "application/octet-stream";
   std::shared_ptr<const TftpCache> cache = TftpCacheSnapshot();
   if (const TftpCacheRecord* record = cache->FindByPath(path)) {
+    reply.prepared = record->http_answer;
     reply.shared_body = record->data;
     return reply;
   }
@@ -94,7 +97,12 @@ HttpBootServer::HttpBootServer(HttpBootSettings settings, HttpBootMarkApple mark
 
 bool HttpBootServer::Start() {
   if (front_) return false;
-  front_ = std::make_unique<HttpFront>(settings_.address, settings_.port, 64 * 1024);
+  HttpFrontOptions options;
+  options.max_body = 64 * 1024;
+  // Every answer is ready at once (cached bytes, or a file the kernel sends), so a few
+  // threads serve all connections.
+  options.threads = std::max(1u, std::thread::hardware_concurrency());
+  front_ = std::make_unique<HttpFront>(settings_.address, settings_.port, options);
   for (const char* prefix : kBootPaths) {
     front_->Handle(prefix, [this](const HttpRequest& request) { return HttpBootAnswer(request, settings_, mark_apple_); });
   }
