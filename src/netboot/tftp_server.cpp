@@ -12,6 +12,7 @@
 #include "foundation/log.h"
 #include "netboot/tftp_cache.h"
 #include "netboot/tftp_slot.h"
+#include "netboot/tftp_socket_io.h"
 #include "platform/clock.h"
 
 namespace {
@@ -317,7 +318,10 @@ void TftpServer::SlotLoop(TftpSlot& slot) {
       std::memcpy(request, slot.request, length);
       sender = slot.sender;
     }
-    if (ready_.load() == 1 && !stopping_.load()) TftpServeRequest(*this, slot, request, length, sender);
+    if (ready_.load() == 1 && !stopping_.load()) {
+      TftpSocketIo io(slot.fd, slot.wake_fd);
+      TftpServeRequest(*this, slot, io, request, length, sender);
+    }
     slot.last_activity.store(SteadyNowMs());
     slot.state.store(kSlotIdle);
   }

@@ -11,6 +11,7 @@
 
 #include "netboot/tftp_packet.h"
 #include "netboot/tftp_path.h"
+#include "netboot/tftp_transfer_io.h"
 
 class TftpServer;
 
@@ -42,7 +43,7 @@ struct TftpSlot {
   int resent = 0;          // blocks sent again during this boot
 };
 
-// Serves one read request (or refuses a write or a malformed one) on the slot's socket and
-// returns when the transfer ended; the slot's state is left to the caller.
-void TftpServeRequest(TftpServer& server, TftpSlot& slot, const uint8_t* request, size_t length,
-                      const sockaddr_in& sender);
+// Serves one read request (or refuses a write or a malformed one) through `io`, the slot's
+// socket, and returns when the transfer ended; the slot's state is left to the caller.
+void TftpServeRequest(TftpServer& server, TftpSlot& slot, TftpTransferIo& io, const uint8_t* request,
+                      size_t length, const sockaddr_in& sender);

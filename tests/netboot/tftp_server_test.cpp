@@ -1,0 +1,70 @@
+// The dispatcher and the slots over real sockets on loopback: hand-over of requests to
+// slots, and a server that sleeps when idle and stops promptly.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/clock.h"
+#include "tftp_client.h"
+#include "tftp_fixture.h"
+
+namespace {
+
+TEST_F(TftpServerTest, RepeatedRequestReplacesItsStalledTransfer) {
+  StartServer();
+  RawTftpClient client(server_->Port());
+  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
+  EXPECT_EQ(RawTftpClient::Field(client.Receive()), 1);
+  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");  // the client gave up waiting and asks again
+  std::string first = client.Receive();
+  // The old transfer may resend block 1 once before it ends; the new one answers with block 1.
+  while (RawTftpClient::Field(first) == 1 && !first.empty()) {
+    client.Ack(1);
+    std::string next = client.Receive();
+    if (RawTftpClient::Field(next) == 2) break;
+    first = next;
+  }
+  EXPECT_LE(server_->Busy(), 1);
+}
+
+TEST_F(TftpServerTest, ASecondDownloadOfTheSameClientNeverDisturbsTheRunningOne) {
+  StartServer();
+  RawTftpClient first(server_->Port());
+  first.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
+  std::string data = first.Receive();
+  ASSERT_EQ(RawTftpClient::Field(data), 1);
+  std::string received = data.substr(4);
+  RawTftpClient second(server_->Port());  // same address, another port
+  EXPECT_TRUE(second.Download("TFTP\\x64\\pxeboot.n12", 512, 1) == ReadFile("TFTP/x64/pxeboot.n12"));
+  for (uint16_t block = 1;; ++block) {
+    first.Ack(block);
+    data = first.Receive();
+    ASSERT_EQ(RawTftpClient::Field(data), static_cast<uint16_t>(block + 1));
+    received += data.substr(4);
+    if (data.size() < 516) break;
+  }
+  first.Ack(static_cast<uint16_t>(RawTftpClient::Field(data)));
+  EXPECT_TRUE(received == ReadFile("TFTP/x64/sources/boot_10_x64.wim"));
+}
+
+TEST_F(TftpServerTest, IdleServerUsesNoCpuAndStopsPromptlyMidTransfer) {
+  StartServer();
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  ::usleep(1000 * 1000);
+  getrusage(RUSAGE_SELF, &after);
+  auto us = [](const rusage& r) {
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000LL + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+  };
+  EXPECT_LT(us(after) - us(before), 5000);
+
+  RawTftpClient client(server_->Port());
+  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
+  client.Receive();  // never acknowledged
+  int64_t start = SteadyNowMs();
+  server_->RequestStop();
+  server_->Join(std::chrono::seconds(5));
+  EXPECT_LT(SteadyNowMs() - start, 1500);
+  EXPECT_EQ(server_->Status(), "TFTP not running");
+}
+
+}  // namespace
