@@ -132,7 +132,7 @@ void HttpBootServer::RequestStop() {
 
 bool HttpBootServer::Join(std::chrono::milliseconds timeout) {
   if (!front_) return true;
-  bool done = front_->Join(timeout);
+  if (!front_->Join(timeout)) return false;
   front_.reset();
-  return done;
+  return true;
 }

@@ -169,8 +169,9 @@ std::shared_ptr<const HttpPrepared> HttpFront::Prepare(const HttpResponse& respo
 }
 
 HttpFront::~HttpFront() {
-  RequestStop();
-  Join(std::chrono::seconds(5));
+  // The handlers belong to this object: it goes only once none can run any more.
+  while (!Join(std::chrono::seconds(1))) {
+  }
 }
 
 void HttpFront::Handle(const std::string& prefix, HttpHandler handler) {
@@ -178,8 +179,8 @@ void HttpFront::Handle(const std::string& prefix, HttpHandler handler) {
 }
 
 bool HttpFront::Start() {
-  std::lock_guard<std::mutex> lock(stop_mutex_);
-  if (daemon_ != nullptr) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (daemon_ != nullptr || stopper_.joinable()) return false;
   error_.clear();
   sockaddr_in where{};
   where.sin_family = AF_INET;
@@ -218,14 +219,36 @@ bool HttpFront::Start() {
   return true;
 }
 
-void HttpFront::RequestStop() { stopping_.store(true); }
-
-bool HttpFront::Join(std::chrono::milliseconds) {
-  std::lock_guard<std::mutex> lock(stop_mutex_);
-  if (daemon_ == nullptr) return true;
+// The daemon is stopped on a thread of its own, since stopping waits for every handler and
+// stream that still runs; Join waits for that thread only as long as it is told to.
+void HttpFront::RequestStop() {
+  std::lock_guard<std::mutex> lock(mutex_);
   stopping_.store(true);
-  // Connection threads end once their handler or stream returns; streams check Stopping().
-  MHD_stop_daemon(static_cast<MHD_Daemon*>(daemon_));
+  if (daemon_ == nullptr) return;
+  auto* daemon = static_cast<MHD_Daemon*>(daemon_);
   daemon_ = nullptr;
+  std::promise<void> done;
+  stopped_ = done.get_future().share();
+  stopper_ = std::thread([daemon, done = std::move(done)]() mutable {
+    MHD_stop_daemon(daemon);
+    done.set_value();
+  });
+}
+
+bool HttpFront::Join(std::chrono::milliseconds timeout) {
+  RequestStop();
+  std::shared_future<void> stopped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stopper_.joinable()) return true;
+    stopped = stopped_;
+  }
+  if (stopped.wait_for(timeout) != std::future_status::ready) return false;
+  std::thread stopper;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopper = std::move(stopper_);
+  }
+  if (stopper.joinable()) stopper.join();
   return true;
 }

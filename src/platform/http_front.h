@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -95,8 +97,10 @@ class HttpFront : public Service {
   std::vector<std::pair<std::string, HttpHandler>> handlers_;
   std::atomic<bool> stopping_{false};
   std::string error_;
+  std::mutex mutex_;  // the daemon and its stopper
   void* daemon_ = nullptr;
-  std::mutex stop_mutex_;
+  std::thread stopper_;
+  std::shared_future<void> stopped_;
 
   friend struct Impl;
 };

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <thread>
 
 #include "platform/process.h"
+#include "support/gate.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -46,6 +48,10 @@ class HttpFrontTest : public TempFolderTest, public ::testing::WithParamInterfac
       };
       return reply;
     });
+    front_->Handle("/held", [this](const HttpRequest&) {
+      gate_.Arrive();
+      return HttpResponse::Text(200, "released\n");
+    });
     front_->Handle("/prepared", [this](const HttpRequest&) {
       HttpResponse reply;
       reply.prepared = prepared_;
@@ -72,6 +78,7 @@ class HttpFrontTest : public TempFolderTest, public ::testing::WithParamInterfac
     return r;
   }());
   std::unique_ptr<HttpFront> front_;
+  Gate gate_;
 };
 
 TEST_P(HttpFrontTest, LongestPrefixServesAndUnknownPathsGet404) {
@@ -110,6 +117,19 @@ TEST_P(HttpFrontTest, StopsAndABusyPortFailsClearly) {
   front_->RequestStop();
   EXPECT_TRUE(front_->Join(std::chrono::seconds(5)));
   EXPECT_NE(Curl({Url("/")}).find("000:"), std::string::npos) << "nothing listens any more";
+}
+
+TEST_P(HttpFrontTest, JoinKeepsItsTimeLimitWhileAHandlerRuns) {
+  std::thread request([this] { Curl({Url("/held")}); });
+  EXPECT_TRUE(gate_.WaitArrived());
+  front_->RequestStop();
+  std::optional<bool> joined =
+      ResultWithin<bool>(std::chrono::seconds(5), gate_, [this] { return front_->Join(std::chrono::milliseconds(200)); });
+  EXPECT_TRUE(joined.has_value()) << "Join overran its time limit";
+  EXPECT_FALSE(joined.value_or(true)) << "a handler still runs";
+  gate_.Open();
+  EXPECT_TRUE(front_->Join(std::chrono::seconds(10)));
+  request.join();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HttpFrontTest, ::testing::Values(0u, 2u),
