@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 
 #include "foundation/log.h"
 #include "netboot/tftp_cache.h"
@@ -62,7 +63,9 @@ TftpServer::TftpServer(TftpSettings settings, TftpProgress progress)
 
 TftpServer::~TftpServer() {
   RequestStop();
-  Join(std::chrono::seconds(10));
+  // The slots and their threads go together: nothing is freed while a transfer runs.
+  while (!Join(std::chrono::seconds(1))) {
+  }
 }
 
 std::string TftpServer::Status() const {
@@ -136,7 +139,12 @@ bool TftpServer::Start() {
   }
   ready_.store(1);
   SetStatus("TFTP Ready on port 69");
-  dispatcher_ = std::thread([this] { Dispatch(); });
+  std::promise<void> done;
+  finished_ = done.get_future();
+  dispatcher_ = std::thread([this, done = std::move(done)]() mutable {
+    Dispatch();
+    done.set_value();
+  });
   return true;
 }
 
@@ -153,9 +161,9 @@ void TftpServer::RequestStop() {
 
 bool TftpServer::Join(std::chrono::milliseconds timeout) {
   if (!dispatcher_.joinable()) return true;
-  // Slot threads end at their next wait (at most about a second into a transfer), so joining
-  // blocks no longer than that; `timeout` bounds nothing a thread could overrun.
-  (void)timeout;
+  // The dispatcher ends after every slot thread, which ends at its next wait unless it is
+  // held elsewhere (a progress report, a slow disk).
+  if (finished_.wait_for(timeout) != std::future_status::ready) return false;
   dispatcher_.join();
   int open = 0;
   for (auto& slot : slots_) {

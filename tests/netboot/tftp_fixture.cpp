@@ -63,9 +63,9 @@ void TftpServerTest::TearDown() {
   TftpTreeTest::TearDown();
 }
 
-void TftpServerTest::StartServer(TftpSettings settings) {
+void TftpServerTest::StartServer(TftpSettings settings, TftpProgress progress) {
   CacheFiles();
-  server_ = std::make_unique<TftpServer>(Settings(settings), Recorder());
+  server_ = std::make_unique<TftpServer>(Settings(settings), progress ? std::move(progress) : Recorder());
   ASSERT_TRUE(server_->Start()) << server_->Status();
   ASSERT_EQ(server_->Status(), "TFTP Ready on port 69");
 }

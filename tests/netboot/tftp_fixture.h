@@ -36,8 +36,9 @@ class TftpServerTest : public TftpTreeTest {
  protected:
   void TearDown() override;
 
-  // Caches the tree and starts the server with `settings` (see Settings).
-  void StartServer(TftpSettings settings = {});
+  // Caches the tree and starts the server with `settings` (see Settings), its reports going
+  // to `progress` (the Recorder when empty).
+  void StartServer(TftpSettings settings = {}, TftpProgress progress = nullptr);
   bool WaitIdle(int ms = 3000);
 
   std::unique_ptr<TftpServer> server_;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "support/gate.h"
 #include "tftp_client.h"
 #include "tftp_fixture.h"
 
@@ -64,6 +65,22 @@ TEST_F(TftpServerTest, IdleServerUsesNoCpuAndStopsPromptlyMidTransfer) {
   server_->RequestStop();
   server_->Join(std::chrono::seconds(5));
   EXPECT_LT(SteadyNowMs() - start, 1500);
+  EXPECT_EQ(server_->Status(), "TFTP not running");
+}
+
+TEST_F(TftpServerTest, JoinKeepsItsTimeLimitWhileATransferIsHeld) {
+  Gate gate;
+  StartServer({}, [&gate](uint32_t, const std::string&) { gate.Arrive(); });
+  RawTftpClient client(server_->Port());
+  client.Request("TFTP\\x64\\pxeboot.n12");
+  EXPECT_TRUE(gate.WaitArrived());  // the transfer reports its start and is held there
+  server_->RequestStop();
+  std::optional<bool> joined =
+      ResultWithin<bool>(std::chrono::seconds(5), gate, [this] { return server_->Join(std::chrono::milliseconds(200)); });
+  EXPECT_TRUE(joined.has_value()) << "Join overran its time limit";
+  EXPECT_FALSE(joined.value_or(true)) << "a transfer still runs";
+  gate.Open();
+  EXPECT_TRUE(server_->Join(std::chrono::seconds(10)));
   EXPECT_EQ(server_->Status(), "TFTP not running");
 }
 
