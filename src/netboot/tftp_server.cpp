@@ -240,19 +240,15 @@ TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender, int level) {
     }
     if (known == nullptr || slot->last_activity.load() > known->last_activity.load()) known = slot.get();
   }
-  // The same request again while its transfer still runs: the client gave up on that one, so
-  // end it and serve the new request on the same slot once the old transfer has let go.
+  // The same request again while its transfer still runs: the client gave up on that one.
+  // It is told to end at its next wait, and the request goes to another slot at once: the
+  // dispatcher never waits for a transfer, or port 69 would wait with it.
   for (auto& slot : slots_) {
     if (slot->client_ip.load() != ip || slot->client_port.load() != port) continue;
-    if (slot->state.load() != kSlotBusy) continue;
+    if (slot->state.load() != kSlotBusy || slot->abort.load()) continue;
     WriteLogF(0, "-- Clearing TFTP busy state for client %s\n", Peer(sender).c_str());
     slot->abort.store(true);
     Wake(slot->wake_fd);
-    for (int tries = 0; tries < 7 && !stopping_.load(); ++tries) {
-      int idle = kSlotIdle;
-      if (slot->state.compare_exchange_strong(idle, kSlotReserved)) return slot.get();
-      ::usleep(200 * 1000);
-    }
   }
   int64_t now = SteadyNowMs();
   bool all_busy = true;

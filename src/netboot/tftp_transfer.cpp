@@ -211,6 +211,8 @@ Transfer::AckResult Transfer::WaitAck() {
     if (slot_.abort.load() || server_.Stopping()) return kAckError;
     TftpReceived got = io_.Receive(packet, sizeof packet);
     if (got.kind == TftpReceived::kTimedOut) {
+      // A transfer told to end sends nothing more.
+      if (slot_.abort.load() || server_.Stopping()) return kAckError;
       ++timeouts_;
       return kAckTimeout;
     }

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/clock.h"
 #include "support/gate.h"
 #include "tftp_client.h"
@@ -15,16 +17,38 @@ TEST_F(TftpServerTest, RepeatedRequestReplacesItsStalledTransfer) {
   RawTftpClient client(server_->Port());
   client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
   EXPECT_EQ(RawTftpClient::Field(client.Receive()), 1);
-  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");  // the client gave up waiting and asks again
-  std::string first = client.Receive();
-  // The old transfer may resend block 1 once before it ends; the new one answers with block 1.
-  while (RawTftpClient::Field(first) == 1 && !first.empty()) {
-    client.Ack(1);
-    std::string next = client.Receive();
-    if (RawTftpClient::Field(next) == 2) break;
-    first = next;
+  // The client gave up waiting and asks again: a new transfer serves it whole, and the old
+  // one ends without sending anything more.
+  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
+  std::string data;
+  for (uint16_t block = 1;; ++block) {
+    std::string packet = client.Receive();
+    ASSERT_EQ(RawTftpClient::Field(packet), block);
+    data += packet.substr(4);
+    client.Ack(block);
+    if (packet.size() < 516) break;
   }
-  EXPECT_LE(server_->Busy(), 1);
+  EXPECT_TRUE(data == ReadFile("TFTP/x64/sources/boot_10_x64.wim"));
+  EXPECT_TRUE(WaitIdle());
+}
+
+TEST_F(TftpServerTest, ARepeatedRequestNeverHoldsUpOtherClients) {
+  Gate gate;
+  std::atomic<int> reports{0};
+  StartServer({}, [&](uint32_t, const std::string&) {
+    if (reports++ == 0) gate.Arrive();
+  });
+  RawTftpClient stalled(server_->Port());
+  stalled.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
+  EXPECT_TRUE(gate.WaitArrived());  // its transfer is held before it sends anything
+  for (int i = 0; i < 4; ++i) stalled.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
+  RawTftpClient other(server_->Port());
+  other.Request("TFTP\\x64\\pxeboot.n12");
+  // A few milliseconds of work; a dispatcher that waits for the held transfers takes seconds.
+  std::string answer = other.Receive(2500);
+  gate.Open();
+  EXPECT_EQ(RawTftpClient::Field(answer), 1) << "port 69 was held up";
+  server_.reset();  // before the gate goes
 }
 
 TEST_F(TftpServerTest, ASecondDownloadOfTheSameClientNeverDisturbsTheRunningOne) {
@@ -82,6 +106,7 @@ TEST_F(TftpServerTest, JoinKeepsItsTimeLimitWhileATransferIsHeld) {
   gate.Open();
   EXPECT_TRUE(server_->Join(std::chrono::seconds(10)));
   EXPECT_EQ(server_->Status(), "TFTP not running");
+  server_.reset();
 }
 
 }  // namespace
