@@ -64,9 +64,13 @@ HttpResponse HttpBootAnswer(const HttpRequest& request, const HttpBootSettings& 
     refused.content_type.clear();
     return refused;
   }
+  // A client names itself as Apple; naming another host would let any LAN host change how
+  // that one boots.
   int architecture = 0;
   auto ip = request.query.find("IP");
-  if (ip != request.query.end() && IsAddressText(ip->second) && mark_apple) architecture = mark_apple(ip->second);
+  if (ip != request.query.end() && IsAddressText(ip->second) && ip->second == request.client_address && mark_apple) {
+    architecture = mark_apple(ip->second);
+  }
 
   std::string path = HttpBootMapPath(request.path, architecture, settings.images);
   HttpResponse reply;
@@ -99,9 +103,10 @@ bool HttpBootServer::Start() {
   if (front_) return false;
   HttpFrontOptions options;
   options.max_body = 64 * 1024;
-  // Every answer is ready at once (cached bytes, or a file the kernel sends), so a few
-  // threads serve all connections.
-  options.threads = std::max(1u, std::thread::hardware_concurrency());
+  options.threads = settings_.threads != 0 ? settings_.threads : std::max(1u, std::thread::hardware_concurrency());
+  options.connection_limit = settings_.connection_limit;
+  options.per_address_limit = settings_.per_address_limit;
+  options.idle_timeout_seconds = settings_.idle_timeout_seconds;
   front_ = std::make_unique<HttpFront>(settings_.address, settings_.port, options);
   for (const char* prefix : kBootPaths) {
     front_->Handle(prefix, [this](const HttpRequest& request) { return HttpBootAnswer(request, settings_, mark_apple_); });
