@@ -39,19 +39,31 @@ void Drain(int fd) {
   (void)ignored;
 }
 
+// Binds a UDP socket to address:port; -1 when no socket could be made, -2 when the bind
+// failed. Port 0 takes a free port, found first and then bound by number: a port the kernel
+// picks at bind time is given up again when the socket disconnects, as a slot does after
+// every transfer.
 int BindUdp(const std::string& address, uint16_t port, uint16_t* bound) {
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
   sockaddr_in where{};
   where.sin_family = AF_INET;
-  where.sin_port = htons(port);
-  if (inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1 ||
-      ::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+  if (inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1) return -2;
+  socklen_t len = sizeof where;
+  if (port == 0) {
+    int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return -1;
+    bool found = ::bind(probe, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 &&
+                 ::getsockname(probe, reinterpret_cast<sockaddr*>(&where), &len) == 0;
+    ::close(probe);
+    if (!found) return -2;
+  } else {
+    where.sin_port = htons(port);
+  }
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
     ::close(fd);
     return -2;
   }
-  socklen_t len = sizeof where;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &len);
   *bound = ntohs(where.sin_port);
   return fd;
 }
@@ -240,16 +252,6 @@ TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender, int level) {
     }
     if (known == nullptr || slot->last_activity.load() > known->last_activity.load()) known = slot.get();
   }
-  // The same request again while its transfer still runs: the client gave up on that one.
-  // It is told to end at its next wait, and the request goes to another slot at once: the
-  // dispatcher never waits for a transfer, or port 69 would wait with it.
-  for (auto& slot : slots_) {
-    if (slot->client_ip.load() != ip || slot->client_port.load() != port) continue;
-    if (slot->state.load() != kSlotBusy || slot->abort.load()) continue;
-    WriteLogF(0, "-- Clearing TFTP busy state for client %s\n", Peer(sender).c_str());
-    slot->abort.store(true);
-    Wake(slot->wake_fd);
-  }
   int64_t now = SteadyNowMs();
   bool all_busy = true;
   for (auto& slot : slots_) {
@@ -282,52 +284,85 @@ TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender, int level) {
   return nullptr;
 }
 
+// The same request again while its transfer still runs: the client gave up on that one and
+// asked again from the same port. The transfer is told to end at its next wait and the slot
+// serves the request next, from the same port, so the client keeps hearing the transfer ID
+// it may already have locked onto. The dispatcher never waits for a transfer.
+bool TftpServer::QueueRepeat(const uint8_t* data, size_t length, const sockaddr_in& sender) {
+  for (auto& slot : slots_) {
+    if (slot->client_ip.load() != sender.sin_addr.s_addr || slot->client_port.load() != sender.sin_port) continue;
+    {
+      std::lock_guard<std::mutex> lock(slot->mutex);
+      if (slot->state.load() != kSlotBusy) continue;
+      std::memcpy(slot->request, data, length);
+      slot->request_length = length;
+      slot->sender = sender;
+      slot->pending = true;
+      slot->abort.store(true);
+    }
+    WriteLogF(0, "-- Clearing TFTP busy state for client %s\n", Peer(sender).c_str());
+    Wake(slot->wake_fd);
+    return true;
+  }
+  return false;
+}
+
 void TftpServer::HandRequest(const uint8_t* data, size_t length, const sockaddr_in& sender, int level) {
-  TftpSlot* slot = ChooseSlot(sender, level);
-  if (slot == nullptr) return;
-  {
+  TftpSlot* slot = nullptr;
+  if (!QueueRepeat(data, length, sender)) {
+    slot = ChooseSlot(sender, level);
+    if (slot == nullptr) return;
     std::lock_guard<std::mutex> lock(slot->mutex);
     std::memcpy(slot->request, data, length);
     slot->request_length = length;
     slot->sender = sender;
     slot->pending = true;
+    slot->client_ip.store(sender.sin_addr.s_addr);
+    slot->client_port.store(sender.sin_port);
+    slot->state.store(kSlotBusy);
   }
-  slot->client_ip.store(sender.sin_addr.s_addr);
-  slot->client_port.store(sender.sin_port);
-  slot->abort.store(false);
-  slot->state.store(kSlotBusy);
-  Wake(slot->wake_fd);
-  if (level >= 1) WriteLogF(0, "-- FTP request COMPLETE (%d)\n", slot->port);
+  if (slot != nullptr) Wake(slot->wake_fd);
+  if (level >= 1) WriteLogF(0, "-- FTP request COMPLETE (%d)\n", slot != nullptr ? slot->port : 0);
 }
 
+// A slot goes idle only with no request queued, and both are decided under its mutex, so a
+// request the dispatcher queues behind a running transfer is never lost.
 void TftpServer::SlotLoop(TftpSlot& slot) {
   uint8_t request[kTftpMaxRequest];
   while (!stopping_.load()) {
-    pollfd fds[2] = {{slot.wake_fd, POLLIN, 0}, {slot.fd, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
-    if (fds[0].revents & POLLIN) Drain(slot.wake_fd);
-    if ((fds[1].revents & POLLIN) && slot.state.load() == kSlotIdle) {
-      // Late datagrams of a finished transfer (the last ACK sent twice): never a new transfer.
-      uint8_t stray[kTftpMaxRequest];
-      while (::recv(slot.fd, stray, sizeof stray, MSG_DONTWAIT) > 0) {
-      }
-    }
     size_t length = 0;
     sockaddr_in sender{};
+    bool have = false;
     {
       std::lock_guard<std::mutex> lock(slot.mutex);
-      if (!slot.pending) continue;
-      slot.pending = false;
-      length = slot.request_length;
-      std::memcpy(request, slot.request, length);
-      sender = slot.sender;
+      if (slot.pending) {
+        slot.pending = false;
+        slot.abort.store(false);
+        length = slot.request_length;
+        std::memcpy(request, slot.request, length);
+        sender = slot.sender;
+        have = true;
+      }
+    }
+    if (!have) {
+      pollfd fds[2] = {{slot.wake_fd, POLLIN, 0}, {slot.fd, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+      if (fds[0].revents & POLLIN) Drain(slot.wake_fd);
+      if ((fds[1].revents & POLLIN) && slot.state.load() == kSlotIdle) {
+        // Late datagrams of a finished transfer (the last ACK sent twice): never a new transfer.
+        uint8_t stray[kTftpMaxRequest];
+        while (::recv(slot.fd, stray, sizeof stray, MSG_DONTWAIT) > 0) {
+        }
+      }
+      continue;
     }
     if (ready_.load() == 1 && !stopping_.load()) {
       TftpSocketIo io(slot.fd, slot.wake_fd);
       TftpServeRequest(*this, slot, io, request, length, sender);
     }
     slot.last_activity.store(SteadyNowMs());
-    slot.state.store(kSlotIdle);
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (!slot.pending) slot.state.store(kSlotIdle);
   }
   slot.state.store(kSlotClosed);
 }

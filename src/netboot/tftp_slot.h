@@ -33,6 +33,7 @@ struct TftpSlot {
   std::thread thread;
 
   // Guarded by `mutex`: the handed-over request and what the slot knows of its client's boot.
+  // A hand-over (pending set, state to busy) and the slot going idle also happen under it.
   std::mutex mutex;
   bool pending = false;
   uint8_t request[kTftpMaxRequest] = {};

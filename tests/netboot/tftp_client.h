@@ -26,6 +26,9 @@ class RawTftpClient {
   // "<error>" when the server sent an ERROR. `window` blocks are acknowledged at a time.
   std::string Download(const std::string& file, int block_size, int window);
 
+  // The port the current transfer answers from (0 before its first answer).
+  uint16_t TransferPort() const { return transfer_port_; }
+
   static uint16_t Opcode(const std::string& packet);
   static uint16_t Field(const std::string& packet);
 

@@ -32,6 +32,21 @@ TEST_F(TftpServerTest, RepeatedRequestReplacesItsStalledTransfer) {
   EXPECT_TRUE(WaitIdle());
 }
 
+TEST_F(TftpServerTest, ARepeatedRequestIsAnsweredFromTheSamePort) {
+  StartServer();
+  RawTftpClient client(server_->Port());
+  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim", {{"blksize", "1456"}});
+  EXPECT_EQ(RawTftpClient::Opcode(client.Receive()), 6);
+  uint16_t first = client.TransferPort();
+  // The answer came late and the client asked again; it may lock onto either answer, so
+  // both must come from the same transfer ID.
+  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim", {{"blksize", "1456"}});
+  EXPECT_EQ(RawTftpClient::Opcode(client.Receive()), 6);
+  EXPECT_EQ(client.TransferPort(), first);
+  client.Ack(0);
+  EXPECT_EQ(RawTftpClient::Field(client.Receive()), 1);
+}
+
 TEST_F(TftpServerTest, ARepeatedRequestNeverHoldsUpOtherClients) {
   Gate gate;
   std::atomic<int> reports{0};
