@@ -45,7 +45,7 @@ class BootServersTest : public TempFolderTest {
     tftp_port_ = static_cast<uint16_t>(20000 + ::getpid() % 20000);
     http_port_ = static_cast<uint16_t>(tftp_port_ + 1);
     WriteFile("config/hosts.ini", "[NETBOOT]\r\nTFTP_PORT = " + std::to_string(tftp_port_) +
-                                      "\r\nHTTP_BOOT_PORT = " + std::to_string(http_port_) + "\r\n");
+                                      "\r\nTFTP_SLOT_PORT = 0\r\nHTTP_BOOT_PORT = " + std::to_string(http_port_) + "\r\n");
     WriteFile("TFTP/x64/pxeboot.n12", std::string(5000, 'p'));
     WriteFile("TFTP/x64/sources/boot_10_x64.wim", std::string(300000, 'w'));
     WriteFile("TFTP/x64/Boot/BCD.efi", "efi bcd");
