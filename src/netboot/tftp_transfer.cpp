@@ -340,6 +340,13 @@ bool Transfer::SendFile() {
       return false;
     }
     if (rounds % kRoundsPerReport == 0) Progress(false);
+    // Disk reads for the next window happen while the client works on this one; a read
+    // error is met again, and reported, when that window is sent.
+    uint64_t next = window_->Last() + 1;
+    if (next <= window_->FinalBlock()) {
+      source_.Load(next, std::min(next + options_.window - 1, window_->FinalBlock()),
+                   static_cast<size_t>(options_.block_size));
+    }
     int result = WaitAck();
     if (result == kAckFinal) return true;
     if (result == kAckTimeout) {
