@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include "foundation/log.h"
 #include "netboot/tftp_cache.h"
@@ -62,15 +64,20 @@ HttpResponse HttpBootAnswer(const HttpRequest& request, const HttpBootSettings& 
     refused.content_type.clear();
     return refused;
   }
+  // A client names itself as Apple; naming another host would let any LAN host change how
+  // that one boots.
   int architecture = 0;
   auto ip = request.query.find("IP");
-  if (ip != request.query.end() && IsAddressText(ip->second) && mark_apple) architecture = mark_apple(ip->second);
+  if (ip != request.query.end() && IsAddressText(ip->second) && ip->second == request.client_address && mark_apple) {
+    architecture = mark_apple(ip->second);
+  }
 
   std::string path = HttpBootMapPath(request.path, architecture, settings.images);
   HttpResponse reply;
   reply.content_type = "application/octet-stream";
   std::shared_ptr<const TftpCache> cache = TftpCacheSnapshot();
   if (const TftpCacheRecord* record = cache->FindByPath(path)) {
+    reply.prepared = record->http_answer;
     reply.shared_body = record->data;
     return reply;
   }
@@ -94,7 +101,13 @@ HttpBootServer::HttpBootServer(HttpBootSettings settings, HttpBootMarkApple mark
 
 bool HttpBootServer::Start() {
   if (front_) return false;
-  front_ = std::make_unique<HttpFront>(settings_.address, settings_.port, 64 * 1024);
+  HttpFrontOptions options;
+  options.max_body = 64 * 1024;
+  options.threads = settings_.threads != 0 ? settings_.threads : std::max(1u, std::thread::hardware_concurrency());
+  options.connection_limit = settings_.connection_limit;
+  options.per_address_limit = settings_.per_address_limit;
+  options.idle_timeout_seconds = settings_.idle_timeout_seconds;
+  front_ = std::make_unique<HttpFront>(settings_.address, settings_.port, options);
   for (const char* prefix : kBootPaths) {
     front_->Handle(prefix, [this](const HttpRequest& request) { return HttpBootAnswer(request, settings_, mark_apple_); });
   }
@@ -124,7 +137,7 @@ void HttpBootServer::RequestStop() {
 
 bool HttpBootServer::Join(std::chrono::milliseconds timeout) {
   if (!front_) return true;
-  bool done = front_->Join(timeout);
+  if (!front_->Join(timeout)) return false;
   front_.reset();
-  return done;
+  return true;
 }

@@ -140,6 +140,10 @@ int TFTP_CacheFile(std::vector<TftpCacheRecord>& records, const std::string& roo
   record.name = name;
   record.type = type;
   record.data = std::make_shared<const std::string>(std::move(bytes));
+  HttpResponse answer;
+  answer.content_type = "application/octet-stream";
+  answer.shared_body = record.data;
+  record.http_answer = HttpFront::Prepare(answer);
   records.push_back(std::move(record));
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,8 @@ class TftpServer : public Service {
   bool Start() override;
   // Ends running transfers at their next wait and wakes every thread; returns at once.
   void RequestStop() override;
+  // Waits at most `timeout` for every thread to end; false when one still runs (Join may be
+  // called again). The destructor waits as long as it takes.
   bool Join(std::chrono::milliseconds timeout) override;
 
   // "TFTP Ready on port 69", an error text, or "TFTP not running".
@@ -63,6 +66,7 @@ class TftpServer : public Service {
   void Dispatch();
   void SlotLoop(TftpSlot& slot);
   void HandRequest(const uint8_t* data, size_t length, const struct sockaddr_in& sender, int level);
+  bool QueueRepeat(const uint8_t* data, size_t length, const struct sockaddr_in& sender);
   TftpSlot* ChooseSlot(const struct sockaddr_in& sender, int level);
   void SetStatus(const std::string& text);
 
@@ -77,4 +81,5 @@ class TftpServer : public Service {
   uint16_t port_ = 0;
   std::vector<std::unique_ptr<TftpSlot>> slots_;
   std::thread dispatcher_;
+  std::future<void> finished_;  // ready once the dispatcher and every slot thread ended
 };

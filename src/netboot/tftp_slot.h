@@ -11,8 +11,12 @@
 
 #include "netboot/tftp_packet.h"
 #include "netboot/tftp_path.h"
+#include "netboot/tftp_transfer_io.h"
 
 class TftpServer;
+
+// How long a transfer waits for an acknowledgement; also each slot socket's receive time-out.
+constexpr int kTftpAckWaitMs = 1000;
 
 enum TftpSlotState { kSlotClosed = -1, kSlotIdle = 0, kSlotReserved = 1, kSlotBusy = 2 };
 
@@ -29,6 +33,7 @@ struct TftpSlot {
   std::thread thread;
 
   // Guarded by `mutex`: the handed-over request and what the slot knows of its client's boot.
+  // A hand-over (pending set, state to busy) and the slot going idle also happen under it.
   std::mutex mutex;
   bool pending = false;
   uint8_t request[kTftpMaxRequest] = {};
@@ -39,7 +44,7 @@ struct TftpSlot {
   int resent = 0;          // blocks sent again during this boot
 };
 
-// Serves one read request (or refuses a write or a malformed one) on the slot's socket and
-// returns when the transfer ended; the slot's state is left to the caller.
-void TftpServeRequest(TftpServer& server, TftpSlot& slot, const uint8_t* request, size_t length,
-                      const sockaddr_in& sender);
+// Serves one read request (or refuses a write or a malformed one) through `io`, the slot's
+// socket, and returns when the transfer ended; the slot's state is left to the caller.
+void TftpServeRequest(TftpServer& server, TftpSlot& slot, TftpTransferIo& io, const uint8_t* request,
+                      size_t length, const sockaddr_in& sender);

@@ -6,7 +6,7 @@
 #include "netboot/boot_config.h"
 #include "netboot/dhcp_server.h"
 #include "netboot/dhcp_settings.h"
-#include "netboot/tftp_register.h"
+#include "netboot/tftp_ports.h"
 #include "platform/fs.h"
 #include "platform/state.h"
 #include "support/temp_folder.h"

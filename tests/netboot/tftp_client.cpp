@@ -23,13 +23,9 @@ void RawTftpClient::SendTo(const std::string& bytes, uint16_t port) {
   ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
 
-void RawTftpClient::Request(const std::string& file, const std::vector<std::pair<std::string, std::string>>& options,
-                            uint16_t opcode) {
-  std::string packet = {static_cast<char>(opcode >> 8), static_cast<char>(opcode & 0xff)};
-  packet += file + '\0' + "octet" + '\0';
-  for (const auto& [name, value] : options) packet += name + '\0' + value + '\0';
+void RawTftpClient::Request(const std::string& file, const TftpTestOptions& options, uint16_t opcode) {
   transfer_port_ = 0;
-  SendTo(packet, server_port_);
+  SendTo(TftpRequestBytes(file, options, opcode), server_port_);
 }
 
 void RawTftpClient::Ack(uint16_t block) {
@@ -74,10 +70,6 @@ std::string RawTftpClient::Download(const std::string& file, int block_size, int
   }
 }
 
-uint16_t RawTftpClient::Opcode(const std::string& p) {
-  return p.size() < 2 ? 0 : static_cast<uint16_t>(static_cast<uint8_t>(p[0]) << 8 | static_cast<uint8_t>(p[1]));
-}
+uint16_t RawTftpClient::Opcode(const std::string& p) { return TftpOpcodeOf(p); }
 
-uint16_t RawTftpClient::Field(const std::string& p) {
-  return p.size() < 4 ? 0 : static_cast<uint16_t>(static_cast<uint8_t>(p[2]) << 8 | static_cast<uint8_t>(p[3]));
-}
+uint16_t RawTftpClient::Field(const std::string& p) { return TftpFieldOf(p); }
