@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class Service {
@@ -23,7 +24,8 @@ class Service {
 // A Service made of one thread running `body(stop_flag)` until it returns. The thread owns
 // the body, the stop flag and the running flag (shared with the worker), so a thread that
 // outlives its WorkerThread (Join timed out, then the worker was destroyed) reads nothing
-// freed. The body must itself not read objects that may go before it ends.
+// freed. The body must itself not read objects that may go before it ends. Join may be
+// called from several threads at once.
 class WorkerThread : public Service {
  public:
   explicit WorkerThread(std::function<void(const std::atomic<bool>&)> body);
@@ -40,6 +42,7 @@ class WorkerThread : public Service {
     std::atomic<bool> running{false};
   };
   std::shared_ptr<Shared> shared_;
+  std::mutex mutex_;  // guards thread_ and done_; never held while waiting or joining
   std::thread thread_;
-  std::future<void> done_;
+  std::shared_future<void> done_;
 };

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -65,4 +67,25 @@ TEST(WorkerThread, ThreadThatOutlivesItsWorkerStillSeesItsStopFlag) {
   outliving_release.store(true);
   while (outliving_saw_stop.load() < 0) Sleep(1);
   EXPECT_EQ(outliving_saw_stop.load(), 1);
+}
+
+// The stop of the network-boot threads and the shutdown may wait for the same worker at
+// the same time.
+TEST(WorkerThread, SeveralThreadsJoinAtOnce) {
+  std::atomic<bool> release{false};
+  WorkerThread worker([&release](const std::atomic<bool>&) {
+    while (!release.load()) Sleep(1);
+  });
+  ASSERT_TRUE(worker.Start());
+  std::atomic<int> joined{0};
+  std::vector<std::thread> joiners;
+  for (int i = 0; i < 4; ++i) {
+    joiners.emplace_back([&] {
+      if (worker.Join(std::chrono::seconds(10))) ++joined;
+    });
+  }
+  release.store(true);
+  for (std::thread& t : joiners) t.join();
+  EXPECT_EQ(joined.load(), 4);
+  EXPECT_FALSE(worker.Running());
 }
