@@ -240,7 +240,6 @@ void TftpServer::Dispatch() {
 
 TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender, int level) {
   uint32_t ip = sender.sin_addr.s_addr;
-  uint16_t port = sender.sin_port;
   TftpSlot* known = nullptr;  // a slot of this client's boot, to take its loader from
   for (auto& slot : slots_) {
     if (slot->client_ip.load() != ip || slot->state.load() == kSlotClosed) continue;
