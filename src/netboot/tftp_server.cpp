@@ -163,7 +163,6 @@ bool TftpServer::Start() {
 void TftpServer::RequestStop() {
   if (stopping_.exchange(true)) return;
   for (auto& slot : slots_) {
-    slot->abort.store(true);
     // A transfer blocked reading its acknowledgement wakes with nothing read.
     if (slot->fd >= 0) ::shutdown(slot->fd, SHUT_RD);
     if (slot->wake_fd >= 0) Wake(slot->wake_fd);
@@ -241,7 +240,6 @@ void TftpServer::Dispatch() {
 
 TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender, int level) {
   uint32_t ip = sender.sin_addr.s_addr;
-  uint16_t port = sender.sin_port;
   TftpSlot* known = nullptr;  // a slot of this client's boot, to take its loader from
   for (auto& slot : slots_) {
     if (slot->client_ip.load() != ip || slot->state.load() == kSlotClosed) continue;
@@ -284,49 +282,28 @@ TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender, int level) {
   return nullptr;
 }
 
-// The same request again while its transfer still runs: the client gave up on that one and
-// asked again from the same port. The transfer is told to end at its next wait and the slot
-// serves the request next, from the same port, so the client keeps hearing the transfer ID
-// it may already have locked onto. The dispatcher never waits for a transfer.
-bool TftpServer::QueueRepeat(const uint8_t* data, size_t length, const sockaddr_in& sender) {
-  for (auto& slot : slots_) {
-    if (slot->client_ip.load() != sender.sin_addr.s_addr || slot->client_port.load() != sender.sin_port) continue;
-    {
-      std::lock_guard<std::mutex> lock(slot->mutex);
-      if (slot->state.load() != kSlotBusy) continue;
-      std::memcpy(slot->request, data, length);
-      slot->request_length = length;
-      slot->sender = sender;
-      slot->pending = true;
-      slot->abort.store(true);
-    }
-    WriteLogF(0, "-- Clearing TFTP busy state for client %s\n", Peer(sender).c_str());
-    Wake(slot->wake_fd);
-    return true;
-  }
-  return false;
-}
-
+// A client that asks again while its first answer is on the way (slow, or lost) gets a
+// transfer of its own for each request, as RFC 1350 has it: the client keeps the transfer ID
+// it heard first and refuses the others, which then end. The running transfer is never
+// touched and the dispatcher never waits for one.
 void TftpServer::HandRequest(const uint8_t* data, size_t length, const sockaddr_in& sender, int level) {
-  TftpSlot* slot = nullptr;
-  if (!QueueRepeat(data, length, sender)) {
-    slot = ChooseSlot(sender, level);
-    if (slot == nullptr) return;
+  TftpSlot* slot = ChooseSlot(sender, level);
+  if (slot == nullptr) return;
+  {
     std::lock_guard<std::mutex> lock(slot->mutex);
     std::memcpy(slot->request, data, length);
     slot->request_length = length;
     slot->sender = sender;
     slot->pending = true;
     slot->client_ip.store(sender.sin_addr.s_addr);
-    slot->client_port.store(sender.sin_port);
     slot->state.store(kSlotBusy);
   }
-  if (slot != nullptr) Wake(slot->wake_fd);
-  if (level >= 1) WriteLogF(0, "-- FTP request COMPLETE (%d)\n", slot != nullptr ? slot->port : 0);
+  Wake(slot->wake_fd);
+  if (level >= 1) WriteLogF(0, "-- FTP request COMPLETE (%d)\n", slot->port);
 }
 
-// A slot goes idle only with no request queued, and both are decided under its mutex, so a
-// request the dispatcher queues behind a running transfer is never lost.
+// A hand-over (pending, busy) and a slot going idle are decided under its mutex, so a slot
+// never goes idle with a request handed to it.
 void TftpServer::SlotLoop(TftpSlot& slot) {
   uint8_t request[kTftpMaxRequest];
   while (!stopping_.load()) {
@@ -337,7 +314,6 @@ void TftpServer::SlotLoop(TftpSlot& slot) {
       std::lock_guard<std::mutex> lock(slot.mutex);
       if (slot.pending) {
         slot.pending = false;
-        slot.abort.store(false);
         length = slot.request_length;
         std::memcpy(request, slot.request, length);
         sender = slot.sender;

@@ -66,7 +66,6 @@ class TftpServer : public Service {
   void Dispatch();
   void SlotLoop(TftpSlot& slot);
   void HandRequest(const uint8_t* data, size_t length, const struct sockaddr_in& sender, int level);
-  bool QueueRepeat(const uint8_t* data, size_t length, const struct sockaddr_in& sender);
   TftpSlot* ChooseSlot(const struct sockaddr_in& sender, int level);
   void SetStatus(const std::string& text);
 

@@ -23,13 +23,11 @@ enum TftpSlotState { kSlotClosed = -1, kSlotIdle = 0, kSlotReserved = 1, kSlotBu
 struct TftpSlot {
   int index = 0;
   int fd = -1;
-  int wake_fd = -1;  // eventfd: a request was handed over, or the transfer must end
+  int wake_fd = -1;  // eventfd: a request was handed over, or the server stops
   uint16_t port = 0;
   std::atomic<int> state{kSlotClosed};
   std::atomic<uint32_t> client_ip{0};   // network order; cleared when the client's WinPE is sent
-  std::atomic<uint16_t> client_port{0}; // of the request being served
   std::atomic<int64_t> last_activity{0};  // steady ms; 0 never used
-  std::atomic<bool> abort{false};
   std::thread thread;
 
   // Guarded by `mutex`: the handed-over request and what the slot knows of its client's boot.

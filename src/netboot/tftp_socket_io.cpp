@@ -98,7 +98,9 @@ bool TftpSocketIo::SendData(const TftpDataPacket* packets, size_t count) {
       }
       segmented_ = false;
     }
-    int n = ::sendmmsg(fd_, &messages_[sent], static_cast<unsigned>(count - sent), MSG_NOSIGNAL);
+    // One packet (window 1, the last of a window) goes without sendmmsg's batch overhead.
+    int n = count - sent == 1 ? (::sendmsg(fd_, &messages_[sent].msg_hdr, MSG_NOSIGNAL) >= 0 ? 1 : -1)
+                              : ::sendmmsg(fd_, &messages_[sent], static_cast<unsigned>(count - sent), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = false;

@@ -208,11 +208,11 @@ bool Transfer::AnswerRequest(const TftpRequest& request) {
 Transfer::AckResult Transfer::WaitAck() {
   uint8_t packet[kTftpMaxRequest];
   for (;;) {
-    if (slot_.abort.load() || server_.Stopping()) return kAckError;
+    if (server_.Stopping()) return kAckError;
     TftpReceived got = io_.Receive(packet, sizeof packet);
     if (got.kind == TftpReceived::kTimedOut) {
       // A transfer told to end sends nothing more.
-      if (slot_.abort.load() || server_.Stopping()) return kAckError;
+      if (server_.Stopping()) return kAckError;
       ++timeouts_;
       return kAckTimeout;
     }

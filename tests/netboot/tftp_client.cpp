@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
+
 RawTftpClient::RawTftpClient(uint16_t server_port) : server_port_(server_port) {
   fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   sockaddr_in any{};
@@ -28,6 +30,10 @@ void RawTftpClient::Request(const std::string& file, const TftpTestOptions& opti
   SendTo(TftpRequestBytes(file, options, opcode), server_port_);
 }
 
+void RawTftpClient::Repeat(const std::string& file, const TftpTestOptions& options) {
+  SendTo(TftpRequestBytes(file, options), server_port_);
+}
+
 void RawTftpClient::Ack(uint16_t block) {
   SendTo(std::string{0, 4, static_cast<char>(block >> 8), static_cast<char>(block & 0xff)}, transfer_port_);
 }
@@ -37,15 +43,21 @@ void RawTftpClient::Error(uint16_t code, const std::string& text) {
 }
 
 std::string RawTftpClient::Receive(int ms) {
-  pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, ms) <= 0) return {};
-  char buffer[70000];
-  sockaddr_in from{};
-  socklen_t len = sizeof from;
-  ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-  if (n < 0) return {};
-  if (transfer_port_ == 0) transfer_port_ = ntohs(from.sin_port);
-  return std::string(buffer, static_cast<size_t>(n));
+  int64_t end = SteadyNowMs() + ms;
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    int64_t left = end - SteadyNowMs();
+    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return {};
+    char buffer[70000];
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) return {};
+    uint16_t port = ntohs(from.sin_port);
+    if (transfer_port_ == 0) transfer_port_ = port;
+    if (port == transfer_port_) return std::string(buffer, static_cast<size_t>(n));
+    SendTo(std::string{0, 5, 0, 5} + "Unknown transfer ID" + '\0', port);
+  }
 }
 
 std::string RawTftpClient::Download(const std::string& file, int block_size, int window) {

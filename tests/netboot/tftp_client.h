@@ -17,10 +17,15 @@ class RawTftpClient {
 
   // Sends an RRQ (or `opcode`) for `file` in octet mode with option name/value pairs.
   void Request(const std::string& file, const TftpTestOptions& options = {}, uint16_t opcode = 1);
+  // Sends the request again, as a client whose answer is late does, keeping the transfer it
+  // already heard from.
+  void Repeat(const std::string& file, const TftpTestOptions& options = {});
   // Sends to the transfer port learned from the first answer.
   void Ack(uint16_t block);
   void Error(uint16_t code, const std::string& text);
-  // The next datagram within `ms`, or "" on time-out. Learns the transfer port.
+  // The next datagram of the transfer within `ms`, or "" on time-out. The first answer
+  // after a request fixes the transfer port; datagrams from other ports get ERROR 5 and are
+  // skipped, as RFC 1350 has a client do.
   std::string Receive(int ms = 3000);
   // Acknowledges every block in order until the short one; returns the file's bytes, or
   // "<error>" when the server sent an ERROR. `window` blocks are acknowledged at a time.

@@ -37,7 +37,7 @@ TEST_F(TftpServerTest, RepeatedRequestReplacesItsStalledTransfer) {
   client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
   EXPECT_EQ(RawTftpClient::Field(client.Receive()), 1);
   // The client gave up waiting and asks again: a new transfer serves it whole, and the old
-  // one ends without sending anything more.
+  // one, refused by the client, ends.
   client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
   std::string data;
   for (uint16_t block = 1;; ++block) {
@@ -48,22 +48,29 @@ TEST_F(TftpServerTest, RepeatedRequestReplacesItsStalledTransfer) {
     if (packet.size() < 516) break;
   }
   EXPECT_TRUE(data == ReadFile("TFTP/x64/sources/boot_10_x64.wim"));
-  EXPECT_TRUE(WaitIdle());
+  EXPECT_TRUE(WaitIdle(10000));
 }
 
-TEST_F(TftpServerTest, ARepeatedRequestIsAnsweredFromTheSamePort) {
+TEST_F(TftpServerTest, ARepeatedRequestLeavesTheTransferItsClientHeardFirst) {
   StartServer();
   RawTftpClient client(server_->Port());
   client.Request("TFTP\\x64\\sources\\boot_10_x64.wim", {{"blksize", "1456"}});
-  EXPECT_EQ(RawTftpClient::Opcode(client.Receive()), 6);
-  uint16_t first = client.TransferPort();
-  // The answer came late and the client asked again; it may lock onto either answer, so
-  // both must come from the same transfer ID.
-  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim", {{"blksize", "1456"}});
-  EXPECT_EQ(RawTftpClient::Opcode(client.Receive()), 6);
-  EXPECT_EQ(client.TransferPort(), first);
+  std::string oack = client.Receive();
+  EXPECT_EQ(RawTftpClient::Opcode(oack), 6);
+  // The answer was late and the client asked again, but it goes on with the first answer.
+  client.Repeat("TFTP\\x64\\sources\\boot_10_x64.wim", {{"blksize", "1456"}});
+  std::string data;
   client.Ack(0);
-  EXPECT_EQ(RawTftpClient::Field(client.Receive()), 1);
+  for (uint16_t block = 1;; ++block) {
+    std::string packet = client.Receive();
+    ASSERT_EQ(RawTftpClient::Opcode(packet), 3) << "block " << block;
+    ASSERT_EQ(RawTftpClient::Field(packet), block);
+    data += packet.substr(4);
+    client.Ack(block);
+    if (packet.size() < 1460) break;
+  }
+  EXPECT_TRUE(data == ReadFile("TFTP/x64/sources/boot_10_x64.wim"));
+  EXPECT_TRUE(WaitIdle(10000));  // the second transfer ends on the client's refusal
 }
 
 TEST_F(TftpServerTest, ARepeatedRequestNeverHoldsUpOtherClients) {
