@@ -105,7 +105,9 @@ HostSettings ParseHostSettings(const std::string& text) {
     const std::string key = Trim(line.substr(0, equals));
     const std::string value = LineValue(line.substr(equals + 1));
     if (std::string* field = Field(settings, section, key); field != nullptr && !value.empty()) *field = value;
-    if (uint16_t* port = PortField(settings, section, key); port != nullptr && PortNumber(value) != 0) {
+    // TFTP_SLOT_PORT 0 gives every transfer slot a free port of its own (servers side by side).
+    const bool any_port = key == "TFTP_SLOT_PORT" && value == "0";
+    if (uint16_t* port = PortField(settings, section, key); port != nullptr && (PortNumber(value) != 0 || any_port)) {
       *port = PortNumber(value);
     }
   }

@@ -4,18 +4,8 @@
 
 #include "netboot/client_list.h"
 #include "netboot/dhcp_server.h"
+#include "netboot/net_text.h"
 #include "platform/console.h"
-
-namespace {
-
-std::string AddressText(uint32_t ip) {
-  char text[INET_ADDRSTRLEN] = {};
-  in_addr a{ip};
-  inet_ntop(AF_INET, &a, text, sizeof text);
-  return text;
-}
-
-}  // namespace
 
 void ReportBootProgress(int server, uint32_t ip, const std::string& status) {
   std::string address_text, mac, expiry;
@@ -26,7 +16,7 @@ void ReportBootProgress(int server, uint32_t ip, const std::string& status) {
     expiry = row.expiry_text;
     break;
   }
-  if (address_text.empty()) address_text = AddressText(ip);
+  if (address_text.empty()) address_text = Ipv4Text(ip);
   AddIPEntry(server, -1, -1, ip, address_text, mac, expiry, status);
 }
 

@@ -134,13 +134,6 @@ std::string FormatDhcpIni(const DhcpIni& ini) {
   return out;
 }
 
-void ReadNetbootPort(const std::string& hosts_text, const char* key, uint16_t& port, bool zero_takes_any) {
-  int32_t value = port;
-  if (GetIniValue(hosts_text, "[NETBOOT]", key, value) && value >= (zero_takes_any ? 0 : 1) && value < 65536) {
-    port = static_cast<uint16_t>(value);
-  }
-}
-
 NetbootPorts LoadNetbootPorts() {
   const HostSettings hosts = GetHosts();
   return NetbootPorts{hosts.dhcp_port, hosts.dhcp_client_port, hosts.bsdp_port};

@@ -71,6 +71,3 @@ struct NetbootPorts {
   uint16_t bsdp = 4011;
 };
 NetbootPorts LoadNetbootPorts();
-// Reads one port of the "[NETBOOT]" section of a hosts.ini text into `port`; a missing key or
-// a value outside 1 to 65535 (0 to 65535 with `zero_takes_any`: any free port) leaves it.
-void ReadNetbootPort(const std::string& hosts_text, const char* key, uint16_t& port, bool zero_takes_any = false);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "netboot/tftp_cache.h"
 #include "platform/fs.h"
 
@@ -20,11 +21,6 @@ namespace {
 // The URL paths the loader asks for, registered as prefixes; "/Boot/" also carries the fonts
 // and resources below it.
 const char* const kBootPaths[] = {"/wimboot", "/Boot/", "/boot/", "/sources/"};
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool IsAddressText(const std::string& text) {
   in_addr parsed{};
@@ -49,7 +45,7 @@ std::string HttpBootMapPath(const std::string& url_path, int architecture, const
   for (char& c : full) {
     if (c == '/') c = '\\';
   }
-  return Lower(full);
+  return LowerCase(full);
 }
 
 HttpResponse HttpBootAnswer(const HttpRequest& request, const HttpBootSettings& settings,

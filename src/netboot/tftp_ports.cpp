@@ -1,19 +1,11 @@
 #include "netboot/tftp_ports.h"
 
-#include "foundation/ini.h"
-#include "netboot/dhcp_settings.h"
+#include "foundation/hosts.h"
 
 TftpPorts LoadTftpPorts() {
-  TftpPorts ports;
-  auto text = LoadSettingsText("config/hosts.ini");
-  if (!text) return ports;
-  ReadNetbootPort(*text, "TFTP_PORT", ports.tftp);
-  ReadNetbootPort(*text, "HTTP_BOOT_PORT", ports.http_boot);
-  // 0 gives every slot a free port of its own, so that servers side by side (tests) never
-  // share a range.
-  int32_t slots = ports.slots;
-  if (GetIniValue(*text, "[NETBOOT]", "TFTP_SLOT_PORT", slots) && slots >= 0 && slots <= 65535 - 99) {
-    ports.slots = static_cast<uint16_t>(slots);
-  }
+  const HostSettings hosts = GetHosts();
+  TftpPorts ports{hosts.tftp_port, hosts.tftp_slot_port, hosts.http_boot_port};
+  // Slot n listens on the slot port + n: a base too high for every slot keeps the default.
+  if (ports.slots > 65535 - 99) ports.slots = TftpPorts{}.slots;
   return ports;
 }

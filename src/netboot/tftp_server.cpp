@@ -11,6 +11,7 @@
 #include <future>
 
 #include "foundation/log.h"
+#include "netboot/net_text.h"
 #include "netboot/tftp_cache.h"
 #include "netboot/tftp_slot.h"
 #include "netboot/tftp_socket_io.h"
@@ -22,9 +23,7 @@ namespace {
 constexpr int64_t kSlotQuietMs = 15000;
 
 std::string Peer(const sockaddr_in& a) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-  return FormatText("%s:%d", text, ntohs(a.sin_port));
+  return FormatText("%s:%d", Ipv4Text(a.sin_addr.s_addr).c_str(), ntohs(a.sin_port));
 }
 
 void Wake(int fd) {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
+#include "netboot/net_text.h"
 #include "netboot/tftp_cache.h"
 #include "netboot/tftp_server.h"
 #include "netboot/tftp_slot.h"
@@ -27,19 +29,7 @@ constexpr int kMaxTimeouts = 3;
 constexpr int kRoundsPerReport = 400;
 constexpr size_t kPathCapacity = 260;
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string Ip(uint32_t ip) {
-  char text[INET_ADDRSTRLEN] = {};
-  in_addr a{ip};
-  inet_ntop(AF_INET, &a, text, sizeof text);
-  return text;
-}
 
 class Transfer {
  public:
@@ -102,7 +92,7 @@ void Transfer::LogLine(uint16_t code, const std::string& message) {
     std::replace(shown.begin(), shown.end(), '\\', '/');
     shown = "(" + shown + ")";
   }
-  WriteLogF(0, "S %s:%d  C %s:%d -> %d || %s %s\n\n", view_.address.c_str(), slot_.port, Ip(ip_).c_str(),
+  WriteLogF(0, "S %s:%d  C %s:%d -> %d || %s %s\n\n", view_.address.c_str(), slot_.port, Ipv4Text(ip_).c_str(),
             ntohs(client_.sin_port), code, message.c_str(), shown.c_str());
 }
 
@@ -187,7 +177,7 @@ bool Transfer::AnswerRequest(const TftpRequest& request) {
     slot_.start_time = DateNow();
     if (view_.log_level >= 2) WriteLogF(0, "architecture %d\n", loader_.architecture);
   }
-  std::string lower = Lower(path_);
+  std::string lower = LowerCase(path_);
   if ((options_.blksize && view_.log_level == 2) ||
       (view_.log_level == 1 && (Contains(lower, ".wim") || Contains(lower, ".n12") || Contains(lower, ".efi")))) {
     const char* arch = loader_.architecture == 6 ? " x86" : loader_.architecture == 9 ? " x64"
@@ -195,7 +185,7 @@ bool Transfer::AnswerRequest(const TftpRequest& request) {
                                                                                     : "";
     std::string kind = FormatText("%s%s, window %d, blocksz %d", loader_.efi ? "EFI" : "BIOS", arch, options_.window,
                                   options_.block_size);
-    WriteLogF(0, "%s downloading (%s) = %s\n", Ip(ip_).c_str(), kind.c_str(), path_.c_str());
+    WriteLogF(0, "%s downloading (%s) = %s\n", Ipv4Text(ip_).c_str(), kind.c_str(), path_.c_str());
   }
   if (!FindSource()) return false;
   window_.emplace(source_.Size(), static_cast<uint64_t>(options_.block_size), options_.window);
@@ -280,7 +270,7 @@ bool Transfer::SendWindow() {
 }
 
 void Transfer::Complete() {
-  std::string lower = Lower(path_);
+  std::string lower = LowerCase(path_);
   int resent_total = 0;
   int64_t start = 0;
   {

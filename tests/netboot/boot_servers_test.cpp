@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "foundation/hosts.h"
 #include "foundation/log.h"
 #include "foundation/parts.h"
 #include "netboot/boot_servers.h"
@@ -46,6 +47,7 @@ class BootServersTest : public TempFolderTest {
     http_port_ = static_cast<uint16_t>(tftp_port_ + 1);
     WriteFile("config/hosts.ini", "[NETBOOT]\r\nTFTP_PORT = " + std::to_string(tftp_port_) +
                                       "\r\nTFTP_SLOT_PORT = 0\r\nHTTP_BOOT_PORT = " + std::to_string(http_port_) + "\r\n");
+    LoadHosts();
     WriteFile("TFTP/x64/pxeboot.n12", std::string(5000, 'p'));
     WriteFile("TFTP/x64/sources/boot_10_x64.wim", std::string(300000, 'w'));
     WriteFile("TFTP/x64/Boot/BCD.efi", "efi bcd");
@@ -66,6 +68,7 @@ class BootServersTest : public TempFolderTest {
     TFTP_StopServers();
     GetDhcpServer(0).running.store(0);
     TempFolderTest::TearDown();
+    LoadHosts();  // later tests of this process see the standard ports again
   }
 
   std::string RowStatus(const std::string& address) {

@@ -53,6 +53,7 @@ class HostsPorts : public TempFolderTest {};
 TEST_F(HostsPorts, NetbootPortsComeFromHostsIni) {
   WriteFile("config/hosts.ini", "[NETBOOT]\nDHCP_PORT = 1067\nBSDP_PORT = 70000\nTFTP_PORT = 1069\n"
                                 "TFTP_SLOT_PORT = 0\nHTTP_BOOT_PORT = -1\n");
+  LoadHosts();
   NetbootPorts netboot = LoadNetbootPorts();
   EXPECT_EQ(netboot.dhcp, 1067);
   EXPECT_EQ(netboot.client, 68);
@@ -61,6 +62,8 @@ TEST_F(HostsPorts, NetbootPortsComeFromHostsIni) {
   EXPECT_EQ(tftp.tftp, 1069);
   EXPECT_EQ(tftp.slots, 0);  // each transfer slot takes any free port
   EXPECT_EQ(tftp.http_boot, 80);
+  ::remove("config/hosts.ini");
+  LoadHosts();  // later tests of this process see the standard ports again
 }
 
 TEST(DhcpIni, ServerCountIsHeldToTen) {
