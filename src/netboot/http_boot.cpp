@@ -18,6 +18,16 @@
 
 namespace {
 
+// A request's text as a console line may show it: what the client sent is cut short, and
+// bytes that would steer a terminal become '?'.
+std::string Shown(const std::string& text) {
+  std::string shown = text.substr(0, 200);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
+  }
+  return shown;
+}
+
 // The URL paths the loader asks for, registered as prefixes; "/Boot/" also carries the fonts
 // and resources below it.
 const char* const kBootPaths[] = {"/wimboot", "/Boot/", "/boot/", "/sources/"};
@@ -53,7 +63,8 @@ HttpResponse HttpBootAnswer(const HttpRequest& request, const HttpBootSettings& 
   bool get = request.method == "GET" || request.method == "HEAD";
   auto host = request.headers.find("host");
   std::printf("Got a %s request for http://%s%s \n", get ? "GET" : request.method == "POST" ? "POST" : "unknown",
-              host == request.headers.end() ? settings.address.c_str() : host->second.c_str(), request.path.c_str());
+              Shown(host == request.headers.end() ? settings.address : host->second).c_str(),
+              Shown(request.path).c_str());
   if (!get) {
     // POST included: an unanswered request would hold its connection open.
     HttpResponse refused = HttpResponse::Text(503, "");
