@@ -23,7 +23,6 @@
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
 #include "netboot/register.h"
-#include "netboot/tftp_register.h"
 #include "platform/console.h"
 #include "platform/main_loop.h"
 #include "platform/signals.h"
@@ -38,7 +37,6 @@ void RegisterParts() {
   RegisterFoundationInternet(GetParts());
   RegisterProfiles(GetParts());
   RegisterNetboot(GetParts());
-  RegisterTftp(GetParts());  // after RegisterNetboot: it wraps the DHCP entries
   RegisterClientLink(GetParts());
 }
 

@@ -1,11 +1,13 @@
 #include "clientlink/command_texts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
 
 #include "foundation/log.h"
 #include "foundation/version.h"
+#include "netboot/net_text.h"
 
 namespace {
 
@@ -13,13 +15,6 @@ constexpr int kProtocolMajor = 5;
 constexpr int kProtocolMinor = 0;
 constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
 constexpr int kMaxSuspensionMinutes = 10080;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -43,13 +38,11 @@ std::optional<PxeSuspension> ParseDisablePxe(const std::string& text) {
   std::string word, mac, minutes;
   if (!(in >> word >> mac)) return std::nullopt;
   in >> minutes;
-  if (mac.size() != 12) return std::nullopt;
+  // Twelve digits in a row, never the colon form.
+  const std::optional<MacAddress> parsed = mac.find(':') == std::string::npos ? ParseMac(mac) : std::nullopt;
+  if (!parsed) return std::nullopt;
   PxeSuspension result;
-  for (int i = 0; i < 6; ++i) {
-    int high = HexDigit(mac[2 * i]), low = HexDigit(mac[2 * i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    result.mac[i] = static_cast<unsigned char>(high * 16 + low);
-  }
+  std::copy(parsed->begin(), parsed->end(), result.mac);
   if (!minutes.empty() && (std::isdigit(static_cast<unsigned char>(minutes[0])) || minutes[0] == '-')) {
     long value = std::strtol(minutes.c_str(), nullptr, 10);
     result.minutes = static_cast<int>(value < 0 ? 0 : value > kMaxSuspensionMinutes ? kMaxSuspensionMinutes : value);

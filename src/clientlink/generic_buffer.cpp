@@ -1,18 +1,13 @@
 #include "clientlink/generic_buffer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <sstream>
 
 #include "clientlink/commands.h"
+#include "clientlink/file_op.h"
 #include "clientlink/frame.h"
 #include "clientlink/intake_parse.h"
 #include "clientlink/intake_ring.h"
 #include "clientlink/services.h"
-#include "foundation/file_helpers.h"
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
 #include "foundation/text_helpers.h"
@@ -49,41 +44,6 @@ void PrintLabel(const std::string& data, int command) {
   }
   Services().print_label(FormatText("%s\\%s", override_folder.c_str(), request.folder.c_str()), request.file, command,
                          request.copies);
-}
-
-// The destination of a copy lies in the server folder or in the override folder.
-std::optional<std::string> CopyDestination(const std::string& text) {
-  if (auto path = fs::ResolveUnder(State().server_folder, text)) return path;
-  if (State().override_folder.empty()) return std::nullopt;
-  return fs::ResolveUnder(OverrideBase(), text);
-}
-
-void FileOp(const std::string& data) {
-  FileOperation op = ParseFileOperation(data);
-  if (!op.copy || op.source.empty() || op.destination.empty()) return;
-  std::optional<std::string> source;
-  if (!State().override_folder.empty()) source = fs::ResolveUnder(OverrideBase(), op.source);
-  std::optional<std::string> destination = CopyDestination(op.destination);
-  if (!source || !destination) {
-    WriteLogF(1, "COPYFILE refused: %s -> %s\n", op.source.c_str(), op.destination.c_str());
-    return;
-  }
-  size_t slash = destination->find_last_of('/');
-  if (slash != std::string::npos) MakeDirectories(destination->substr(0, slash));
-  int fd = ::open(source->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    WriteLogF(0, "COPYFILE error %d\n", errno);
-    return;
-  }
-  std::string bytes;
-  char piece[65536];
-  ssize_t n;
-  while ((n = ::read(fd, piece, sizeof piece)) > 0) bytes.append(piece, static_cast<size_t>(n));
-  int read_error = n < 0 ? errno : 0;
-  ::close(fd);
-  if (read_error != 0 || !fs::SaveFile(*destination, bytes)) {
-    WriteLogF(0, "COPYFILE error %d\n", read_error != 0 ? read_error : errno);
-  }
 }
 
 void DatabaseUpload(Session& s, const std::string& key, const std::string& data) {

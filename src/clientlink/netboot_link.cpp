@@ -5,7 +5,7 @@
 #include "clientlink/services.h"
 #include "netboot/dhcp_server.h"
 #include "netboot/pool_actions.h"
-#include "netboot/tftp_register.h"
+#include "netboot/boot_servers.h"
 
 void LinkNetbootServices(ClientLinkServices& services) {
   // The bench's first server is the one whose clients a suspension names.

@@ -11,6 +11,7 @@
 #include "clientlink/socket_table.h"
 #include "clientlink/status_line.h"
 #include "foundation/log.h"
+#include "foundation/product_state.h"
 #include "foundation/shutdown.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -68,7 +69,7 @@ void SocketHandler(SessionRecord& record, std::shared_ptr<SessionRun> run) {
   WriteLogF(0, "-- HB SocketHandler - Starting thread for %s port %d\n",
             address.empty() ? "All Addresses" : address.c_str(), record.port);
   for (;;) {
-    while (!State().sockets_enabled.load()) {
+    while (!Product().sockets_enabled.load()) {
       if (Ending(*run)) return;
       SleepUnlessStopped(1000, run->cancel);
     }
@@ -131,14 +132,14 @@ void RestartSession(SessionRecord& record) {
   }
   WriteLog("\n\n", 0);
   State().stop.store(true);
-  State().sockets_enabled.store(false);
+  Product().sockets_enabled.store(false);
   StartHandleCriticalError(1);
 }
 
 void SocketMaster() {
   const std::atomic<bool>& stop = State().stop;
   if (!SleepUnlessStopped(4000, stop)) return;
-  State().sockets_enabled.store(false);
+  Product().sockets_enabled.store(false);
   const LinkEndpoint endpoint = GetLinkEndpoint();
   WriteLogF(1, "Creating %d HBsockets on ports %d through %d\n", kSessionCount, endpoint.first_port,
             endpoint.first_port + kSessionCount - 1);
@@ -153,7 +154,7 @@ void SocketMaster() {
   }
   WriteLog("Waiting on HBserver sockets\n", 1);
   if (!SleepUnlessStopped(7000, stop)) return;
-  State().sockets_enabled.store(true);
+  Product().sockets_enabled.store(true);
   WriteLog("Enabling HBserver sockets\n", 1);
 
   while (!stop.load()) {

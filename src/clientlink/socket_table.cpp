@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "foundation/log.h"
+#include "netboot/net_text.h"
 #include "platform/clock.h"
 #include "platform/state.h"
 
@@ -74,9 +75,7 @@ std::string FindHostAddress() {
     if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
     const in_addr& a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr;
     if ((ntohl(a.s_addr) >> 24) == 0 || (IsLoopback(a) && !found.empty())) continue;
-    char text[INET_ADDRSTRLEN];
-    ::inet_ntop(AF_INET, &a, text, sizeof text);
-    found = text;
+    found = Ipv4Text(a.s_addr);
     if (!IsLoopback(a)) break;
   }
   ::freeifaddrs(list);

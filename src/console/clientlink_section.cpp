@@ -4,7 +4,7 @@
 #include "clientlink/socket_table.h"
 #include "clientlink/status_line.h"
 #include "console/panels.h"
-#include "platform/state.h"
+#include "foundation/product_state.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::vector<PanelField> SectionFields() {
   const int first = GetLinkEndpoint().first_port;
   return {
       Shown("benchlink", "Enable Benchlink Server Thread", FieldKind::kCheck, "1"),
-      Shown("accepting", "Sessions accepting clients", FieldKind::kCheck, State().sockets_enabled.load() ? "1" : "0"),
+      Shown("accepting", "Sessions accepting clients", FieldKind::kCheck, Product().sockets_enabled.load() ? "1" : "0"),
       Shown("ports", "Ports", FieldKind::kText, std::to_string(first) + "-" + std::to_string(first + kSessionCount - 1)),
       Shown("sessions", "Session status", FieldKind::kText, SessionStatus()),
   };

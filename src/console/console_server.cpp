@@ -62,7 +62,9 @@ bool ConsoleServer::Start() {
     return false;
   }
   token_ = *token;
-  front_ = std::make_unique<HttpFront>(address, options_.port, 1024 * 1024);
+  HttpFrontOptions front_options;
+  front_options.max_body = 1024 * 1024;
+  front_ = std::make_unique<HttpFront>(address, options_.port, front_options);
   front_->Handle("/", [this](const HttpRequest& r) { return Hardened(Route(r)); });
   if (!front_->Start()) {
     error_ = "The console could not start: " + front_->Error();

@@ -13,11 +13,11 @@
 #include "foundation/modes.h"
 #include "foundation/parts.h"
 #include "foundation/process_helpers.h"
+#include "foundation/product_state.h"
 #include "foundation/server_settings.h"
 #include "foundation/shutdown.h"
 #include "foundation/version.h"
 #include "platform/console.h"
-#include "platform/state.h"
 #include "updates/get_mervox.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "console/json_writer.h"
 #include "console/shell.h"
 #include "foundation/log.h"
+#include "foundation/product_state.h"
 #include "platform/clock.h"
 #include "platform/state.h"
 
@@ -247,7 +248,7 @@ std::string WebConsole::StateJson(uint64_t* version) {
   json.Key("version").Number(static_cast<int64_t>(version_));
   json.Key("title").String(title_);
   json.Key("status").String(status_);
-  json.Key("mode").Number(State().active_server.load());
+  json.Key("mode").Number(Product().active_server.load());
   json.Key("selectedRow").Number(GetShell().SelectedRow());
   json.Key("checks").BeginObject();
   for (const auto& [id, on] : checks_) json.Key(std::to_string(id)).Bool(on);

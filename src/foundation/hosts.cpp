@@ -29,6 +29,30 @@ std::string LineValue(const std::string& rest) {
   return value.substr(0, end);
 }
 
+uint16_t* PortField(HostSettings& s, const std::string& section, const std::string& key) {
+  struct Entry {
+    const char* key;
+    uint16_t HostSettings::*field;
+  };
+  static const Entry kEntries[] = {
+      {"DHCP_PORT", &HostSettings::dhcp_port},       {"DHCP_CLIENT_PORT", &HostSettings::dhcp_client_port},
+      {"BSDP_PORT", &HostSettings::bsdp_port},       {"TFTP_PORT", &HostSettings::tftp_port},
+      {"TFTP_SLOT_PORT", &HostSettings::tftp_slot_port}, {"HTTP_BOOT_PORT", &HostSettings::http_boot_port},
+  };
+  if (section != "NETBOOT") return nullptr;
+  for (const Entry& e : kEntries) {
+    if (key == e.key) return &(s.*e.field);
+  }
+  return nullptr;
+}
+
+// A port number 1 to 65535 written in decimal digits only; 0 otherwise.
+uint16_t PortNumber(const std::string& value) {
+  if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const long number = std::stol(value);
+  return number <= 65535 ? static_cast<uint16_t>(number) : 0;
+}
+
 std::string* Field(HostSettings& s, const std::string& section, const std::string& key) {
   struct Entry {
     const char* section;
@@ -53,6 +77,7 @@ std::string* Field(HostSettings& s, const std::string& section, const std::strin
       {"PROGRAMS", "MAKOR_WRAPPER", &HostSettings::makor_wrapper},
       {"PROGRAMS", "VNC_VIEWER", &HostSettings::vnc_viewer},
       {"PROGRAMS", "INSTALLER", &HostSettings::installer},
+      {"PROGRAMS", "SETUP_SHARE", &HostSettings::setup_share},
   };
   for (const Entry& e : kEntries) {
     if (section == e.section && key == e.key) return &(s.*e.field);
@@ -77,9 +102,14 @@ HostSettings ParseHostSettings(const std::string& text) {
     }
     size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
-    std::string* field = Field(settings, section, Trim(line.substr(0, equals)));
-    std::string value = LineValue(line.substr(equals + 1));
-    if (field != nullptr && !value.empty()) *field = value;
+    const std::string key = Trim(line.substr(0, equals));
+    const std::string value = LineValue(line.substr(equals + 1));
+    if (std::string* field = Field(settings, section, key); field != nullptr && !value.empty()) *field = value;
+    // TFTP_SLOT_PORT 0 gives every transfer slot a free port of its own (servers side by side).
+    const bool any_port = key == "TFTP_SLOT_PORT" && value == "0";
+    if (uint16_t* port = PortField(settings, section, key); port != nullptr && (PortNumber(value) != 0 || any_port)) {
+      *port = PortNumber(value);
+    }
   }
   return settings;
 }

@@ -13,13 +13,20 @@
 //   CLIENT_KEY = "config/WORKDEV.pem" ; client key (PEM) of the requests to Cisco services
 //   [PROGRAMS]
 //   REPORT_GENERATOR = "tools/rptgen" ; MAKOR_WRAPPER, VNC_VIEWER, INSTALLER
+//   SETUP_SHARE = "scripts/setup-share" ; makes the clients' account and share (run as root)
+//   [NETBOOT]
+//   DHCP_PORT = 67  DHCP_CLIENT_PORT = 68  BSDP_PORT = 4011
+//   TFTP_PORT = 69  TFTP_SLOT_PORT = 42000  HTTP_BOOT_PORT = 80
 //
 // Keys match whole (SIMS never reads SIMS_UAT). A missing file, key or value leaves the
 // built-in default: "tools/rptgen" for the report generator, "config/WORKDEV.pem" for the
-// client key, and "" (not configured) for every host and other program, so that nothing
-// leaves this machine until a site names its servers.
+// client key, the standard ports for network boot (moved only so that tests can run where
+// those are taken or privileged; a value outside 1 to 65535 is ignored), and "" (not
+// configured) for every host and other program, so that nothing leaves this machine until
+// a site names its servers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 constexpr const char* kHostsPath = "config/hosts.ini";
@@ -45,6 +52,14 @@ struct HostSettings {
   std::string makor_wrapper;
   std::string vnc_viewer;
   std::string installer;
+  std::string setup_share;
+  // [NETBOOT]
+  uint16_t dhcp_port = 67;
+  uint16_t dhcp_client_port = 68;
+  uint16_t bsdp_port = 4011;
+  uint16_t tftp_port = 69;
+  uint16_t tftp_slot_port = 42000;
+  uint16_t http_boot_port = 80;
 };
 
 // Parses a hosts.ini text; keys absent from it keep their defaults.

@@ -7,6 +7,7 @@
 #include "foundation/menu_ids.h"
 #include "foundation/modes.h"
 #include "foundation/parts.h"
+#include "foundation/product_state.h"
 #include "foundation/server_settings.h"
 #include "foundation/startup.h"
 #include "foundation/version.h"
@@ -61,7 +62,7 @@ void PrepareOverrideFolder() {
 }
 
 void CheckClientUpdate() {
-  if (State().active_server.load() != kModePxe || State().override_folder.empty()) return;
+  if (Product().active_server.load() != kModePxe || State().override_folder.empty()) return;
   std::string warning = ClientUpdateWarning(State().override_folder);
   if (warning.empty()) return;
   WriteLog(warning + "\n", 1);
@@ -89,7 +90,7 @@ void StartClientLinkPanel() {
   parts.start_wait_for_testing();
   ShowServiceMenuState();
   parts.load_erp_settings();
-  if (State().active_server.load() == kModePxe && parts.dhcp_autostart()) parts.dhcp_start();
+  if (Product().active_server.load() == kModePxe && parts.dhcp_autostart()) parts.dhcp_start();
 }
 
 void CreatePanels() {

@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/menu_ids.h"
 #include "foundation/parts.h"
+#include "foundation/product_state.h"
 #include "foundation/server_settings.h"
 #include "foundation/version.h"
 #include "platform/clock.h"
@@ -60,7 +61,7 @@ void StopEndpoint() {
 }
 
 void SetMode(int mode) {
-  State().active_server.store(mode);
+  Product().active_server.store(mode);
   UpdateServerSettings([mode](ServerSettings& st) { st.active_server = mode; });
 }
 
@@ -79,7 +80,7 @@ void SetOperationModeChecks(int mode) {
 
 std::string MainTitleText() {
   const ProcessState& st = State();
-  const char* word = ModeWord(st.active_server.load());
+  const char* word = ModeWord(Product().active_server.load());
   std::string title =
       st.minimal_title
           ? FormatText("ZPX Erasure Server v%d  (%s)", kVersionMajor, word)
@@ -94,7 +95,7 @@ std::string StatusTitleText() {
   std::string version = "v" + VersionNumber();
   if (st.minimal_title) version = version.substr(0, version.find('.'));
   std::string version_text = st.version_text.empty() ? std::string() : FormatText("   (%s)  ", st.version_text.c_str());
-  std::string mode = std::string(ModeWord(st.active_server.load())) + " mode";
+  std::string mode = std::string(ModeWord(Product().active_server.load())) + " mode";
   return FormatText("%s  %s %s ->  %-16s", "HBserver", version.c_str(), version_text.c_str(), mode.c_str());
 }
 
@@ -105,7 +106,7 @@ void SetStatusTitle() { GetConsole().SetTitle(StatusTitleText()); }
 void SwitchServerMode(int mode) {
   if (mode < kModePxe || mode > kModeApple) return;
   Parts& parts = GetParts();
-  const int current = State().active_server.load();
+  const int current = Product().active_server.load();
   const bool device_mode = mode != kModePxe;
   if (mode == current && parts.endpoint_running() == device_mode) return;
 

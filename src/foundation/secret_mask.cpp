@@ -2,12 +2,14 @@
 
 #include <cctype>
 
+#include "foundation/text_helpers.h"
+
 namespace {
 
 constexpr const char* kMask = "****";
 
 bool IsSecretName(std::string name) {
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  SetCase(name, 0);
   static const char* const kWords[] = {"pass", "pwd", "token", "secret", "apikey", "api_key",
                                        "api-key", "auth", "credential"};
   for (const char* word : kWords) {

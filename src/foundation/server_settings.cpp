@@ -6,9 +6,9 @@
 #include "foundation/log.h"
 #include "foundation/menu_ids.h"
 #include "foundation/parts.h"
+#include "foundation/product_state.h"
 #include "platform/console.h"
 #include "platform/fs.h"
-#include "platform/state.h"
 
 namespace {
 
@@ -223,7 +223,7 @@ void LoadHBServerINI() {
     ParseServerSettings(main_text ? &*main_text : nullptr, local_text ? &*local_text : nullptr, st);
     loaded = st;
   });
-  State().active_server.store(loaded.active_server);
+  Product().active_server.store(loaded.active_server);
   SetLogLevel(loaded.log_level);
   GetParts().load_updates_settings();
   SetOperationModeChecks(loaded.active_server);

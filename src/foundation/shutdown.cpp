@@ -10,6 +10,7 @@
 
 #include "foundation/log.h"
 #include "foundation/parts.h"
+#include "foundation/product_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fs.h"
@@ -70,7 +71,7 @@ void ShutdownServer(bool ask) {
   WriteLog("User - Shutdown of Benchlink Server", 1);
   WriteLog("\n\n", 0);
   State().stop.store(true);
-  State().sockets_enabled.store(false);
+  Product().sockets_enabled.store(false);
   StartHandleCriticalError(0);
   Parts& parts = GetParts();
   parts.release_tftp_cache();
@@ -90,7 +91,7 @@ void HandleCriticalError(int recover) {
   WriteLog("HandleCriticalError - Shutdown ", 1);
   WriteLog(recover == 1 ? "  then Recover!\n" : "\n", 0);
   State().stop.store(true);
-  State().sockets_enabled.store(false);
+  Product().sockets_enabled.store(false);
   Sleep(2000);
   WriteLog("\n\n", 0);
 

@@ -178,6 +178,11 @@ void SetCase(std::string& text, int kind) {
   }
 }
 
+std::string LowerCase(std::string text) {
+  SetCase(text, 0);
+  return text;
+}
+
 void ToBackslashes(std::string& text) {
   for (char& c : text) {
     if (c == '/') c = '\\';

@@ -42,6 +42,8 @@ std::string TrimmedText(const std::string& text);
 
 // kind 0 lower case, 1 upper case, 2 first character upper and the rest lower (ASCII).
 void SetCase(std::string& text, int kind);
+// `text` in lower case (SetCase kind 0).
+std::string LowerCase(std::string text);
 
 // Every '/' becomes '\'.
 void ToBackslashes(std::string& text);

@@ -1,11 +1,11 @@
 #include "netboot/adapters.h"
 
-#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <linux/if_addr.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <map>
 
 #include "foundation/log.h"
+#include "netboot/net_text.h"
 
 namespace {
 
@@ -91,9 +92,7 @@ bool EnumerateAdapters(std::vector<NetAdapter>& out) {
     n.link_up = (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) ? 1 : 0;
     if (a->ifa_addr != nullptr && a->ifa_addr->sa_family == AF_INET && n.ipv4 == "0.0.0.0") {
       auto* sin = reinterpret_cast<sockaddr_in*>(a->ifa_addr);
-      char text[INET_ADDRSTRLEN];
-      ::inet_ntop(AF_INET, &sin->sin_addr, text, sizeof text);
-      n.ipv4 = text;
+      n.ipv4 = Ipv4Text(sin->sin_addr.s_addr);
       auto it = lifetimes.find({index, sin->sin_addr.s_addr});
       n.dhcp_state = it != lifetimes.end() && it->second ? kAdapterDhcp : kAdapterStatic;
     }

@@ -31,7 +31,6 @@ struct DhcpRequest {
   std::string mac_text;       // chaddr as lower-case hex pairs joined by ":" (at most 16 bytes)
   int32_t length = 0;         // bytes received; after building, bytes to send
   uint32_t sender_address = 0;  // network order
-  uint16_t sender_port = 0;
   uint8_t request_type = 0;   // option 53, 0 for plain BOOTP
   uint8_t reply_type = 0;
   uint8_t bsdp_type = 0;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,3 +43,11 @@ struct DhcpSocketsResult {
 // optional: the result still has an io without it.
 DhcpSocketsResult OpenDhcpSockets(const std::string& interface_name, uint32_t server_address, uint16_t dhcp_port,
                                   uint16_t bsdp_port);
+
+// How a server gets its sockets: OpenDhcpSockets, unless a test installed its own maker (an
+// empty function restores OpenDhcpSockets).
+using DhcpSocketOpener = std::function<DhcpSocketsResult(const std::string& interface_name, uint32_t server_address,
+                                                         uint16_t dhcp_port, uint16_t bsdp_port)>;
+void SetDhcpSocketOpener(DhcpSocketOpener opener);
+DhcpSocketsResult OpenServerSockets(const std::string& interface_name, uint32_t server_address, uint16_t dhcp_port,
+                                    uint16_t bsdp_port);

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kBsdpReplyPortLimit = 1024;
+
 DhcpReplyContext ReplyContext(const DhcpServerConfig& cfg) {
   NetbootGlobals g = GetNetbootGlobals();
   DhcpReplyContext ctx;
@@ -21,8 +23,6 @@ DhcpReplyContext ReplyContext(const DhcpServerConfig& cfg) {
   ctx.vendor_specific = g.vendor_specific_hb != 0;
   return ctx;
 }
-
-std::string AddressText(uint32_t network_order) { return Ipv4Text(Ipv4FromValue(network_order)); }
 
 std::string UpperMac(const MacAddress& mac) { return MacTextColons(mac, true); }
 
@@ -43,7 +43,6 @@ int DHCP_ParseRequest(DhcpServer& server, const uint8_t* data, size_t size, cons
                       DhcpRequest& r) {
   if (DHCP_ParseDatagram(data, size, r) == 0) return 0;
   r.sender_address = from.address;
-  r.sender_port = from.port;
   const char* what = nullptr;
   switch (r.request_type) {
     case kDhcpBootp: what = "-> BOOTPREQUEST for %s (%s) on %s"; break;
@@ -135,7 +134,7 @@ int DHCP_Send_Reply(DhcpServer& server, DhcpRequest& r, DhcpPacketIo& io, DhcpSo
         int found = pool.Lookup(key, mac, LookupMode::kDecline, now);
         if (found >= 0) {
           pool.Decline(found, now);
-          DhcpLog(server, 1, FormatText("IP Address %s declined by Host %s (%s), locked", AddressText(key).c_str(),
+          DhcpLog(server, 1, FormatText("IP Address %s declined by Host %s (%s), locked", Ipv4Text(key).c_str(),
                                         r.mac_text.c_str(), r.spare.c_str()));
         } else {
           DhcpLog(server, 1, FormatText("IP Address 0x%x released by Host %s (%s)", ntohl(key), r.mac_text.c_str(),
@@ -149,7 +148,7 @@ int DHCP_Send_Reply(DhcpServer& server, DhcpRequest& r, DhcpPacketIo& io, DhcpSo
       if (r.ciaddr() != 0) {
         int found = pool.Lookup(r.ciaddr(), mac, LookupMode::kRelease, now);
         if (found >= 0) {
-          DhcpLog(server, 1, FormatText("IP Address %s released by Host %s (%s)", AddressText(r.ciaddr()).c_str(),
+          DhcpLog(server, 1, FormatText("IP Address %s released by Host %s (%s)", Ipv4Text(r.ciaddr()).c_str(),
                                         r.mac_text.c_str(), r.spare.c_str()));
         } else {
           DhcpLog(server, 1, FormatText("IP Address 0x%x released by Host %s (%s)", ntohl(r.ciaddr()),
@@ -203,8 +202,11 @@ int DHCP_Send_BSDP_Reply(DhcpServer& server, DhcpRequest& r, DhcpPacketIo& io, D
   DhcpLog(server, 2, FormatText("    DHCP_Send_BSDP_Reply :  bootfile header = %s\n", r.boot_file.c_str()));
   DhcpLog(server, 2, FormatText("    DHCP_Send_BSDP_Reply :  reply type = %d, subtype = %d\n", r.reply_type,
                                 r.bsdp_type));
-  // A Mac that names its reply port (BSDP sub-option 5) listens there.
-  const uint16_t port = r.bsdp_reply_port != 0 ? static_cast<uint16_t>(r.bsdp_reply_port) : r.sender_port;
+  // A Mac that cannot listen on the client port names a privileged one instead (BSDP
+  // sub-option 5); nothing else moves the reply, so a forged request cannot aim it at
+  // another service of the requesting address.
+  const bool named = r.bsdp_reply_port > 0 && r.bsdp_reply_port < kBsdpReplyPortLimit;
+  const uint16_t port = named ? static_cast<uint16_t>(r.bsdp_reply_port) : GetNetbootGlobals().ports.client;
   int error = io.Send(socket, r.sender_address, port, r.packet.data(), static_cast<size_t>(r.length), false);
   if (error != 0) DhcpLog(server, 1, FormatText("   BSDP OFFER sendto failed with WSA error %d\n", error));
   return 1;

@@ -19,7 +19,8 @@ int DHCP_ParseRequest(DhcpServer& server, const uint8_t* data, size_t size, cons
 // DECLINE, -3 after a RELEASE.
 int DHCP_Send_Reply(DhcpServer& server, DhcpRequest& r, DhcpPacketIo& io, DhcpSocketKind socket);
 
-// Answers an Apple BSDP INFORM (LIST or SELECT) to the sender. Returns 1.
+// Answers an Apple BSDP INFORM (LIST or SELECT) to the sender's address, on the reply port
+// it names when that is below 1024, else on the DHCP client port. Returns 1.
 int DHCP_Send_BSDP_Reply(DhcpServer& server, DhcpRequest& r, DhcpPacketIo& io, DhcpSocketKind socket);
 
 // One datagram of the receive loop: parse, dispatch, and after an OFFER or ACK record the

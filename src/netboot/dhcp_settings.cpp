@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/hosts.h"
 #include "foundation/ini.h"
 #include "foundation/log.h"
 #include "netboot/dhcp_pool.h"
@@ -133,19 +134,7 @@ std::string FormatDhcpIni(const DhcpIni& ini) {
   return out;
 }
 
-void ReadNetbootPort(const std::string& hosts_text, const char* key, uint16_t& port) {
-  int32_t value = port;
-  if (GetIniValue(hosts_text, "[NETBOOT]", key, value) && value > 0 && value < 65536) {
-    port = static_cast<uint16_t>(value);
-  }
-}
-
 NetbootPorts LoadNetbootPorts() {
-  NetbootPorts ports;
-  auto text = LoadSettingsText("config/hosts.ini");
-  if (!text) return ports;
-  ReadNetbootPort(*text, "DHCP_PORT", ports.dhcp);
-  ReadNetbootPort(*text, "DHCP_CLIENT_PORT", ports.client);
-  ReadNetbootPort(*text, "BSDP_PORT", ports.bsdp);
-  return ports;
+  const HostSettings hosts = GetHosts();
+  return NetbootPorts{hosts.dhcp_port, hosts.dhcp_client_port, hosts.bsdp_port};
 }

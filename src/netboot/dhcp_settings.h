@@ -62,14 +62,12 @@ DhcpIni ParseDhcpIni(const std::string& text, std::vector<std::string>* notes);
 // The file text (LF line ends), aligned as the file is always written.
 std::string FormatDhcpIni(const DhcpIni& ini);
 
-// Ports of the DHCP service, from [NETBOOT] of "config/hosts.ini" (67, 68 and 4011 when
-// absent), so that tests can run the server where those ports are taken or privileged.
+// Ports of the DHCP service, from [NETBOOT] of "config/hosts.ini" as GetHosts has it (67, 68
+// and 4011 when absent), so that tests can run the server where those ports are taken or
+// privileged.
 struct NetbootPorts {
   uint16_t dhcp = 67;
   uint16_t client = 68;
   uint16_t bsdp = 4011;
 };
 NetbootPorts LoadNetbootPorts();
-// Reads one port of the "[NETBOOT]" section of a hosts.ini text into `port`; a missing key or
-// a value outside 1 to 65535 leaves it.
-void ReadNetbootPort(const std::string& hosts_text, const char* key, uint16_t& port);

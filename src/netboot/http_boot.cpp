@@ -5,24 +5,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "netboot/tftp_cache.h"
 #include "platform/fs.h"
 
 namespace {
 
+// A request's text as a console line may show it: what the client sent is cut short, and
+// bytes that would steer a terminal become '?'.
+std::string Shown(const std::string& text) {
+  std::string shown = text.substr(0, 200);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '?';
+  }
+  return shown;
+}
+
 // The URL paths the loader asks for, registered as prefixes; "/Boot/" also carries the fonts
 // and resources below it.
 const char* const kBootPaths[] = {"/wimboot", "/Boot/", "/boot/", "/sources/"};
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool IsAddressText(const std::string& text) {
   in_addr parsed{};
@@ -47,7 +55,7 @@ std::string HttpBootMapPath(const std::string& url_path, int architecture, const
   for (char& c : full) {
     if (c == '/') c = '\\';
   }
-  return Lower(full);
+  return LowerCase(full);
 }
 
 HttpResponse HttpBootAnswer(const HttpRequest& request, const HttpBootSettings& settings,
@@ -55,22 +63,28 @@ HttpResponse HttpBootAnswer(const HttpRequest& request, const HttpBootSettings& 
   bool get = request.method == "GET" || request.method == "HEAD";
   auto host = request.headers.find("host");
   std::printf("Got a %s request for http://%s%s \n", get ? "GET" : request.method == "POST" ? "POST" : "unknown",
-              host == request.headers.end() ? settings.address.c_str() : host->second.c_str(), request.path.c_str());
+              Shown(host == request.headers.end() ? settings.address : host->second).c_str(),
+              Shown(request.path).c_str());
   if (!get) {
     // POST included: an unanswered request would hold its connection open.
     HttpResponse refused = HttpResponse::Text(503, "");
     refused.content_type.clear();
     return refused;
   }
+  // A client names itself as Apple; naming another host would let any LAN host change how
+  // that one boots.
   int architecture = 0;
   auto ip = request.query.find("IP");
-  if (ip != request.query.end() && IsAddressText(ip->second) && mark_apple) architecture = mark_apple(ip->second);
+  if (ip != request.query.end() && IsAddressText(ip->second) && ip->second == request.client_address && mark_apple) {
+    architecture = mark_apple(ip->second);
+  }
 
   std::string path = HttpBootMapPath(request.path, architecture, settings.images);
   HttpResponse reply;
   reply.content_type = "application/octet-stream";
   std::shared_ptr<const TftpCache> cache = TftpCacheSnapshot();
   if (const TftpCacheRecord* record = cache->FindByPath(path)) {
+    reply.prepared = record->http_answer;
     reply.shared_body = record->data;
     return reply;
   }
@@ -94,7 +108,13 @@ HttpBootServer::HttpBootServer(HttpBootSettings settings, HttpBootMarkApple mark
 
 bool HttpBootServer::Start() {
   if (front_) return false;
-  front_ = std::make_unique<HttpFront>(settings_.address, settings_.port, 64 * 1024);
+  HttpFrontOptions options;
+  options.max_body = 64 * 1024;
+  options.threads = settings_.threads != 0 ? settings_.threads : std::max(1u, std::thread::hardware_concurrency());
+  options.connection_limit = settings_.connection_limit;
+  options.per_address_limit = settings_.per_address_limit;
+  options.idle_timeout_seconds = settings_.idle_timeout_seconds;
+  front_ = std::make_unique<HttpFront>(settings_.address, settings_.port, options);
   for (const char* prefix : kBootPaths) {
     front_->Handle(prefix, [this](const HttpRequest& request) { return HttpBootAnswer(request, settings_, mark_apple_); });
   }
@@ -124,7 +144,7 @@ void HttpBootServer::RequestStop() {
 
 bool HttpBootServer::Join(std::chrono::milliseconds timeout) {
   if (!front_) return true;
-  bool done = front_->Join(timeout);
+  if (!front_->Join(timeout)) return false;
   front_.reset();
-  return done;
+  return true;
 }

@@ -20,6 +20,14 @@ struct HttpBootSettings {
   uint16_t port = 80;   // 0: any free port (tests)
   std::string root = ".";  // the server folder, holding the "TFTP" tree
   TftpImages images;
+  // Every answer is ready at once (cached bytes, or a file the kernel sends), so a few
+  // threads serve all connections: 0 takes one per core.
+  unsigned threads = 0;
+  // What one LAN host can hold: a loader needs a connection or two, a host never more than
+  // a share of the whole; a connection silent this long is closed.
+  unsigned connection_limit = 512;
+  unsigned per_address_limit = 64;
+  unsigned idle_timeout_seconds = 30;
 };
 
 // The cache path (lower-cased, "tftp\x64\boot\bcd.efi") a URL path maps to for a client of
@@ -27,7 +35,8 @@ struct HttpBootSettings {
 std::string HttpBootMapPath(const std::string& url_path, int architecture, const TftpImages& images);
 
 // The answer to one request: the cached bytes, else the file from the TFTP tree on disk, else
-// 404; verbs other than GET and HEAD get 503.
+// 404; verbs other than GET and HEAD get 503. "?IP=" marks a client as Apple only when it
+// names the address the request comes from.
 HttpResponse HttpBootAnswer(const HttpRequest& request, const HttpBootSettings& settings,
                             const HttpBootMarkApple& mark_apple);
 

@@ -99,6 +99,8 @@ std::string Ipv4Text(const Ipv4Octets& o) {
   return out;
 }
 
+std::string Ipv4Text(uint32_t network_order) { return Ipv4Text(Ipv4FromValue(network_order)); }
+
 uint32_t Ipv4Value(const Ipv4Octets& o) {
   uint32_t v;
   std::memcpy(&v, o.data(), 4);

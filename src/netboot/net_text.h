@@ -22,6 +22,8 @@ bool MacIsZero(const MacAddress& mac);
 // Four decimal octets 0 to 255 separated by dots, nothing else; nothing otherwise.
 std::optional<Ipv4Octets> ParseIpv4(const std::string& text);
 std::string Ipv4Text(const Ipv4Octets& octets);
+// The dotted text of a 32-bit address in network byte order.
+std::string Ipv4Text(uint32_t network_order);
 // Octets from and to a 32-bit address in network byte order.
 uint32_t Ipv4Value(const Ipv4Octets& octets);
 Ipv4Octets Ipv4FromValue(uint32_t network_order);

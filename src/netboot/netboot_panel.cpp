@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/log.h"
+#include "foundation/product_state.h"
 #include "netboot/adapter_scan.h"
 #include "netboot/boot_config.h"
 #include "netboot/client_list.h"
@@ -14,7 +15,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fs.h"
-#include "platform/state.h"
 
 namespace {
 
@@ -36,14 +36,17 @@ std::mutex background_mutex;
 std::unique_ptr<WorkerThread> background;
 
 void RunInBackground(std::function<void()> job) {
-  std::lock_guard<std::mutex> lock(background_mutex);
-  if (background && background->Running()) {
-    GetConsole().Notify("Busy", "The previous network task is still running");
-    return;
+  std::unique_ptr<WorkerThread> ended;
+  {
+    std::lock_guard<std::mutex> lock(background_mutex);
+    if (!background || !background->Running()) {
+      ended = std::move(background);
+      background = std::make_unique<WorkerThread>([job = std::move(job)](const std::atomic<bool>&) { job(); });
+      background->Start();
+      return;  // the ended job's thread is joined once the lock is released
+    }
   }
-  if (background) background->Join(std::chrono::milliseconds(0));
-  background = std::make_unique<WorkerThread>([job = std::move(job)](const std::atomic<bool>&) { job(); });
-  background->Start();
+  GetConsole().Notify("Busy", "The previous network task is still running");
 }
 
 void SaveAfterEdit() { SaveDhcpIni(); }
@@ -315,7 +318,7 @@ std::vector<ClientRow> NetbootPanel::ClientTableRows(int server) const {
 
 void NetbootPanel::PingReservedSystemsAsk() {
   bool ping = false;
-  if (State().active_server.load() == kModePxe) {
+  if (Product().active_server.load() == kModePxe) {
     Answer a = GetConsole().Ask("Ping Reserved Systems",
                                 "Test Ping to each device before clearing it?  This could take a signifigant amount of "
                                 "time so you'll be notified when it's complete.",

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "foundation/ini.h"
+#include "foundation/hosts.h"
 #include "foundation/log.h"
 #include "netboot/adapter_scan.h"
 #include "netboot/dhcp_server.h"
@@ -37,12 +37,6 @@ void SetAllAdapterStatus(const std::string& text) {
   GetConsole().PanelChanged("server");
 }
 
-std::string SetupShareProgram() {
-  std::string program;
-  if (auto text = LoadSettingsText("config/hosts.ini")) GetIniValue(*text, "[PROGRAMS]", "SETUP_SHARE", program);
-  return program;
-}
-
 std::string Row(const char* service, const char* direction, const char* protocol, const char* port) {
   return FormatText("%-20s %-8s %-8s %s\n", service, direction, protocol, port);
 }
@@ -55,7 +49,7 @@ void InstallPXEConfig() {
   fs::CreateDirectories("TFTP\\x64\\sources");
   fs::CreateDirectories("TFTP\\arm64\\sources");
   const std::string& folder = State().override_folder;
-  const std::string program = SetupShareProgram();
+  const std::string program = GetHosts().setup_share;
   if (folder.empty()) {
     WriteLog("No MERVO_override folder beside the server folder: the clients' share is not set up\n", 1);
     return;

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "foundation/log.h"
+#include "foundation/ping.h"
 #include "netboot/boot_config.h"
 #include "netboot/client_list.h"
 #include "netboot/dhcp_server.h"
-#include "netboot/ping.h"
 #include "netboot/reservations.h"
 #include "netboot/switch_list.h"
 #include "platform/console.h"
@@ -41,7 +41,7 @@ void PingReservedSystems(bool ping) {
     GetDhcpServer(i).Pool().ClearReservations([ping](const DhcpClientEntry& e) {
       if (!ping || e.expiry == 0) return false;
       GetConsole().SetStatus(FormatText("Ping %s", e.address_text.c_str()));
-      return PingAddress(e.address, 1000) == 1;
+      return Talksock_PING(e.address_text, 1) == 1;
     });
     SaveServerReservations(i);
   }

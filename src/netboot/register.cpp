@@ -1,31 +1,61 @@
 #include "netboot/register.h"
 
+#include <algorithm>
+
 #include "netboot/boot_config.h"
+#include "netboot/boot_servers.h"
 #include "netboot/dhcp_server.h"
 #include "netboot/dhcp_service.h"
 #include "netboot/netboot_panel.h"
 #include "netboot/network_setup.h"
+#include "netboot/tftp_cache.h"
+
+namespace {
+
+// Adds `service` to the shutdown list once, before `before` when that is listed.
+void AddService(Parts& parts, Service& service, Service* before = nullptr) {
+  auto& list = parts.services;
+  if (std::find(list.begin(), list.end(), &service) != list.end()) return;
+  list.insert(std::find(list.begin(), list.end(), before), &service);
+}
+
+}  // namespace
 
 void RegisterNetboot(Parts& parts) {
   parts.network_boot_setup = [] { InstallPXEConfig(); };
   parts.load_network_boot_settings = [] { LoadDhcpIni(); };
   parts.save_network_boot_settings = [] { SaveDhcpIni(); };
   parts.dhcp_autostart = [] { return GetNetbootGlobals().autostart != kNetbootDisabled; };
-  // Leaving PXE mode switches network boot off; coming back restores the mode it had.
+  // Leaving PXE mode switches network boot off, boot servers first; coming back restores
+  // the mode it had.
   parts.dhcp_set_autostart_and_running = [](bool on) {
     static int remembered = kNetbootDhcpTftp;
-    if (!on) DHCP_StopServers();
+    if (!on) {
+      TFTP_StopServers();
+      DHCP_StopServers();
+    }
     UpdateNetbootGlobals([on](NetbootGlobals& g) {
       if (!on && g.autostart != kNetbootDisabled) remembered = g.autostart;
       g.autostart = on ? remembered : kNetbootDisabled;
     });
     ServersRunning().store(on);
   };
-  parts.dhcp_start = [] { DHCP_Start(); };
+  // Each DHCP server starts its own boot servers again.
+  parts.dhcp_start = [] {
+    TFTP_StopServers();
+    DHCP_Start();
+  };
+  GetNetbootHooks().start_tftp_server = [](int server) { TFTP_Start_Server(server); };
+  parts.release_tftp_cache = [] {
+    TFTP_StopServers();
+    TftpClearCache();
+  };
   parts.start_client_list_refresher = [] { ClientListRefresher().Start(); };
   parts.set_network_boot_status = [](const std::string& text) {
     for (int i = 0; i < DhcpServerCount(); ++i) GetDhcpServer(i).SetAdapterStatus(text);
   };
-  parts.services.push_back(&NetbootService());
-  parts.services.push_back(&ClientListRefresher());
+  // The boot servers stop before the DHCP threads whose tables they report into.
+  AddService(parts, NetbootService());
+  AddService(parts, ClientListRefresher());
+  AddService(parts, BootServersService(), &NetbootService());
 }

@@ -1,4 +1,5 @@
-// Puts network boot into the program: the start-up, mode-change and shutdown entries.
+// Puts network boot into the program: the start-up, mode-change and shutdown entries of
+// DHCP, TFTP and HTTP boot. Calling it again changes nothing.
 #pragma once
 
 #include "foundation/parts.h"

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 
@@ -18,11 +19,6 @@ namespace {
 std::mutex g_build_mutex;
 std::shared_ptr<const TftpCache> g_cache = std::make_shared<const TftpCache>();
 bool g_built = false;
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 const char* TypeName(int type) {
   switch (type) {
@@ -136,10 +132,14 @@ int TFTP_CacheFile(std::vector<TftpCacheRecord>& records, const std::string& roo
     return 0;
   }
   TftpCacheRecord record;
-  record.path = Lower(path);
+  record.path = LowerCase(path);
   record.name = name;
   record.type = type;
   record.data = std::make_shared<const std::string>(std::move(bytes));
+  HttpResponse answer;
+  answer.content_type = "application/octet-stream";
+  answer.shared_body = record.data;
+  record.http_answer = HttpFront::Prepare(answer);
   records.push_back(std::move(record));
   return 1;
 }

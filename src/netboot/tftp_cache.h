@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "netboot/tftp_path.h"
+#include "platform/http_front.h"
 
 struct TftpCacheRecord {
   std::string path;  // "tftp\x64\boot\bcd": relative to the server folder, lower-cased
   std::string name;  // file name, case kept
   int type = 0;      // 0 any client (fonts), 6 x86, 9 x64, 11 arm64
   std::shared_ptr<const std::string> data;
+  // HTTP boot's answer carrying these bytes, built with the record so that requests only
+  // queue it.
+  std::shared_ptr<const HttpPrepared> http_answer;
 };
 
 struct TftpCache {

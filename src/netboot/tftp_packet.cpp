@@ -5,12 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "foundation/text_helpers.h"
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+namespace {
 
 // Reads one NUL-ended field at `pos`; false when no NUL follows inside `length`.
 bool ReadField(const uint8_t* data, size_t length, size_t& pos, std::string& out) {
@@ -65,11 +62,11 @@ TftpRequest TftpParseRequest(const uint8_t* data, size_t length) {
     request.error = "Malformed request";
     return request;
   }
-  request.mode = Lower(request.mode);
+  request.mode = LowerCase(request.mode);
   while (pos < length) {
     TftpOption option;
     if (!ReadField(data, length, pos, option.name) || !ReadField(data, length, pos, option.value)) break;
-    option.name = Lower(option.name);
+    option.name = LowerCase(option.name);
     request.options.push_back(std::move(option));
   }
   return request;

@@ -3,13 +3,9 @@
 #include <cctype>
 
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -29,7 +25,7 @@ std::string TftpRequestPath(const std::string& file) {
 }
 
 bool TftpIsLoader(const std::string& path) {
-  std::string lower = Lower(path);
+  std::string lower = LowerCase(path);
   return EndsWith(lower, ".efi") || EndsWith(lower, ".n12");
 }
 
@@ -37,7 +33,7 @@ TftpLoader TftpLearnLoader(const std::string& path) {
   TftpLoader loader;
   size_t cut = path.rfind('\\');
   loader.folder = cut == std::string::npos ? "" : path.substr(0, cut);
-  std::string lower = Lower(path);
+  std::string lower = LowerCase(path);
   loader.efi = Contains(lower, ".efi");
   bool pxeboot = Contains(lower, "pxeboot.n12");
   if (Contains(lower, "bootia32.efi") || (pxeboot && Contains(lower, "\\x86\\"))) {
@@ -53,9 +49,9 @@ TftpLoader TftpLearnLoader(const std::string& path) {
 std::string TFTP_MapPath(const std::string& path, const TftpLoader& loader, int jumbo, const TftpImages& images,
                          bool* bad_wim) {
   std::string mapped = path;
-  if (!Contains(Lower(mapped), Lower(loader.folder))) mapped = loader.folder + "\\" + mapped;
-  if (Contains(Lower(mapped), "boot.wim")) {
-    std::string lower = Lower(mapped);
+  if (!Contains(LowerCase(mapped), LowerCase(loader.folder))) mapped = loader.folder + "\\" + mapped;
+  if (Contains(LowerCase(mapped), "boot.wim")) {
+    std::string lower = LowerCase(mapped);
     std::string tree, image;
     if (Contains(lower, "\\x86\\")) tree = "x86", image = images.x86;
     if (Contains(lower, "\\x64\\")) tree = "x64", image = images.x64;
@@ -71,12 +67,12 @@ std::string TFTP_MapPath(const std::string& path, const TftpLoader& loader, int 
     mapped.erase(bcd + 3);
     if (loader.efi) mapped.replace(bcd, 3, jumbo == 8 ? "BCD_8K.efi" : jumbo == 4 ? "BCD_4K.efi" : "BCD.efi");
   }
-  if (Contains(Lower(mapped), "bootres.dll")) mapped = loader.folder + "\\Boot\\Resources\\bootres.dll";
+  if (Contains(LowerCase(mapped), "bootres.dll")) mapped = loader.folder + "\\Boot\\Resources\\bootres.dll";
   return mapped;
 }
 
 bool TftpUnderRoot(const std::string& path, std::string& rest) {
-  if (path.size() < 5 || Lower(path.substr(0, 5)) != "tftp\\") return false;
+  if (path.size() < 5 || LowerCase(path.substr(0, 5)) != "tftp\\") return false;
   rest = path.substr(5);
   return true;
 }

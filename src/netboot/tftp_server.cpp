@@ -8,10 +8,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 
 #include "foundation/log.h"
+#include "netboot/net_text.h"
 #include "netboot/tftp_cache.h"
 #include "netboot/tftp_slot.h"
+#include "netboot/tftp_socket_io.h"
 #include "platform/clock.h"
 
 namespace {
@@ -20,9 +23,7 @@ namespace {
 constexpr int64_t kSlotQuietMs = 15000;
 
 std::string Peer(const sockaddr_in& a) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-  return FormatText("%s:%d", text, ntohs(a.sin_port));
+  return FormatText("%s:%d", Ipv4Text(a.sin_addr.s_addr).c_str(), ntohs(a.sin_port));
 }
 
 void Wake(int fd) {
@@ -37,19 +38,31 @@ void Drain(int fd) {
   (void)ignored;
 }
 
+// Binds a UDP socket to address:port; -1 when no socket could be made, -2 when the bind
+// failed. Port 0 takes a free port, found first and then bound by number: a port the kernel
+// picks at bind time is given up again when the socket disconnects, as a slot does after
+// every transfer.
 int BindUdp(const std::string& address, uint16_t port, uint16_t* bound) {
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
   sockaddr_in where{};
   where.sin_family = AF_INET;
-  where.sin_port = htons(port);
-  if (inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1 ||
-      ::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+  if (inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1) return -2;
+  socklen_t len = sizeof where;
+  if (port == 0) {
+    int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return -1;
+    bool found = ::bind(probe, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 &&
+                 ::getsockname(probe, reinterpret_cast<sockaddr*>(&where), &len) == 0;
+    ::close(probe);
+    if (!found) return -2;
+  } else {
+    where.sin_port = htons(port);
+  }
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
     ::close(fd);
     return -2;
   }
-  socklen_t len = sizeof where;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &len);
   *bound = ntohs(where.sin_port);
   return fd;
 }
@@ -61,7 +74,9 @@ TftpServer::TftpServer(TftpSettings settings, TftpProgress progress)
 
 TftpServer::~TftpServer() {
   RequestStop();
-  Join(std::chrono::seconds(10));
+  // The slots and their threads go together: nothing is freed while a transfer runs.
+  while (!Join(std::chrono::seconds(1))) {
+  }
 }
 
 std::string TftpServer::Status() const {
@@ -123,6 +138,8 @@ bool TftpServer::Start() {
       slot->fd = -1;
       WriteLogF(0, "%s Port %i bind failed\n", settings_.address.c_str(), want);
     } else {
+      timeval wait{kTftpAckWaitMs / 1000, (kTftpAckWaitMs % 1000) * 1000};
+      ::setsockopt(slot->fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
       slot->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
       slot->state.store(kSlotIdle);
     }
@@ -133,14 +150,20 @@ bool TftpServer::Start() {
   }
   ready_.store(1);
   SetStatus("TFTP Ready on port 69");
-  dispatcher_ = std::thread([this] { Dispatch(); });
+  std::promise<void> done;
+  finished_ = done.get_future();
+  dispatcher_ = std::thread([this, done = std::move(done)]() mutable {
+    Dispatch();
+    done.set_value();
+  });
   return true;
 }
 
 void TftpServer::RequestStop() {
   if (stopping_.exchange(true)) return;
   for (auto& slot : slots_) {
-    slot->abort.store(true);
+    // A transfer blocked reading its acknowledgement wakes with nothing read.
+    if (slot->fd >= 0) ::shutdown(slot->fd, SHUT_RD);
     if (slot->wake_fd >= 0) Wake(slot->wake_fd);
   }
   if (wake_fd_ >= 0) Wake(wake_fd_);
@@ -148,9 +171,9 @@ void TftpServer::RequestStop() {
 
 bool TftpServer::Join(std::chrono::milliseconds timeout) {
   if (!dispatcher_.joinable()) return true;
-  // Slot threads end at their next wait (at most about a second into a transfer), so joining
-  // blocks no longer than that; `timeout` bounds nothing a thread could overrun.
-  (void)timeout;
+  // The dispatcher ends after every slot thread, which ends at its next wait unless it is
+  // held elsewhere (a progress report, a slow disk).
+  if (finished_.wait_for(timeout) != std::future_status::ready) return false;
   dispatcher_.join();
   int open = 0;
   for (auto& slot : slots_) {
@@ -216,7 +239,6 @@ void TftpServer::Dispatch() {
 
 TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender, int level) {
   uint32_t ip = sender.sin_addr.s_addr;
-  uint16_t port = sender.sin_port;
   TftpSlot* known = nullptr;  // a slot of this client's boot, to take its loader from
   for (auto& slot : slots_) {
     if (slot->client_ip.load() != ip || slot->state.load() == kSlotClosed) continue;
@@ -226,20 +248,6 @@ TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender, int level) {
       return slot.get();
     }
     if (known == nullptr || slot->last_activity.load() > known->last_activity.load()) known = slot.get();
-  }
-  // The same request again while its transfer still runs: the client gave up on that one, so
-  // end it and serve the new request on the same slot once the old transfer has let go.
-  for (auto& slot : slots_) {
-    if (slot->client_ip.load() != ip || slot->client_port.load() != port) continue;
-    if (slot->state.load() != kSlotBusy) continue;
-    WriteLogF(0, "-- Clearing TFTP busy state for client %s\n", Peer(sender).c_str());
-    slot->abort.store(true);
-    Wake(slot->wake_fd);
-    for (int tries = 0; tries < 7 && !stopping_.load(); ++tries) {
-      int idle = kSlotIdle;
-      if (slot->state.compare_exchange_strong(idle, kSlotReserved)) return slot.get();
-      ::usleep(200 * 1000);
-    }
   }
   int64_t now = SteadyNowMs();
   bool all_busy = true;
@@ -273,6 +281,10 @@ TftpSlot* TftpServer::ChooseSlot(const sockaddr_in& sender, int level) {
   return nullptr;
 }
 
+// A client that asks again while its first answer is on the way (slow, or lost) gets a
+// transfer of its own for each request, as RFC 1350 has it: the client keeps the transfer ID
+// it heard first and refuses the others, which then end. The running transfer is never
+// touched and the dispatcher never waits for one.
 void TftpServer::HandRequest(const uint8_t* data, size_t length, const sockaddr_in& sender, int level) {
   TftpSlot* slot = ChooseSlot(sender, level);
   if (slot == nullptr) return;
@@ -282,40 +294,50 @@ void TftpServer::HandRequest(const uint8_t* data, size_t length, const sockaddr_
     slot->request_length = length;
     slot->sender = sender;
     slot->pending = true;
+    slot->client_ip.store(sender.sin_addr.s_addr);
+    slot->state.store(kSlotBusy);
   }
-  slot->client_ip.store(sender.sin_addr.s_addr);
-  slot->client_port.store(sender.sin_port);
-  slot->abort.store(false);
-  slot->state.store(kSlotBusy);
   Wake(slot->wake_fd);
   if (level >= 1) WriteLogF(0, "-- FTP request COMPLETE (%d)\n", slot->port);
 }
 
+// A hand-over (pending, busy) and a slot going idle are decided under its mutex, so a slot
+// never goes idle with a request handed to it.
 void TftpServer::SlotLoop(TftpSlot& slot) {
   uint8_t request[kTftpMaxRequest];
   while (!stopping_.load()) {
-    pollfd fds[2] = {{slot.wake_fd, POLLIN, 0}, {slot.fd, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
-    if (fds[0].revents & POLLIN) Drain(slot.wake_fd);
-    if ((fds[1].revents & POLLIN) && slot.state.load() == kSlotIdle) {
-      // Late datagrams of a finished transfer (the last ACK sent twice): never a new transfer.
-      uint8_t stray[kTftpMaxRequest];
-      while (::recv(slot.fd, stray, sizeof stray, MSG_DONTWAIT) >= 0) {
-      }
-    }
     size_t length = 0;
     sockaddr_in sender{};
+    bool have = false;
     {
       std::lock_guard<std::mutex> lock(slot.mutex);
-      if (!slot.pending) continue;
-      slot.pending = false;
-      length = slot.request_length;
-      std::memcpy(request, slot.request, length);
-      sender = slot.sender;
+      if (slot.pending) {
+        slot.pending = false;
+        length = slot.request_length;
+        std::memcpy(request, slot.request, length);
+        sender = slot.sender;
+        have = true;
+      }
     }
-    if (ready_.load() == 1 && !stopping_.load()) TftpServeRequest(*this, slot, request, length, sender);
+    if (!have) {
+      pollfd fds[2] = {{slot.wake_fd, POLLIN, 0}, {slot.fd, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+      if (fds[0].revents & POLLIN) Drain(slot.wake_fd);
+      if ((fds[1].revents & POLLIN) && slot.state.load() == kSlotIdle) {
+        // Late datagrams of a finished transfer (the last ACK sent twice): never a new transfer.
+        uint8_t stray[kTftpMaxRequest];
+        while (::recv(slot.fd, stray, sizeof stray, MSG_DONTWAIT) > 0) {
+        }
+      }
+      continue;
+    }
+    if (ready_.load() == 1 && !stopping_.load()) {
+      TftpSocketIo io(slot.fd, slot.wake_fd);
+      TftpServeRequest(*this, slot, io, request, length, sender);
+    }
     slot.last_activity.store(SteadyNowMs());
-    slot.state.store(kSlotIdle);
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (!slot.pending) slot.state.store(kSlotIdle);
   }
   slot.state.store(kSlotClosed);
 }

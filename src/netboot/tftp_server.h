@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,8 @@ class TftpServer : public Service {
   bool Start() override;
   // Ends running transfers at their next wait and wakes every thread; returns at once.
   void RequestStop() override;
+  // Waits at most `timeout` for every thread to end; false when one still runs (Join may be
+  // called again). The destructor waits as long as it takes.
   bool Join(std::chrono::milliseconds timeout) override;
 
   // "TFTP Ready on port 69", an error text, or "TFTP not running".
@@ -77,4 +80,5 @@ class TftpServer : public Service {
   uint16_t port_ = 0;
   std::vector<std::unique_ptr<TftpSlot>> slots_;
   std::thread dispatcher_;
+  std::future<void> finished_;  // ready once the dispatcher and every slot thread ended
 };

@@ -11,24 +11,27 @@
 
 #include "netboot/tftp_packet.h"
 #include "netboot/tftp_path.h"
+#include "netboot/tftp_transfer_io.h"
 
 class TftpServer;
+
+// How long a transfer waits for an acknowledgement; also each slot socket's receive time-out.
+constexpr int kTftpAckWaitMs = 1000;
 
 enum TftpSlotState { kSlotClosed = -1, kSlotIdle = 0, kSlotReserved = 1, kSlotBusy = 2 };
 
 struct TftpSlot {
   int index = 0;
   int fd = -1;
-  int wake_fd = -1;  // eventfd: a request was handed over, or the transfer must end
+  int wake_fd = -1;  // eventfd: a request was handed over, or the server stops
   uint16_t port = 0;
   std::atomic<int> state{kSlotClosed};
   std::atomic<uint32_t> client_ip{0};   // network order; cleared when the client's WinPE is sent
-  std::atomic<uint16_t> client_port{0}; // of the request being served
   std::atomic<int64_t> last_activity{0};  // steady ms; 0 never used
-  std::atomic<bool> abort{false};
   std::thread thread;
 
   // Guarded by `mutex`: the handed-over request and what the slot knows of its client's boot.
+  // A hand-over (pending set, state to busy) and the slot going idle also happen under it.
   std::mutex mutex;
   bool pending = false;
   uint8_t request[kTftpMaxRequest] = {};
@@ -39,7 +42,7 @@ struct TftpSlot {
   int resent = 0;          // blocks sent again during this boot
 };
 
-// Serves one read request (or refuses a write or a malformed one) on the slot's socket and
-// returns when the transfer ended; the slot's state is left to the caller.
-void TftpServeRequest(TftpServer& server, TftpSlot& slot, const uint8_t* request, size_t length,
-                      const sockaddr_in& sender);
+// Serves one read request (or refuses a write or a malformed one) through `io`, the slot's
+// socket, and returns when the transfer ended; the slot's state is left to the caller.
+void TftpServeRequest(TftpServer& server, TftpSlot& slot, TftpTransferIo& io, const uint8_t* request,
+                      size_t length, const sockaddr_in& sender);

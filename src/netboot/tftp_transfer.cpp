@@ -1,124 +1,40 @@
 // Serving one request on a slot: answering the read request, then sending windows of DATA
-// and reading acknowledgements (RFC 7440), with blocks counted past the 16-bit wire numbers
-// so images beyond 65,535 blocks roll over.
+// and reading acknowledgements through the slot's I/O. The window arithmetic is TftpWindow's.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
+#include "netboot/net_text.h"
 #include "netboot/tftp_cache.h"
 #include "netboot/tftp_server.h"
 #include "netboot/tftp_slot.h"
+#include "netboot/tftp_source.h"
+#include "netboot/tftp_window.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 
 namespace {
 
-constexpr int kAckWaitMs = 1000;
 constexpr int kMaxTimeouts = 3;
 constexpr int kRoundsPerReport = 400;
 constexpr size_t kPathCapacity = 260;
-// Disk files are read ahead in chunks of whole blocks of about this size.
-constexpr size_t kReadAhead = 256 * 1024;
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string Ip(uint32_t ip) {
-  char text[INET_ADDRSTRLEN] = {};
-  in_addr a{ip};
-  inet_ntop(AF_INET, &a, text, sizeof text);
-  return text;
-}
-
-// Where the bytes of a transfer come from: a cache snapshot held for the whole transfer, or a
-// disk file read ahead in chunks. Blocks are addressed by number, so a rewind is a lookup.
-class Source {
- public:
-  void UseCache(std::shared_ptr<const TftpCache> hold, const std::string* bytes) {
-    hold_ = std::move(hold);
-    bytes_ = bytes;
-    size_ = bytes->size();
-  }
-  void UseFile(int fd, uint64_t size) {
-    fd_ = fd;
-    size_ = size;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
-  ~Source() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  uint64_t Size() const { return size_; }
-
-  // Makes blocks `first` to `last` (1-based) readable at once: a window's packets point into
-  // the read-ahead buffer together, so it is filled once for the whole window.
-  bool Load(uint64_t first, uint64_t last, size_t block_size) {
-    if (bytes_ != nullptr) return true;
-    uint64_t offset = (first - 1) * block_size;
-    uint64_t end = std::min<uint64_t>(last * block_size, size_);
-    if (offset >= size_ || (offset >= chunk_offset_ && end <= chunk_offset_ + chunk_length_)) return true;
-    size_t chunk = std::max<size_t>(std::max(kReadAhead / block_size, size_t{1}), last - first + 1) * block_size;
-    buffer_.resize(chunk);
-    size_t got = 0;
-    while (got < chunk) {
-      ssize_t r = ::pread(fd_, buffer_.data() + got, chunk - got, static_cast<off_t>(offset + got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return false;
-      if (r == 0) break;
-      got += static_cast<size_t>(r);
-    }
-    chunk_offset_ = offset;
-    chunk_length_ = got;
-    return true;
-  }
-
-  // The payload of 1-based block `n`, which Load has made readable. A file that shrank under
-  // us ends where its bytes end.
-  void Block(uint64_t n, size_t block_size, const uint8_t*& data, size_t& length) {
-    uint64_t offset = std::min<uint64_t>((n - 1) * block_size, size_);
-    length = static_cast<size_t>(std::min<uint64_t>(block_size, size_ - offset));
-    if (bytes_ != nullptr) {
-      data = reinterpret_cast<const uint8_t*>(bytes_->data()) + offset;
-      return;
-    }
-    if (offset < chunk_offset_ || offset >= chunk_offset_ + chunk_length_) {
-      length = 0;
-      data = buffer_.data();
-      return;
-    }
-    data = buffer_.data() + (offset - chunk_offset_);
-    length = static_cast<size_t>(std::min<uint64_t>(length, chunk_offset_ + chunk_length_ - offset));
-  }
-
- private:
-  std::shared_ptr<const TftpCache> hold_;
-  const std::string* bytes_ = nullptr;
-  int fd_ = -1;
-  uint64_t size_ = 0;
-  std::vector<uint8_t> buffer_;
-  uint64_t chunk_offset_ = 0;
-  size_t chunk_length_ = 0;
-};
-
 class Transfer {
  public:
-  Transfer(TftpServer& server, TftpSlot& slot, const sockaddr_in& client)
-      : server_(server), slot_(slot), client_(client), view_(server.Snapshot()) {}
+  Transfer(TftpServer& server, TftpSlot& slot, TftpTransferIo& io, const sockaddr_in& client)
+      : server_(server), slot_(slot), io_(io), client_(client), view_(server.Snapshot()) {}
 
   void Serve(const uint8_t* request, size_t length);
 
@@ -139,31 +55,24 @@ class Transfer {
 
   TftpServer& server_;
   TftpSlot& slot_;
+  TftpTransferIo& io_;
   sockaddr_in client_;
   TftpSettings view_;
   uint32_t ip_ = client_.sin_addr.s_addr;
 
   std::string path_;  // requested file after mapping
   TftpLoader loader_;
-  Source source_;
+  TftpSource source_;
   TftpNegotiated options_;
+  std::optional<TftpWindow> window_;
   bool expecting_abort_ = false;
-  uint64_t block_size_ = kTftpDefaultBlockSize;
-  // Blocks are counted past the 16-bit wire number, which rolls over.
-  uint64_t final_block_ = 1;  // the short (last) block
-  uint64_t last_ack_ = 0;
-  uint64_t last_sent_ = 0;
-  uint64_t last_block_length_ = 0;
+  bool oack_out_ = false;  // only the OACK is out: ACK 0 answers it
   int timeouts_ = 0;
-  int resent_ = 0;
-  // Per-window send state, sized once for the negotiated window.
-  std::vector<uint8_t> headers_;
-  std::vector<iovec> iov_;
-  std::vector<mmsghdr> messages_;
+  std::vector<TftpDataPacket> packets_;  // one window, sized once for the negotiated window
 };
 
 bool Transfer::Send(const std::string& packet) {
-  return ::send(slot_.fd, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size());
+  return io_.Send(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
 }
 
 void Transfer::LogLine(uint16_t code, const std::string& message) {
@@ -183,7 +92,7 @@ void Transfer::LogLine(uint16_t code, const std::string& message) {
     std::replace(shown.begin(), shown.end(), '\\', '/');
     shown = "(" + shown + ")";
   }
-  WriteLogF(0, "S %s:%d  C %s:%d -> %d || %s %s\n\n", view_.address.c_str(), slot_.port, Ip(ip_).c_str(),
+  WriteLogF(0, "S %s:%d  C %s:%d -> %d || %s %s\n\n", view_.address.c_str(), slot_.port, Ipv4Text(ip_).c_str(),
             ntohs(client_.sin_port), code, message.c_str(), shown.c_str());
 }
 
@@ -193,8 +102,7 @@ void Transfer::SendError(uint16_t code, const std::string& message, bool send, i
 }
 
 void Transfer::Progress(bool final) {
-  uint64_t done = last_sent_ == 0 ? 0 : (last_sent_ - 1) * block_size_ + (last_sent_ == final_block_ ? last_block_length_ : block_size_);
-  server_.Report(ip_, TftpProgressText(path_, std::min(done, source_.Size()), source_.Size(), final));
+  server_.Report(ip_, TftpProgressText(path_, window_->BytesSent(), source_.Size(), final));
 }
 
 bool Transfer::FindSource() {
@@ -243,7 +151,6 @@ bool Transfer::AnswerRequest(const TftpRequest& request) {
     }
   }
   options_ = TftpNegotiate(request.options, view_.window_setting);
-  block_size_ = static_cast<uint64_t>(options_.block_size);
   bool loader = TftpIsLoader(path);
   {
     std::lock_guard<std::mutex> lock(slot_.mutex);
@@ -270,7 +177,7 @@ bool Transfer::AnswerRequest(const TftpRequest& request) {
     slot_.start_time = DateNow();
     if (view_.log_level >= 2) WriteLogF(0, "architecture %d\n", loader_.architecture);
   }
-  std::string lower = Lower(path_);
+  std::string lower = LowerCase(path_);
   if ((options_.blksize && view_.log_level == 2) ||
       (view_.log_level == 1 && (Contains(lower, ".wim") || Contains(lower, ".n12") || Contains(lower, ".efi")))) {
     const char* arch = loader_.architecture == 6 ? " x86" : loader_.architecture == 9 ? " x64"
@@ -278,134 +185,97 @@ bool Transfer::AnswerRequest(const TftpRequest& request) {
                                                                                     : "";
     std::string kind = FormatText("%s%s, window %d, blocksz %d", loader_.efi ? "EFI" : "BIOS", arch, options_.window,
                                   options_.block_size);
-    WriteLogF(0, "%s downloading (%s) = %s\n", Ip(ip_).c_str(), kind.c_str(), path_.c_str());
+    WriteLogF(0, "%s downloading (%s) = %s\n", Ipv4Text(ip_).c_str(), kind.c_str(), path_.c_str());
   }
   if (!FindSource()) return false;
-  final_block_ = source_.Size() / block_size_ + 1;
-  last_block_length_ = source_.Size() % block_size_;
+  window_.emplace(source_.Size(), static_cast<uint64_t>(options_.block_size), options_.window);
   server_.Report(ip_, TftpStartText(path_));
-  headers_.assign(static_cast<size_t>(options_.window) * 4, 0);
-  iov_.resize(static_cast<size_t>(options_.window) * 2);
-  messages_.resize(static_cast<size_t>(options_.window));
+  packets_.resize(static_cast<size_t>(options_.window));
   return true;
 }
 
-// Waits for the acknowledgement of the window just sent. Duplicates and acknowledgements of
-// blocks already acknowledged are ignored (no resend on them: RFC 1123 4.2.3.1); one inside
-// the window moves the window to the block after it.
+// Waits for the acknowledgement of the window just sent (or of the OACK).
 Transfer::AckResult Transfer::WaitAck() {
-  int64_t deadline = SteadyNowMs() + kAckWaitMs;
   uint8_t packet[kTftpMaxRequest];
   for (;;) {
-    if (slot_.abort.load() || server_.Stopping()) return kAckError;
-    int64_t left = deadline - SteadyNowMs();
-    if (left <= 0) {
+    if (server_.Stopping()) return kAckError;
+    TftpReceived got = io_.Receive(packet, sizeof packet);
+    if (got.kind == TftpReceived::kTimedOut) {
+      // A transfer told to end sends nothing more.
+      if (server_.Stopping()) return kAckError;
       ++timeouts_;
       return kAckTimeout;
     }
-    // Under load the acknowledgement is often there already: read first, wait only when not.
-    ssize_t n = ::recv(slot_.fd, packet, sizeof packet, MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd fds[2] = {{slot_.fd, POLLIN, 0}, {slot_.wake_fd, POLLIN, 0}};
-      if (::poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) {
-        WriteLog("Select error\n", 0);
-        ++timeouts_;
-        return kAckTimeout;
-      }
-      if (fds[1].revents & POLLIN) {
-        uint64_t count;
-        ssize_t ignored = ::read(slot_.wake_fd, &count, sizeof count);
-        (void)ignored;
-      }
-      continue;
-    }
-    if (n < 0) {
-      WriteLogF(0, "Ack Net Error block %llu... %d, WSA error %d\n", static_cast<unsigned long long>(last_sent_),
-                static_cast<int>(n), errno);
+    uint64_t block = window_->Last();
+    if (got.kind == TftpReceived::kError) {
+      WriteLogF(0, "Ack Net Error block %llu... %d, WSA error %d\n", static_cast<unsigned long long>(block), -1,
+                got.error);
       // The client's port is gone (ICMP unreachable): nobody will acknowledge.
-      if (errno == ECONNREFUSED) return kAckError;
+      if (got.error == ECONNREFUSED) return kAckError;
       continue;
     }
-    TftpReply reply = TftpParseReply(packet, static_cast<size_t>(n));
+    TftpReply reply = TftpParseReply(packet, got.length);
     if (!reply.valid) continue;
     if (reply.opcode == kTftpError) {
       if (expecting_abort_) {
         if (view_.log_level >= 1) WriteLogF(0, "Expected abort... %d %s\n", reply.field, reply.message.c_str());
         return kAckExpectedAbort;
       }
-      WriteLogF(0, "Ack Client Error block %llu... %d %s\n", static_cast<unsigned long long>(last_sent_), reply.field,
+      WriteLogF(0, "Ack Client Error block %llu... %d %s\n", static_cast<unsigned long long>(block), reply.field,
                 reply.message.c_str());
       return kAckError;
     }
     if (reply.opcode != kTftpAck) {
       SendError(kTftpErrIllegal,
-                FormatText("Ack block %llu... Unexpected Opcode %d\n", static_cast<unsigned long long>(last_sent_), reply.opcode),
+                FormatText("Ack block %llu... Unexpected Opcode %d\n", static_cast<unsigned long long>(block), reply.opcode),
                 true, 2);
       return kAckError;
     }
-    if (last_sent_ == last_ack_) {
-      // Only the OACK is out: ACK 0 answers it.
+    if (oack_out_) {
       if (reply.field != 0) continue;
       timeouts_ = 0;
       return kAckAll;
     }
-    // The 32-bit block in (last acknowledged, last sent] whose low 16 bits match.
-    uint64_t behind = static_cast<uint16_t>(static_cast<uint16_t>(last_sent_) - reply.field);
-    if (behind >= last_sent_ - last_ack_) continue;
-    uint64_t acked = last_sent_ - behind;
+    TftpWindow::Ack moved = window_->OnAck(reply.field);
+    if (moved == TftpWindow::Ack::kIgnored) continue;
     timeouts_ = 0;
-    if (acked < last_sent_) resent_ += static_cast<int>(last_sent_ - acked);
-    last_ack_ = acked;
-    if (acked == final_block_) return kAckFinal;
-    return kAckAll;
+    return moved == TftpWindow::Ack::kFinal ? kAckFinal : kAckAll;
   }
 }
 
 bool Transfer::SendWindow() {
-  uint64_t first = last_ack_ + 1;
-  uint64_t last = std::min(last_ack_ + static_cast<uint64_t>(options_.window), final_block_);
+  uint64_t first = window_->First();
+  uint64_t last = window_->Last();
   size_t count = static_cast<size_t>(last - first + 1);
-  std::vector<iovec>& iov = iov_;
-  std::vector<mmsghdr>& messages = messages_;
-  if (!source_.Load(first, last, block_size_)) {
+  auto block_size = static_cast<size_t>(options_.block_size);
+  if (!source_.Load(first, last, block_size)) {
     WriteLog("File Read Error\n", 0);
     return false;
   }
+  uint64_t final_length = 0;
   for (size_t i = 0; i < count; ++i) {
     uint64_t block = first + i;
-    const uint8_t* data = nullptr;
-    size_t length = 0;
-    source_.Block(block, block_size_, data, length);
-    if (block == final_block_) last_block_length_ = length;
-    TftpPutDataHeader(&headers_[i * 4], static_cast<uint16_t>(block));
-    iov[i * 2] = {&headers_[i * 4], 4};
-    iov[i * 2 + 1] = {const_cast<uint8_t*>(data), length};
-    messages[i] = {};
-    messages[i].msg_hdr.msg_iov = &iov[i * 2];
-    messages[i].msg_hdr.msg_iovlen = 2;
+    TftpDataPacket& packet = packets_[i];
+    source_.Block(block, block_size, packet.payload, packet.length);
+    if (block == window_->FinalBlock()) final_length = packet.length;
+    TftpPutDataHeader(packet.header, static_cast<uint16_t>(block));
   }
-  size_t sent = 0;
-  while (sent < count) {
-    int n = ::sendmmsg(slot_.fd, &messages[sent], static_cast<unsigned>(count - sent), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      WriteLogF(0, "Send error: sentsize = %d, WSA %d", n, errno);
-      return false;
-    }
-    sent += static_cast<size_t>(n);
+  if (!io_.SendData(packets_.data(), count)) {
+    WriteLogF(0, "Send error: sentsize = %d, WSA %d", -1, errno);
+    return false;
   }
-  last_sent_ = last;
+  window_->Sent(final_length);
   slot_.last_activity.store(SteadyNowMs());
   return true;
 }
 
 void Transfer::Complete() {
-  std::string lower = Lower(path_);
+  std::string lower = LowerCase(path_);
   int resent_total = 0;
   int64_t start = 0;
   {
     std::lock_guard<std::mutex> lock(slot_.mutex);
-    slot_.resent += resent_;
+    slot_.resent += window_->Resent();
     resent_total = slot_.resent;
     start = slot_.start_time;
   }
@@ -429,6 +299,7 @@ void Transfer::Complete() {
 // False when the transfer ends here, quietly when the client aborts after learning the size.
 bool Transfer::SendOack() {
   expecting_abort_ = options_.tsize && !options_.blksize;
+  oack_out_ = true;
   std::string oack = TftpBuildOack(options_, source_.Size());
   if (view_.log_level >= 2) WriteLog("Option Acknowlegement\n", 0);
   for (;;) {
@@ -447,6 +318,7 @@ bool Transfer::SendOack() {
     }
   }
   expecting_abort_ = false;
+  oack_out_ = false;
   return true;
 }
 
@@ -458,6 +330,13 @@ bool Transfer::SendFile() {
       return false;
     }
     if (rounds % kRoundsPerReport == 0) Progress(false);
+    // Disk reads for the next window happen while the client works on this one; a read
+    // error is met again, and reported, when that window is sent.
+    uint64_t next = window_->Last() + 1;
+    if (next <= window_->FinalBlock()) {
+      source_.Load(next, std::min(next + options_.window - 1, window_->FinalBlock()),
+                   static_cast<size_t>(options_.block_size));
+    }
     int result = WaitAck();
     if (result == kAckFinal) return true;
     if (result == kAckTimeout) {
@@ -466,7 +345,7 @@ bool Transfer::SendFile() {
         return false;
       }
       // Nothing came back for the window: it goes again from the last block acknowledged.
-      resent_ += static_cast<int>(last_sent_ - last_ack_);
+      window_->OnTimeout();
     } else if (result != kAckAll) {
       return false;
     }
@@ -475,12 +354,9 @@ bool Transfer::SendFile() {
 
 void Transfer::Serve(const uint8_t* bytes, size_t length) {
   if (view_.log_level >= 2) WriteLog("Connect attempt\n", 0);
-  if (::connect(slot_.fd, reinterpret_cast<const sockaddr*>(&client_), sizeof client_) != 0) {
+  if (!io_.Connect(client_)) {
     SendError(kTftpErrOther, "Connect Failed", false, 0);
     return;
-  }
-  uint8_t stray[kTftpMaxRequest];
-  while (::recv(slot_.fd, stray, sizeof stray, MSG_DONTWAIT) >= 0) {
   }
   TftpRequest request = TftpParseRequest(bytes, length);
   if (request.opcode == kTftpError) {
@@ -502,18 +378,16 @@ void Transfer::Serve(const uint8_t* bytes, size_t length) {
       Complete();
     } else {
       std::lock_guard<std::mutex> lock(slot_.mutex);
-      slot_.resent += resent_;
+      slot_.resent += window_->Resent();
     }
   }
-  sockaddr none{};
-  none.sa_family = AF_UNSPEC;
-  ::connect(slot_.fd, &none, sizeof none);
+  io_.Disconnect();
 }
 
 }  // namespace
 
-void TftpServeRequest(TftpServer& server, TftpSlot& slot, const uint8_t* request, size_t length,
-                      const sockaddr_in& sender) {
-  Transfer transfer(server, slot, sender);
+void TftpServeRequest(TftpServer& server, TftpSlot& slot, TftpTransferIo& io, const uint8_t* request,
+                      size_t length, const sockaddr_in& sender) {
+  Transfer transfer(server, slot, io, sender);
   transfer.Serve(request, length);
 }

@@ -1,6 +1,7 @@
 // What the core says to the operator: title, status line, boxes, menu states and panel
-// changes. Core code never touches HTTP or HTML; the web console and the headless console
-// implement this.
+// changes, and which console is in use. This is the interface's one home: every subsystem
+// speaks to it, so it sits below them all. Core code never touches HTTP or HTML; the web
+// console (src/console) and the headless console (foundation) implement it.
 #pragma once
 
 #include <string>

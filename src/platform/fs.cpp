@@ -11,7 +11,6 @@
 #include <cstdlib>
 
 namespace fs {
-namespace {
 
 std::vector<std::string> SplitComponents(const std::string& text) {
   std::vector<std::string> parts;
@@ -27,6 +26,8 @@ std::vector<std::string> SplitComponents(const std::string& text) {
   if (!part.empty()) parts.push_back(part);
   return parts;
 }
+
+namespace {
 
 bool LstatExists(const std::string& path) {
   struct stat st;

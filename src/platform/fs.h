@@ -13,6 +13,9 @@ namespace fs {
 // that matches it ignoring case. Components below a missing folder stay as given.
 std::string Resolve(const std::string& text);
 
+// The names of a path text between its separators (`\` or `/`); empty names are dropped.
+std::vector<std::string> SplitComponents(const std::string& text);
+
 // Resolves `text` (from a client, a device, a record or a file) below `base`. Refuses, with
 // nothing, an absolute path, a drive letter, any `..` component, or a result that a symbolic
 // link takes outside `base`. An empty text gives `base` itself.

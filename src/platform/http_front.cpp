@@ -74,7 +74,24 @@ MHD_Response* BuildResponse(HttpResponse& r) {
   return MHD_create_response_from_buffer(r.body.size(), r.body.data(), MHD_RESPMEM_MUST_COPY);
 }
 
+void AddHeaders(MHD_Response* response, const HttpResponse& r) {
+  if (!r.content_type.empty()) MHD_add_response_header(response, "Content-Type", r.content_type.c_str());
+  for (const auto& [name, value] : r.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
+}
+
 }  // namespace
+
+class HttpPrepared {
+ public:
+  explicit HttpPrepared(MHD_Response* response) : response_(response) {}
+  ~HttpPrepared() { MHD_destroy_response(response_); }
+  HttpPrepared(const HttpPrepared&) = delete;
+  HttpPrepared& operator=(const HttpPrepared&) = delete;
+  MHD_Response* Get() const { return response_; }
+
+ private:
+  MHD_Response* response_;
+};
 
 struct HttpFront::Impl {
   static MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const char* method,
@@ -86,7 +103,7 @@ struct HttpFront::Impl {
       return MHD_YES;
     }
     if (*upload_size > 0) {
-      if (upload->body.size() + *upload_size > front->max_body_) {
+      if (upload->body.size() + *upload_size > front->options_.max_body) {
         upload->too_large = true;
       } else {
         upload->body.append(upload_data, *upload_size);
@@ -116,14 +133,12 @@ struct HttpFront::Impl {
       }
       reply = handler ? (*handler)(request) : HttpResponse::Text(404, "Not found\n");
     }
-    int status = reply.status;
-    std::string content_type = reply.content_type;
-    auto headers = reply.headers;
+    auto status = static_cast<unsigned>(reply.status);
+    if (reply.prepared) return MHD_queue_response(connection, status, reply.prepared->Get());
     MHD_Response* response = BuildResponse(reply);
     if (response == nullptr) return MHD_NO;
-    if (!content_type.empty()) MHD_add_response_header(response, "Content-Type", content_type.c_str());
-    for (const auto& [name, value] : headers) MHD_add_response_header(response, name.c_str(), value.c_str());
-    MHD_Result result = MHD_queue_response(connection, static_cast<unsigned>(status), response);
+    AddHeaders(response, reply);
+    MHD_Result result = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     return result;
   }
@@ -141,12 +156,22 @@ HttpResponse HttpResponse::Text(int status, std::string text) {
   return r;
 }
 
-HttpFront::HttpFront(std::string address, uint16_t port, size_t max_body)
-    : address_(std::move(address)), port_(port), max_body_(max_body) {}
+HttpFront::HttpFront(std::string address, uint16_t port, HttpFrontOptions options)
+    : address_(std::move(address)), port_(port), options_(options) {}
+
+std::shared_ptr<const HttpPrepared> HttpFront::Prepare(const HttpResponse& response) {
+  if (response.stream || response.file_fd >= 0) return nullptr;
+  HttpResponse copy = response;
+  MHD_Response* built = BuildResponse(copy);
+  if (built == nullptr) return nullptr;
+  AddHeaders(built, response);
+  return std::make_shared<const HttpPrepared>(built);
+}
 
 HttpFront::~HttpFront() {
-  RequestStop();
-  Join(std::chrono::seconds(5));
+  // The handlers belong to this object: it goes only once none can run any more.
+  while (!Join(std::chrono::seconds(1))) {
+  }
 }
 
 void HttpFront::Handle(const std::string& prefix, HttpHandler handler) {
@@ -154,8 +179,8 @@ void HttpFront::Handle(const std::string& prefix, HttpHandler handler) {
 }
 
 bool HttpFront::Start() {
-  std::lock_guard<std::mutex> lock(stop_mutex_);
-  if (daemon_ != nullptr) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (daemon_ != nullptr || stopper_.joinable()) return false;
   error_.clear();
   sockaddr_in where{};
   where.sin_family = AF_INET;
@@ -165,12 +190,25 @@ bool HttpFront::Start() {
     return false;
   }
   stopping_.store(false);
-  unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
-                   MHD_ALLOW_SUSPEND_RESUME;
-  MHD_Daemon* daemon = MHD_start_daemon(
-      flags, port_, nullptr, nullptr, &Impl::Answer, this, MHD_OPTION_SOCK_ADDR, &where,
-      MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed, nullptr, MHD_OPTION_CONNECTION_TIMEOUT,
-      static_cast<unsigned>(120), MHD_OPTION_END);
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD;
+  if (options_.threads == 0) {
+    flags |= MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL;
+  } else {
+    flags |= MHD_USE_EPOLL | MHD_USE_TURBO;
+  }
+  std::vector<MHD_OptionItem> settings = {
+      {MHD_OPTION_SOCK_ADDR, 0, &where},
+      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Impl::Completed), nullptr},
+      {MHD_OPTION_CONNECTION_TIMEOUT, options_.idle_timeout_seconds, nullptr},
+  };
+  if (options_.threads > 1) settings.push_back({MHD_OPTION_THREAD_POOL_SIZE, options_.threads, nullptr});
+  if (options_.connection_limit > 0) settings.push_back({MHD_OPTION_CONNECTION_LIMIT, options_.connection_limit, nullptr});
+  if (options_.per_address_limit > 0) {
+    settings.push_back({MHD_OPTION_PER_IP_CONNECTION_LIMIT, options_.per_address_limit, nullptr});
+  }
+  settings.push_back({MHD_OPTION_END, 0, nullptr});
+  MHD_Daemon* daemon = MHD_start_daemon(flags, port_, nullptr, nullptr, &Impl::Answer, this, MHD_OPTION_ARRAY,
+                                        settings.data(), MHD_OPTION_END);
   if (daemon == nullptr) {
     error_ = "cannot listen on " + address_ + ":" + std::to_string(port_) + ": " + std::strerror(errno);
     return false;
@@ -181,14 +219,36 @@ bool HttpFront::Start() {
   return true;
 }
 
-void HttpFront::RequestStop() { stopping_.store(true); }
-
-bool HttpFront::Join(std::chrono::milliseconds) {
-  std::lock_guard<std::mutex> lock(stop_mutex_);
-  if (daemon_ == nullptr) return true;
+// The daemon is stopped on a thread of its own, since stopping waits for every handler and
+// stream that still runs; Join waits for that thread only as long as it is told to.
+void HttpFront::RequestStop() {
+  std::lock_guard<std::mutex> lock(mutex_);
   stopping_.store(true);
-  // Connection threads end once their handler or stream returns; streams check Stopping().
-  MHD_stop_daemon(static_cast<MHD_Daemon*>(daemon_));
+  if (daemon_ == nullptr) return;
+  auto* daemon = static_cast<MHD_Daemon*>(daemon_);
   daemon_ = nullptr;
+  std::promise<void> done;
+  stopped_ = done.get_future().share();
+  stopper_ = std::thread([daemon, done = std::move(done)]() mutable {
+    MHD_stop_daemon(daemon);
+    done.set_value();
+  });
+}
+
+bool HttpFront::Join(std::chrono::milliseconds timeout) {
+  RequestStop();
+  std::shared_future<void> stopped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stopper_.joinable()) return true;
+    stopped = stopped_;
+  }
+  if (stopped.wait_for(timeout) != std::future_status::ready) return false;
+  std::thread stopper;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopper = std::move(stopper_);
+  }
+  if (stopper.joinable()) stopper.join();
   return true;
 }

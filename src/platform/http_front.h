@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,10 +27,16 @@ struct HttpRequest {
   std::string client_address;                 // dotted IPv4 (or IPv6 text) of the peer
 };
 
+// A response whose body and headers are fixed, built once and queued for every request that
+// answers with it (a cached boot file). Made by HttpFront::Prepare; immutable, any thread.
+class HttpPrepared;
+
 struct HttpResponse {
   int status = 200;
   std::string content_type = "text/plain; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> headers;
+  // When set, the prepared response is sent with `status` and every other field is ignored.
+  std::shared_ptr<const HttpPrepared> prepared;
   // One of the four bodies: `stream` when set, else `file_fd` when >= 0, else `shared_body`
   // when set, else `body`.
   std::string body;
@@ -45,12 +53,26 @@ struct HttpResponse {
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
+struct HttpFrontOptions {
+  size_t max_body = 16 * 1024 * 1024;  // larger bodies are refused with 413 before the handler
+  // 0: a thread per connection, so a handler or stream may block (the console's event
+  // stream). Otherwise this many threads serve every connection through epoll; handlers and
+  // streams must then answer at once.
+  unsigned threads = 0;
+  unsigned connection_limit = 0;    // open connections at once; 0 leaves the library's limit
+  unsigned per_address_limit = 0;   // open connections of one client address; 0 none
+  unsigned idle_timeout_seconds = 120;  // a connection silent this long is closed
+};
+
 class HttpFront : public Service {
  public:
-  // `port` 0 takes a free port (see Port() after Start). Bodies above `max_body` bytes are
-  // refused with 413 before the handler runs.
-  HttpFront(std::string address, uint16_t port, size_t max_body = 16 * 1024 * 1024);
+  // `port` 0 takes a free port (see Port() after Start).
+  HttpFront(std::string address, uint16_t port, HttpFrontOptions options = {});
   ~HttpFront() override;
+
+  // Builds `response` (a `body` or `shared_body` with its headers) once for many requests;
+  // null when it cannot be built. Prepared responses may outlive the front.
+  static std::shared_ptr<const HttpPrepared> Prepare(const HttpResponse& response);
 
   // Handlers are registered before Start; the longest matching prefix serves a request, and a
   // path no prefix matches gets 404.
@@ -71,12 +93,14 @@ class HttpFront : public Service {
  private:
   std::string address_;
   uint16_t port_;
-  size_t max_body_;
+  HttpFrontOptions options_;
   std::vector<std::pair<std::string, HttpHandler>> handlers_;
   std::atomic<bool> stopping_{false};
   std::string error_;
+  std::mutex mutex_;  // the daemon and its stopper
   void* daemon_ = nullptr;
-  std::mutex stop_mutex_;
+  std::thread stopper_;
+  std::shared_future<void> stopped_;
 
   friend struct Impl;
 };

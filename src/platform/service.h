@@ -6,7 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <future>
-#include <string>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 class Service {
@@ -20,7 +21,11 @@ class Service {
   virtual bool Join(std::chrono::milliseconds timeout) = 0;
 };
 
-// A Service made of one thread running `body(stop_flag)` until it returns.
+// A Service made of one thread running `body(stop_flag)` until it returns. The thread owns
+// the body, the stop flag and the running flag (shared with the worker), so a thread that
+// outlives its WorkerThread (Join timed out, then the worker was destroyed) reads nothing
+// freed. The body must itself not read objects that may go before it ends. Join may be
+// called from several threads at once.
 class WorkerThread : public Service {
  public:
   explicit WorkerThread(std::function<void(const std::atomic<bool>&)> body);
@@ -28,12 +33,16 @@ class WorkerThread : public Service {
   bool Start() override;
   void RequestStop() override;
   bool Join(std::chrono::milliseconds timeout) override;
-  bool Running() const { return running_.load(); }
+  bool Running() const;
 
  private:
-  std::function<void(const std::atomic<bool>&)> body_;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> running_{false};
+  struct Shared {
+    std::function<void(const std::atomic<bool>&)> body;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> running{false};
+  };
+  std::shared_ptr<Shared> shared_;
+  std::mutex mutex_;  // guards thread_ and done_; never held while waiting or joining
   std::thread thread_;
-  std::future<void> done_;
+  std::shared_future<void> done_;
 };

@@ -5,17 +5,13 @@
 #include <atomic>
 #include <string>
 
-enum ServerMode { kModePxe = 0, kModeChromebook = 1, kModeApple = 2 };
-
 struct ProcessState {
   std::string server_folder;    // working directory at start, never changed
   std::string override_folder;  // "...\MERVO_override\" or empty when absent
   std::string version_text;     // first 63 bytes of "config\Version.txt"
   bool minimal_title = false;   // "-minimaltitle"
   bool headless = false;        // --headless: no console pages
-  std::atomic<int> active_server{kModePxe};
   std::atomic<bool> stop{false};
-  std::atomic<bool> sockets_enabled{false};
   std::atomic<int> log_level{1};
 };
 

@@ -312,19 +312,28 @@ TEST_F(DispatcherTest, LabelRequestsStayInsideTheOverrideFolder) {
 
 TEST_F(DispatcherTest, FileCopyMakesTheFolderAndRefusesEscapes) {
   WriteFile("MERVO_override/logs/a.log", "log bytes");
-  EXPECT_EQ(Run(HB_FILE_OP, Buffer("SN1", "COPYFILE\r\nlogs\\a.log\r\nbackup\\new\\a.log\r\n\0"s)),
+  EXPECT_EQ(Run(HB_FILE_OP, Buffer("SN1", "COPYFILE\r\nlogs\\a.log\r\nlogs\\new\\a.log\r\n\0"s)),
             Replies{"1"});
-  EXPECT_EQ(ReadFile("backup/new/a.log"), "log bytes");
+  EXPECT_EQ(ReadFile("logs/new/a.log"), "log bytes");
 
   Fresh();
-  Run(HB_FILE_OP, Buffer("SN1", "COPYFILE\nlogs\\missing.log\nbackup\\m.log\0"s));
+  Run(HB_FILE_OP, Buffer("SN1", "COPYFILE\nlogs\\missing.log\nlogs\\m.log\0"s));
   EXPECT_NE(Log().find("COPYFILE error 2\n"), std::string::npos);
 
-  Fresh();
-  WriteFile("MERVO_override/logs/a.log", "log bytes");
-  Run(HB_FILE_OP, Buffer("SN1", "COPYFILE\nlogs\\a.log\n..\\..\\outside.log\0"s));
-  EXPECT_NE(Log().find("COPYFILE refused"), std::string::npos);
-  EXPECT_FALSE(fs::Exists(folder_ + "/../outside.log"));
+  struct Refused {
+    const char* destination;
+    const char* file;  // below the server folder
+  } refused[] = {
+      {"..\\..\\outside.log", "../outside.log"},
+      {"config\\hosts.ini", "config/hosts.ini"},
+      {"TFTP\\x64\\pxeboot.n12", "TFTP/x64/pxeboot.n12"},
+  };
+  for (const Refused& r : refused) {
+    Fresh();
+    EXPECT_EQ(Run(HB_FILE_OP, Buffer("SN1", "COPYFILE\nlogs\\a.log\n"s + r.destination + '\0')), Replies{"1"});
+    EXPECT_NE(Log().find("COPYFILE refused: logs\\a.log -> "s + r.destination + "\n"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::Exists(folder_ + "/" + r.file)) << r.destination;
+  }
 }
 
 TEST_F(DispatcherTest, SnapshotFromUnknownClientGetsNoReply) {

@@ -1,16 +1,14 @@
 // The pure reading and building of command data, reply texts and the status line.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "clientlink/command_texts.h"
 #include "clientlink/commands.h"
 #include "clientlink/intake_parse.h"
 #include "clientlink/status_line.h"
-#include "platform/clock.h"
 #include "support/scripted_console.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -210,20 +208,21 @@ TEST(StatusLine, JoinsNonEmptyPartsAndAddsChromebook) {
 
 TEST(StatusLine, SessionStatusReachesTheConsoleAndTitle) {
   Console& previous = GetConsole();
-  ScriptedConsole console;
+  // The drawing thread lives as long as the process, so the console it draws on does too.
+  static ScriptedConsole& console = *new ScriptedConsole;
   SetConsole(&console);
   SetSessionProcessing(HB_DATABASE_UPLOAD, 12061);
   RefreshStatusLine();
-  int64_t end = SteadyNowMs() + 2000;
-  while (console.Status() != "Processing HB_DATABASE_UPLOAD on port 12061" && SteadyNowMs() < end) ::usleep(10000);
-  EXPECT_EQ(console.Status(), "Processing HB_DATABASE_UPLOAD on port 12061");
-  EXPECT_NE(console.Title().find("HBserver"), std::string::npos);
+  EXPECT_TRUE(WaitUntil([] {
+    return console.Status() == "Processing HB_DATABASE_UPLOAD on port 12061" &&
+           console.Title().find("HBserver") != std::string::npos;
+  })) << console.Status() << " / " << console.Title();
   SetSessionReady(12099);
   EXPECT_EQ(SessionStatus(), "HB Ready 12099");
   SetSessionProcessing(-5, 12000);
   EXPECT_EQ(SessionStatus(), "Processing ???             on port 12000");
   RefreshStatusLine();
-  ::usleep(200000);  // the drawer must be done with this console before it goes
+  EXPECT_TRUE(WaitUntil([] { return console.Status() == "Processing ???             on port 12000"; }));
   SetConsole(&previous);
 }
 

@@ -1,11 +1,10 @@
 // The client link of the real server, started headless with its waits scaled down, talked
-// to by hbclient and by test clients on loopback. Each test has its own 40 ports, so that
-// tests may run side by side.
+// to by hbclient and by test clients on loopback. Each server has its own 40 test ports, so
+// that tests may run side by side.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,11 +12,11 @@
 #include <thread>
 
 #include "clientlink/link_client.h"
-#include "clientlink/ping.h"
 #include "clientlink/socket_table.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/process.h"
+#include "support/server_process.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -27,55 +26,25 @@ using Replies = std::vector<std::string>;
 class LinkServerTest : public TempFolderTest {
  protected:
   void TearDown() override {
-    Stop();
+    if (server_) {
+      EXPECT_EQ(server_->Stop(SIGTERM), 1);
+    }
+    server_.reset();
     TempFolderTest::TearDown();
   }
 
-  // Starts the server on ports `first_port` to `first_port` + 39 and waits until it accepts.
-  void Start(int first_port, int log_level = 1) {
-    port_ = first_port;
+  // Starts the server on its own 40 ports (Port(0) to Port(39)) and waits until it accepts.
+  void Start(int log_level = 1) {
     WriteFile("HBserver/config/HBServer.ini", "[PXE_CONFIG]\nHBSERVER_LOGLEVEL = " + std::to_string(log_level) + "\n");
     WriteFile("HBserver/HBPXEwin.hb", "HB server configured");
-    std::string binary = std::string(HB_BINARY_DIR) + "/src/hbserver";
-    std::string folder = folder_ + "/HBserver";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setenv("HB_SLEEP_SCALE", "0.1", 1);
-      ::setenv("HB_CLIENTLINK_PORT", std::to_string(first_port).c_str(), 1);
-      ::execl(binary.c_str(), binary.c_str(), "--headless", "--folder", folder.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ASSERT_GT(pid_, 0);
+    server_ = std::make_unique<ServerProcess>(folder_ + "/HBserver");
+    ASSERT_TRUE(server_->Started());
     ASSERT_TRUE(WaitForLog("Enabling HBserver sockets\n", 20000)) << Log();
   }
 
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    int64_t end = SteadyNowMs() + 10000;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (SteadyNowMs() > end) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        ADD_FAILURE() << "server did not stop";
-        break;
-      }
-      ::usleep(20000);
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-    pid_ = -1;
-  }
-
-  std::string Log() { return ReadFile("HBserver/HBserver.log"); }
-  bool WaitForLog(const std::string& text, int64_t ms) {
-    int64_t end = SteadyNowMs() + ms;
-    while (SteadyNowMs() < end) {
-      if (Log().find(text) != std::string::npos) return true;
-      ::usleep(20000);
-    }
-    return false;
-  }
+  int Port(int index) const { return server_->LinkPort() + index; }
+  std::string Log() { return server_->Log(); }
+  bool WaitForLog(const std::string& text, int64_t ms) { return server_->WaitForLog(text, ms); }
 
   static std::string Text(const std::string& t) { return std::string(t.c_str(), t.size() + 1); }
   static std::vector<std::string> Buffer(const std::string& key, const std::string& data) {
@@ -103,7 +72,7 @@ class LinkServerTest : public TempFolderTest {
   // Runs hbclient with `args`; its standard output, and its exit code in `code`.
   std::string Hbclient(const std::vector<std::string>& args, int& code) {
     std::vector<std::string> argv = {std::string(HB_BINARY_DIR) + "/tools/hbclient/hbclient", "--port",
-                                     std::to_string(port_)};
+                                     std::to_string(Port(0))};
     argv.insert(argv.end(), args.begin(), args.end());
     std::string out = folder_ + "/hbclient.out";
     SpawnResult r = RunProcess(argv, 20000, out);
@@ -111,34 +80,37 @@ class LinkServerTest : public TempFolderTest {
     return ReadFile("hbclient.out");
   }
 
-  pid_t pid_ = -1;
-  int port_ = 0;
+  std::unique_ptr<ServerProcess> server_;
 };
 
 TEST_F(LinkServerTest, HbclientPingTimeAndProtocol) {
-  Start(12100);
+  Start();
   int code = -1;
   EXPECT_EQ(Hbclient({"ping"}, code), "1\n");
   EXPECT_EQ(code, 0);
-  // A session that carried a ping ends quietly below level 2.
-  ::usleep(300000);
-  EXPECT_EQ(Log().find("CMD over... reset loop and beg\n"), std::string::npos);
   std::string time = Hbclient({"time"}, code);
   unsigned high = 0, low = 0;
   int bias = 0;
   EXPECT_EQ(std::sscanf(time.c_str(), "%x %x %d", &high, &low, &bias), 3) << time;
+  // A session that carried a ping ends quietly below level 2. Both sessions came to the
+  // same port, whose one thread ended the first before it took the second: once the
+  // second's end is logged, the first's would be there too.
+  const std::string session_end = "CMD over... reset loop and beg\n";
+  ASSERT_TRUE(WaitForLog(session_end, 5000)) << Log();
+  std::string log = Log();
+  EXPECT_EQ(log.find(session_end), log.rfind(session_end)) << log;
   EXPECT_EQ(Hbclient({"protocol"}, code), "5.0  > 14.2.0.b\n");
   EXPECT_EQ(Hbclient({"555"}, code), "10\n");
   EXPECT_EQ(Hbclient({"dbupload", "SN1", "record"}, code), "1\n0000\n");
   EXPECT_NE(Hbclient({"--help"}, code).find("HB_GET_DRIVER_LIST"), std::string::npos);
   EXPECT_EQ(code, 0);
   // Level 1: the upload's command line, but none for the frequent ping.
-  EXPECT_NE(Log().find("]  200 - HB_DATABASE_UPLOAD on port 12100\n"), std::string::npos);
+  EXPECT_NE(Log().find("]  200 - HB_DATABASE_UPLOAD on port " + std::to_string(Port(0)) + "\n"), std::string::npos);
   EXPECT_EQ(Log().find("100 - HB_PING"), std::string::npos);
 }
 
 TEST_F(LinkServerTest, EveryCommandAnswersWithItsReplyCodes) {
-  Start(12140);
+  Start();
   std::string devices = Text("[GENERAL]\nCOUNT = 1\nINJECT_TYPE = 0\n[DEVICES]\nHWID_00 = \"PCI\\X\"\n");
   std::string list = "[GENERAL]\nCOUNT      = 1\n\n\n[DEVICES]\nHWID_00    = \"PCI\\X\"\nDRIVER_00  = \"\"\n\n";
   std::string data = Text("data");
@@ -176,10 +148,10 @@ TEST_F(LinkServerTest, EveryCommandAnswersWithItsReplyCodes) {
       {221, {Text("SN1"), Text("f"), Text("t"), Text("1"), Text("D1")}, {"1"}},
       {222, Buffer("SN1", data), {"1"}},
   };
-  int port = 12140;
+  int index = 0;
   for (const Case& c : cases) {
-    EXPECT_EQ(Exchange(port, c.command, c.messages, c.replies.size()), c.replies) << c.command;
-    port = port == 12179 ? 12140 : port + 1;
+    EXPECT_EQ(Exchange(Port(index), c.command, c.messages, c.replies.size()), c.replies) << c.command;
+    index = (index + 1) % 40;
   }
   std::string log = Log();
   EXPECT_NE(log.find("]  555 - ??? on port "), std::string::npos);
@@ -187,16 +159,16 @@ TEST_F(LinkServerTest, EveryCommandAnswersWithItsReplyCodes) {
 }
 
 TEST_F(LinkServerTest, LevelTwoLogsFrequentCommandsAndTheirSessionEnd) {
-  Start(12340, 2);
-  EXPECT_EQ(Exchange(12340, 100, {}, 1), Replies{"1"});
-  EXPECT_TRUE(WaitForLog("]  100 - HB_PING on port 12340\n", 5000)) << Log();
+  Start(2);
+  EXPECT_EQ(Exchange(Port(0), 100, {}, 1), Replies{"1"});
+  EXPECT_TRUE(WaitForLog("]  100 - HB_PING on port " + std::to_string(Port(0)) + "\n", 5000)) << Log();
   EXPECT_TRUE(WaitForLog("CMD over... reset loop and beg\n", 5000));
 }
 
 TEST_F(LinkServerTest, CommandsChainWith501AndEndWithAnythingElse) {
-  Start(12180);
+  Start();
   LinkClient client;
-  ASSERT_TRUE(client.Connect("127.0.0.1", 12180));
+  ASSERT_TRUE(client.Connect("127.0.0.1", Port(0)));
   client.SendNumber(100);
   EXPECT_EQ(client.ReceiveText().value_or("none"), "1");
   client.SendNumber(501);
@@ -210,7 +182,7 @@ TEST_F(LinkServerTest, CommandsChainWith501AndEndWithAnythingElse) {
   client.SendNumber(500);
   EXPECT_TRUE(client.WaitForClose(5000));
 
-  ASSERT_TRUE(client.Connect("127.0.0.1", 12180));
+  ASSERT_TRUE(client.Connect("127.0.0.1", Port(0)));
   client.SendNumber(100);
   EXPECT_EQ(client.ReceiveText().value_or("none"), "1");
   client.SendNumber(502);  // not 501: the session ends
@@ -218,15 +190,15 @@ TEST_F(LinkServerTest, CommandsChainWith501AndEndWithAnythingElse) {
 }
 
 TEST_F(LinkServerTest, MalformedHeaderAndMidPayloadDisconnectEndOnlyTheirSession) {
-  Start(12220);
+  Start();
   LinkClient bad;
-  ASSERT_TRUE(bad.Connect("127.0.0.1", 12220));
+  ASSERT_TRUE(bad.Connect("127.0.0.1", Port(0)));
   bad.SendRaw("zz    junk");
   EXPECT_TRUE(bad.WaitForClose(5000));
   EXPECT_TRUE(WaitForLog("** Listen(): bad size header \"zz    \"\n", 5000));
 
   LinkClient cut;
-  ASSERT_TRUE(cut.Connect("127.0.0.1", 12221));
+  ASSERT_TRUE(cut.Connect("127.0.0.1", Port(1)));
   cut.SendNumber(200);
   cut.SendText("CUT1");
   cut.SendText("100");
@@ -236,13 +208,13 @@ TEST_F(LinkServerTest, MalformedHeaderAndMidPayloadDisconnectEndOnlyTheirSession
   EXPECT_TRUE(WaitForLog("Sock_GetGenericBuffer - Socket error on receiving Generic Buffer\n", 5000));
 
   // Both ports serve the next client.
-  EXPECT_EQ(Exchange(12220, 100, {}, 1), Replies{"1"});
-  EXPECT_EQ(Exchange(12221, 100, {}, 1), Replies{"1"});
+  EXPECT_EQ(Exchange(Port(0), 100, {}, 1), Replies{"1"});
+  EXPECT_EQ(Exchange(Port(1), 100, {}, 1), Replies{"1"});
   EXPECT_EQ(Log().find("item of CUT1"), std::string::npos);
 }
 
 TEST_F(LinkServerTest, FortyClientsAtOnceLoseNothing) {
-  Start(12260);
+  Start();
   std::atomic<int> good{0};
   std::vector<std::thread> clients;
   for (int i = 0; i < 40; ++i) {
@@ -250,7 +222,7 @@ TEST_F(LinkServerTest, FortyClientsAtOnceLoseNothing) {
       std::string key = "SN" + std::to_string(i);
       std::string record = "RECORD " + key + " " + std::string(5000 + i, static_cast<char>('a' + i % 26));
       LinkClient client;
-      if (!client.Connect("127.0.0.1", 12260 + i, 10000)) return;
+      if (!client.Connect("127.0.0.1", Port(i), 10000)) return;
       client.SendNumber(200);
       for (const std::string& m : Buffer(key, Text(record))) client.Send(m);
       bool ok = client.ReceiveText(10000) == std::optional<std::string>("1") &&
@@ -273,14 +245,14 @@ TEST_F(LinkServerTest, FortyClientsAtOnceLoseNothing) {
               std::string::npos)
         << key;
     EXPECT_NE(log.find(record), std::string::npos) << key;
-    EXPECT_NE(log.find("200 - HB_DATABASE_UPLOAD on port " + std::to_string(12260 + i) + "\n"), std::string::npos);
+    EXPECT_NE(log.find("200 - HB_DATABASE_UPLOAD on port " + std::to_string(Port(i)) + "\n"), std::string::npos);
   }
 }
 
 TEST_F(LinkServerTest, PortIsRefusedWhileServedAndAStuckSessionIsCut) {
-  Start(12300);
+  Start();
   LinkClient holder;
-  ASSERT_TRUE(holder.Connect("127.0.0.1", 12300));
+  ASSERT_TRUE(holder.Connect("127.0.0.1", Port(0)));
   holder.SendNumber(100);
   ASSERT_EQ(holder.ReceiveText().value_or("none"), "1");
 
@@ -288,7 +260,7 @@ TEST_F(LinkServerTest, PortIsRefusedWhileServedAndAStuckSessionIsCut) {
   int probe = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in to{};
   to.sin_family = AF_INET;
-  to.sin_port = htons(12300);
+  to.sin_port = htons(static_cast<uint16_t>(Port(0)));
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   EXPECT_NE(::connect(probe, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
   ::close(probe);
@@ -297,27 +269,55 @@ TEST_F(LinkServerTest, PortIsRefusedWhileServedAndAStuckSessionIsCut) {
   int64_t start = SteadyNowMs();
   EXPECT_TRUE(holder.WaitForClose(15000));
   EXPECT_GE(SteadyNowMs() - start, 2000);
-  EXPECT_TRUE(WaitForLog("SocketMaster - Port 12300 stuck for ", 5000));
-  EXPECT_EQ(Exchange(12300, 900, {}, 1), Replies{"5.0  > 14.2.0.b"});
+  EXPECT_TRUE(WaitForLog("SocketMaster - Port " + std::to_string(Port(0)) + " stuck for ", 5000));
+  EXPECT_EQ(Exchange(Port(0), 900, {}, 1), Replies{"5.0  > 14.2.0.b"});
 }
 
-// Echo needs an ICMP datagram socket (ping_group_range) or a raw one (CAP_NET_RAW).
-bool IcmpAvailable() {
-  for (int type : {SOCK_DGRAM, SOCK_RAW}) {
-    int fd = ::socket(AF_INET, type, IPPROTO_ICMP);
-    if (fd >= 0) {
-      ::close(fd);
-      return true;
-    }
+TEST_F(LinkServerTest, ServersStartedTogetherEachServeTheirOwnLoopbackPorts) {
+  Start();
+  WriteFile("Second/HBPXEwin.hb", "HB server configured");
+  ServerProcess second(folder_ + "/Second");
+  ASSERT_TRUE(second.WaitForLog("Enabling HBserver sockets\n")) << second.Log();
+  EXPECT_NE(second.LinkPort(), Port(0));
+  for (int port : {Port(0), Port(39), second.LinkPort(), second.LinkPort() + 39}) {
+    EXPECT_EQ(Exchange(port, 900, {}, 1), Replies{"5.0  > 14.2.0.b"}) << port;
   }
-  return false;
+  EXPECT_NE(Log().find("Starting thread for 127.0.0.1 port " + std::to_string(Port(0)) + "\n"), std::string::npos);
+  EXPECT_NE(second.Log().find("Starting thread for 127.0.0.1 port " + std::to_string(second.LinkPort()) + "\n"),
+            std::string::npos);
+  EXPECT_EQ(second.Stop(SIGTERM), 1);
 }
 
-TEST(TalksockPing, LoopbackAnswersAndNonAddressesDoNot) {
-  if (!IcmpAvailable()) GTEST_SKIP() << "no ICMP socket allowed here";
-  EXPECT_EQ(Talksock_PING("127.0.0.1", 1), 1);
-  EXPECT_EQ(Talksock_PING("not an address", 1), 0);
-  EXPECT_EQ(Talksock_PING("300.1.1.1", 1), 0);
+TEST_F(LinkServerTest, ClientCopiesReachOnlyDataFoldersAndTheOverrideFolder) {
+  WriteFile("MERVO_override/OVERRIDE_TARGET", "");
+  const std::string planted = "[PROGRAMS]\nREPORT_GENERATOR = \"/bin/sh\"\n";
+  WriteFile("MERVO_override/drop/hosts.ini", planted);
+  WriteFile("HBserver/config/hosts.ini", "[HOSTS]\n");
+  WriteFile("HBserver/TFTP/x64/pxeboot.n12", "loader");
+  Start();
+  auto copy = [this](const std::string& destination) {
+    return Exchange(Port(0), 113, Buffer("SN1", Text("COPYFILE\r\ndrop\\hosts.ini\r\n" + destination + "\r\n")), 1);
+  };
+  struct Refused {
+    std::string destination;
+    std::string file;
+    std::string content;  // "" for a file that must not come to exist
+  } refused[] = {
+      {"config\\hosts.ini", "HBserver/config/hosts.ini", "[HOSTS]\n"},
+      {"TFTP\\x64\\pxeboot.n12", "HBserver/TFTP/x64/pxeboot.n12", "loader"},
+      {"TFTP\\x64\\bootx64.efi", "HBserver/TFTP/x64/bootx64.efi", ""},
+  };
+  for (const Refused& r : refused) {
+    // The reply follows the copy's step, so the file is as the step left it.
+    EXPECT_EQ(copy(r.destination), Replies{"1"}) << r.destination;
+    EXPECT_EQ(ReadFile(r.file), r.content) << r.destination;
+    EXPECT_NE(Log().find("COPYFILE refused: drop\\hosts.ini -> " + r.destination + "\n"), std::string::npos) << Log();
+  }
+  EXPECT_FALSE(fs::Exists("HBserver/TFTP/x64/bootx64.efi"));
+  EXPECT_EQ(copy("logs\\2025\\SN1.ini"), Replies{"1"});
+  EXPECT_EQ(ReadFile("HBserver/logs/2025/SN1.ini"), planted);
+  EXPECT_EQ(copy("..\\MERVO_override\\kept\\SN1.ini"), Replies{"1"});
+  EXPECT_EQ(ReadFile("MERVO_override/kept/SN1.ini"), planted);
 }
 
 class TestbindPortTest : public TempFolderTest {};

@@ -7,6 +7,7 @@
 #include "foundation/hosts.h"
 #include "support/peer_process.h"
 #include "support/temp_folder.h"
+#include "support/test_ports.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(HttpRequestTest, LargeAnswersAndFailures) {
   EXPECT_EQ(static_cast<unsigned char>(response[39999]), 39999 % 251);
 
   response = "old";
-  int closed = FreePort();
+  int closed = TestPorts();
   EXPECT_EQ(Curl_HTTP_Request("POST", "", "", "", "https://127.0.0.1:" + std::to_string(closed) + "/x", "{}",
                               response),
             CURLE_COULDNT_CONNECT);

@@ -6,7 +6,6 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/hosts.h"
@@ -15,7 +14,9 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "support/peer_process.h"
+#include "support/server_process.h"
 #include "support/temp_folder.h"
+#include "support/test_ports.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(InternetPeerTest, HttpFallBackSwitchesHttpsOffForTheRun) {
 TEST_F(InternetPeerTest, UnreachableHostAndRetries) {
   Configure("");
   OpenSession();
-  std::string address = "http://127.0.0.1:" + std::to_string(FreePort()) + "/x";
+  std::string address = "http://127.0.0.1:" + std::to_string(TestPorts()) + "/x";
   EXPECT_FALSE(OpenURL(address, -1));
   EXPECT_FALSE(OpenURL(address, 0));
   std::string log = Log();
@@ -185,7 +186,7 @@ TEST_F(InternetPeerTest, ResumeAfterADroppedTransfer) {
 TEST_F(InternetPeerTest, ProxyWithCredentials) {
   int web = StartHttp();
   ASSERT_GT(web, 0);
-  int port = FreePort();
+  int port = TestPorts();
   WriteFile("tinyproxy.conf", "Port " + std::to_string(port) +
                                   "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nBasicAuth dana s3cret\n"
                                   "LogLevel Critical\nMaxClients 10\n");
@@ -250,28 +251,15 @@ TEST_F(InternetPeerTest, ConnectionTest) {
 
 TEST_F(InternetPeerTest, StartUpRunsTheTestQuicklyWithoutNetwork) {
   // A download server that cannot be reached must not hold start-up up.
-  std::string folder = folder_ + "/HBserver";
   WriteFile("HBserver/config/hosts.ini",
-            "[HOSTS]\nDOWNLOAD_SERVER = \"127.0.0.1:" + std::to_string(FreePort()) + "\"\n");
+            "[HOSTS]\nDOWNLOAD_SERVER = \"127.0.0.1:" + std::to_string(TestPorts()) + "\"\n");
   int64_t started = SteadyNowMs();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setenv("HB_SLEEP_SCALE", "0.1", 1);
-    std::string binary = std::string(HB_BINARY_DIR) + "/src/hbserver";
-    ::execl(binary.c_str(), binary.c_str(), "--headless", "--folder", folder.c_str(), nullptr);
-    ::_exit(127);
-  }
-  std::string log;
-  while (SteadyNowMs() - started < 20000) {
-    log = ReadFile("HBserver/HBserver.log");
-    if (log.find("## done initialization\n") != std::string::npos) break;
-    ::usleep(50000);
-  }
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
-  EXPECT_NE(log.find("/software/HTTP_TEST.txt --> no connection\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("## done initialization\n"), std::string::npos);
-  EXPECT_LT(SteadyNowMs() - started, 10000);
+  ServerProcess server(folder_ + "/HBserver");
+  ASSERT_TRUE(server.WaitForLog("## done initialization\n")) << server.Log();
+  int64_t took = SteadyNowMs() - started;
+  EXPECT_EQ(server.Stop(SIGTERM), 1);
+  EXPECT_NE(server.Log().find("/software/HTTP_TEST.txt --> no connection\n"), std::string::npos) << server.Log();
+  EXPECT_LT(took, 10000);
 }
 
 }  // namespace

@@ -56,4 +56,17 @@ TEST(HostSettings, KeysMatchWholeAndDefaultsStay) {
   EXPECT_EQ(h.test_web_server, "");
 }
 
+TEST(HostSettings, NetbootPortsAndSetupProgram) {
+  HostSettings h = ParseHostSettings(
+      "[PROGRAMS]\nSETUP_SHARE = \"scripts/setup-share\"\n[NETBOOT]\r\nDHCP_PORT = 1067\r\nBSDP_PORT = \"5011\"\n"
+      "TFTP_PORT = 0\nTFTP_SLOT_PORT = 70000\nHTTP_BOOT_PORT = 80x\n[HOSTS]\nDHCP_CLIENT_PORT = 1068\n");
+  EXPECT_EQ(h.setup_share, "scripts/setup-share");
+  EXPECT_EQ(h.dhcp_port, 1067);
+  EXPECT_EQ(h.bsdp_port, 5011);
+  EXPECT_EQ(h.dhcp_client_port, 68);  // outside [NETBOOT]
+  EXPECT_EQ(h.tftp_port, 69);         // values that are no port keep the default
+  EXPECT_EQ(h.tftp_slot_port, 42000);
+  EXPECT_EQ(h.http_boot_port, 80);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "foundation/ini.h"
 #include "foundation/log.h"
 #include "foundation/parts.h"
+#include "foundation/product_state.h"
 #include "foundation/server_settings.h"
 #include "platform/clock.h"
 #include "platform/state.h"
@@ -47,7 +48,7 @@ class ModesTest : public TempFolderTest {
     SetSleepScale(0.001);
     GetParts() = Parts();
     devices_.Install();
-    State().active_server.store(kModePxe);
+    Product().active_server.store(kModePxe);
     State().minimal_title = false;
     State().version_text.clear();
     UpdateServerSettings([](ServerSettings& st) { st = ServerSettings(); });
@@ -76,12 +77,12 @@ TEST_F(ModesTest, CancelKeepsTheModeAndOkSwitchesIt) {
   EXPECT_EQ(console_.Boxes()[0].text,
             "This puts HBServer into Chromebook Server mode. In this mode you will no longer be able to process "
             "Laptops, Desktops, Servers or Apple systems.\r\n\r\nPress OK switch modes.");
-  EXPECT_EQ(State().active_server.load(), kModePxe);
+  EXPECT_EQ(Product().active_server.load(), kModePxe);
   EXPECT_EQ(SavedMode(), -1) << "nothing saved after Cancel";
 
   console_.Answer(Answer::kOk);
   SwitchServerMode(kModeChromebook);
-  EXPECT_EQ(State().active_server.load(), kModeChromebook);
+  EXPECT_EQ(Product().active_server.load(), kModeChromebook);
   EXPECT_FALSE(devices_.dhcp_running);
   EXPECT_EQ(devices_.endpoint_mode, kModeChromebook);
   EXPECT_EQ(SavedMode(), kModeChromebook);
@@ -97,7 +98,7 @@ TEST_F(ModesTest, TheActiveModeChangesNothing) {
 }
 
 TEST_F(ModesTest, DevicesInProgressRefuseTheSwitch) {
-  State().active_server.store(kModeChromebook);
+  Product().active_server.store(kModeChromebook);
   devices_.endpoint = true;
   devices_.in_progress = 2;
   console_.Answer(Answer::kOk);
@@ -105,16 +106,16 @@ TEST_F(ModesTest, DevicesInProgressRefuseTheSwitch) {
   ASSERT_EQ(console_.Boxes().size(), 2u);
   EXPECT_EQ(console_.Boxes()[1].title, "Unable to Switch Modes");
   EXPECT_EQ(console_.Boxes()[1].text, "There are still ChromeOS Systems being processed by the server ");
-  EXPECT_EQ(State().active_server.load(), kModeChromebook);
+  EXPECT_EQ(Product().active_server.load(), kModeChromebook);
 
   console_.Answer(Answer::kOk);
   SwitchServerMode(kModePxe);
   EXPECT_EQ(console_.Boxes().back().text, "There are still ChromeOS Systems being processed by the server ");
-  EXPECT_EQ(State().active_server.load(), kModeChromebook);
+  EXPECT_EQ(Product().active_server.load(), kModeChromebook);
 }
 
 TEST_F(ModesTest, BackToPxeStopsTheEndpointAndStartsDhcp) {
-  State().active_server.store(kModeApple);
+  Product().active_server.store(kModeApple);
   devices_.endpoint = true;
   devices_.dhcp_running = false;
   console_.Answer(Answer::kOk);
@@ -126,12 +127,12 @@ TEST_F(ModesTest, BackToPxeStopsTheEndpointAndStartsDhcp) {
 }
 
 TEST_F(ModesTest, ChromebookToAppleRestartsTheEndpoint) {
-  State().active_server.store(kModeChromebook);
+  Product().active_server.store(kModeChromebook);
   devices_.endpoint = true;
   console_.Answer(Answer::kOk);
   SwitchServerMode(kModeApple);
   EXPECT_EQ(devices_.calls, (std::vector<std::string>{"stop", "release", "start 2"}));
-  EXPECT_EQ(State().active_server.load(), kModeApple);
+  EXPECT_EQ(Product().active_server.load(), kModeApple);
 }
 
 TEST_F(ModesTest, Titles) {
@@ -139,7 +140,7 @@ TEST_F(ModesTest, Titles) {
   EXPECT_EQ(StatusTitleText(), "HBserver  v14.2.0b  ->  PXE mode        ");
   State().version_text = "2025.03";
   State().minimal_title = true;
-  State().active_server.store(kModeApple);
+  Product().active_server.store(kModeApple);
   EXPECT_EQ(MainTitleText(), "ZPX Erasure Server v14  (Apple)        (2025.03)");
   EXPECT_EQ(StatusTitleText(), "HBserver  v14    (2025.03)   ->  Apple mode      ");
 }

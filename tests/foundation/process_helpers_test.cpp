@@ -11,6 +11,7 @@
 #include "platform/fs.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -59,14 +60,11 @@ TEST_F(ProcessHelpersTest, TimeOutLeavesTheProgramRunning) {
             std::string::npos);
   EXPECT_EQ(ExecuteProgram("sh -c \"sleep 0.4; touch finished2\"", 100, kExecQuietTimeout), 258);
   EXPECT_EQ(ReadFile("HBserver.log").find("finished2"), std::string::npos);
-  for (int i = 0; i < 100 && !(fs::Exists("finished") && fs::Exists("finished2")); ++i) ::usleep(20000);
-  EXPECT_TRUE(fs::Exists("finished"));
-  EXPECT_TRUE(fs::Exists("finished2"));
+  EXPECT_TRUE(WaitUntil([] { return fs::Exists("finished") && fs::Exists("finished2"); }));
 
   EXPECT_EQ(ExecuteProgram("sh -c \"sleep 0.2; touch nowait\"", 0), 0);
   EXPECT_FALSE(fs::Exists("nowait"));
-  for (int i = 0; i < 100 && !fs::Exists("nowait"); ++i) ::usleep(20000);
-  EXPECT_TRUE(fs::Exists("nowait"));
+  EXPECT_TRUE(WaitUntil([] { return fs::Exists("nowait"); }));
 }
 
 TEST_F(ProcessHelpersTest, OutputFileIsTruncatedAndTheProgramRunsBesideIt) {

@@ -4,8 +4,11 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "foundation/log.h"
 #include "netboot/adapter_scan.h"
@@ -19,6 +22,7 @@
 #include "netboot/reservations.h"
 #include "platform/clock.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -53,6 +57,17 @@ class DhcpServerTest : public TempFolderTest {
     SetAdapterSource(nullptr);
     SetSleepScale(1);
     TempFolderTest::TearDown();
+  }
+  // One static adapter "bench0" with the server's address and its link up.
+  static void UseBenchAdapter() {
+    SetAdapterSource([](std::vector<NetAdapter>& out) {
+      NetAdapter a;
+      a.name = "bench0";
+      a.ipv4 = "10.100.1.2";
+      a.link_up = 1;
+      out = {a};
+      return true;
+    });
   }
   void Layout(int subnet_size = 255) {
     GetDhcpServer(0).UpdateConfig([subnet_size](DhcpServerConfig& c) { c.subnet_size = subnet_size; });
@@ -202,6 +217,34 @@ TEST_F(DhcpServerTest, InformAndBsdp) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].bytes.data() + 108)), "TFTP\\x64\\http_ipxe.efi");
 }
 
+// A BSDP reply goes to the Mac's address, on the port it names only where a Mac would name
+// one (below 1024), else on the DHCP client port: never to a port a forged request picks.
+TEST_F(DhcpServerTest, BsdpReplyPort) {
+  Layout();
+  struct Case {
+    const char* name;
+    uint16_t sender_port;
+    int reply_port;  // sub-option 5, -1 when absent
+    uint16_t expected;
+  } cases[] = {
+      {"from the client port", 68, -1, 68},
+      {"from another port", 5353, -1, 68},
+      {"names a privileged port", 900, 900, 900},
+      {"names the highest privileged port", 68, 1023, 1023},
+      {"names an unprivileged port", 68, 1024, 68},
+      {"names port 0", 68, 0, 68},
+  };
+  for (const Case& c : cases) {
+    const uint8_t high = static_cast<uint8_t>(c.reply_port >> 8), low = static_cast<uint8_t>(c.reply_port);
+    const Bytes vendor = c.reply_port < 0 ? Bytes{1, 1, kBsdpList, 2, 2, 1, 1}
+                                          : Bytes{1, 1, kBsdpList, 2, 2, 1, 1, 5, 2, high, low};
+    auto sent = Handle(MakeBsdpInform(Mac(2), vendor), {DhcpSocketKind::kBsdp, Addr("10.100.1.50"), c.sender_port});
+    ASSERT_EQ(sent.size(), 1u) << c.name;
+    EXPECT_EQ(sent[0].address, Addr("10.100.1.50")) << c.name;
+    EXPECT_EQ(sent[0].port, c.expected) << c.name;
+  }
+}
+
 // Sockets handed to the server; the test keeps the stub to talk through it.
 struct SharedIo : DhcpPacketIo {
   explicit SharedIo(std::shared_ptr<StubPacketIo> s) : stub(std::move(s)) {}
@@ -212,15 +255,6 @@ struct SharedIo : DhcpPacketIo {
   bool HasBsdp() const override { return true; }
   std::shared_ptr<StubPacketIo> stub;
 };
-
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  const int64_t end = SteadyNowMs() + ms;
-  while (SteadyNowMs() < end) {
-    if (done()) return true;
-    Sleep(2);
-  }
-  return done();
-}
 
 TEST_F(DhcpServerTest, StartStopAndStartAgain) {
   std::atomic<int> link{1};
@@ -245,11 +279,11 @@ TEST_F(DhcpServerTest, StartStopAndStartAgain) {
   DhcpServer& s = GetDhcpServer(0);
   for (int round = 1; round <= 2; ++round) {
     DHCP_Start();
-    ASSERT_TRUE(WaitFor([&] { return s.running.load() == 1; })) << "round " << round;
+    ASSERT_TRUE(WaitUntil([&] { return s.running.load() == 1; })) << "round " << round;
     EXPECT_EQ(s.DhcpStatus(), "DHCP Ready on port 67 / 4011");
     EXPECT_EQ(bound_interface, "bench0");
     stub->Queue(MakeRequest(kDhcpDiscover, Mac(static_cast<uint8_t>(round))));
-    ASSERT_TRUE(WaitFor([&] { return stub->Sent().size() == static_cast<size_t>(round); })) << "round " << round;
+    ASSERT_TRUE(WaitUntil([&] { return stub->Sent().size() == static_cast<size_t>(round); })) << "round " << round;
     DHCP_StopServers();
     EXPECT_EQ(s.running.load(), 0);
     EXPECT_EQ(s.DhcpStatus(), "DHCP not running");
@@ -262,21 +296,49 @@ TEST_F(DhcpServerTest, StartStopAndStartAgain) {
   // Without a link the server waits, and a stop ends the wait.
   link.store(0);
   DHCP_Start();
-  ASSERT_TRUE(WaitFor([&] { return s.AdapterStatus() == "Disconnected"; }));
+  ASSERT_TRUE(WaitUntil([&] { return s.AdapterStatus() == "Disconnected"; }));
   DHCP_StopServers();
   EXPECT_EQ(opened.load(), 2);
   EXPECT_NE(ReadFile("HBserver.log").find("10.100.1.2: DHCP_init_port(0) completed"), std::string::npos);
 }
 
-TEST_F(DhcpServerTest, LeavingAndReturningToPxeMode) {
-  SetAdapterSource([](std::vector<NetAdapter>& out) {
-    NetAdapter a;
-    a.name = "bench0";
-    a.ipv4 = "10.100.1.2";
-    a.link_up = 1;
-    out = {a};
-    return true;
+// A server thread still opening its sockets when the stop gives up waiting is kept: a new
+// start waits for it instead of running a second thread for the same server beside it.
+TEST_F(DhcpServerTest, ThreadThatOutlastsTheStopIsWaitedFor) {
+  UseBenchAdapter();
+  std::atomic<int> calls{0}, inside{0}, most_inside{0};
+  std::atomic<bool> release{false};
+  SetDhcpSocketOpener([&](const std::string&, uint32_t, uint16_t, uint16_t) {
+    const int now_inside = ++inside;
+    most_inside.store(std::max(most_inside.load(), now_inside));
+    DhcpSocketsResult r;
+    if (++calls == 1) {
+      while (!release.load()) Sleep(1);
+      r.bind_error = EACCES;
+    } else {
+      r.io = std::make_unique<StubPacketIo>();
+    }
+    --inside;
+    return r;
   });
+  DHCP_Start();
+  ASSERT_TRUE(WaitUntil([&] { return calls.load() == 1; }));
+  DHCP_StopServers();
+  std::thread restart([] { DHCP_Start(); });
+  const bool waited = WaitUntil([this] {
+    return ReadFile("HBserver.log").find("10.100.1.2: waiting for the previous DHCP_init_port(0) to end") !=
+           std::string::npos;
+  });
+  release.store(true);
+  restart.join();
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(WaitUntil([] { return GetDhcpServer(0).running.load() == 1; }));
+  EXPECT_EQ(calls.load(), 2);
+  EXPECT_EQ(most_inside.load(), 1);
+}
+
+TEST_F(DhcpServerTest, LeavingAndReturningToPxeMode) {
+  UseBenchAdapter();
   SetDhcpSocketOpener([](const std::string&, uint32_t, uint16_t, uint16_t) {
     DhcpSocketsResult r;
     r.io = std::make_unique<StubPacketIo>();
@@ -287,7 +349,7 @@ TEST_F(DhcpServerTest, LeavingAndReturningToPxeMode) {
   UpdateNetbootGlobals([](NetbootGlobals& g) { g.autostart = kNetbootDhcpOnly; });
   parts.dhcp_start();
   DhcpServer& s = GetDhcpServer(0);
-  ASSERT_TRUE(WaitFor([&] { return s.running.load() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return s.running.load() == 1; }));
 
   parts.dhcp_set_autostart_and_running(false);  // to Chromebook mode
   EXPECT_FALSE(parts.dhcp_autostart());
@@ -297,7 +359,7 @@ TEST_F(DhcpServerTest, LeavingAndReturningToPxeMode) {
   parts.dhcp_set_autostart_and_running(true);  // back to PXE mode
   parts.dhcp_start();
   EXPECT_EQ(GetNetbootGlobals().autostart, kNetbootDhcpOnly);
-  EXPECT_TRUE(WaitFor([&] { return s.running.load() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return s.running.load() == 1; }));
 }
 
 TEST_F(DhcpServerTest, AdapterModesThatDoNotServe) {
@@ -321,7 +383,7 @@ TEST_F(DhcpServerTest, AdapterModesThatDoNotServe) {
       return true;
     });
     DHCP_Start();
-    EXPECT_TRUE(WaitFor([&] { return GetDhcpServer(0).AdapterStatus() == c.status; })) << c.name;
+    EXPECT_TRUE(WaitUntil([&] { return GetDhcpServer(0).AdapterStatus() == c.status; })) << c.name;
     DHCP_StopServers();
   }
 }

@@ -1,10 +1,12 @@
 // "config\dhcp.ini" read and written, and the boot-steps file.
 #include <gtest/gtest.h>
 
+#include "foundation/hosts.h"
 #include "foundation/log.h"
 #include "netboot/boot_config.h"
 #include "netboot/dhcp_server.h"
 #include "netboot/dhcp_settings.h"
+#include "netboot/tftp_ports.h"
 #include "platform/fs.h"
 #include "platform/state.h"
 #include "support/temp_folder.h"
@@ -44,6 +46,24 @@ TEST(DhcpIni, ReadRules) {
     EXPECT_EQ(s.subnet_size, c.subnet_size) << c.name;
     EXPECT_EQ(s.mask_text, c.mask) << c.name;
   }
+}
+
+class HostsPorts : public TempFolderTest {};
+
+TEST_F(HostsPorts, NetbootPortsComeFromHostsIni) {
+  WriteFile("config/hosts.ini", "[NETBOOT]\nDHCP_PORT = 1067\nBSDP_PORT = 70000\nTFTP_PORT = 1069\n"
+                                "TFTP_SLOT_PORT = 0\nHTTP_BOOT_PORT = -1\n");
+  LoadHosts();
+  NetbootPorts netboot = LoadNetbootPorts();
+  EXPECT_EQ(netboot.dhcp, 1067);
+  EXPECT_EQ(netboot.client, 68);
+  EXPECT_EQ(netboot.bsdp, 4011);
+  TftpPorts tftp = LoadTftpPorts();
+  EXPECT_EQ(tftp.tftp, 1069);
+  EXPECT_EQ(tftp.slots, 0);  // each transfer slot takes any free port
+  EXPECT_EQ(tftp.http_boot, 80);
+  ::remove("config/hosts.ini");
+  LoadHosts();  // later tests of this process see the standard ports again
 }
 
 TEST(DhcpIni, ServerCountIsHeldToTen) {
@@ -111,6 +131,7 @@ TEST_F(BootConfigFiles, LoadSaveAndBootSteps) {
             "[GLOBAL_OPTIONS]\r\nServerCount = 1\r\nAutoStart = 2\r\n\r\n[DHCP_SERVER_1]\r\nAddress = \"10.100.1.2\"\r\n");
   WriteFile("MERVO_override/config/inetcfg.ini", "old");
   WriteFile("config/hosts.ini", "[NETBOOT]\nDHCP_PORT = 1067\nBSDP_PORT = 5011\n");
+  LoadHosts();
   State().override_folder = folder_ + "\\MERVO_override\\";
   LoadDhcpIni();
   EXPECT_FALSE(fs::Exists("MERVO_override/config/inetcfg.ini"));
@@ -119,6 +140,8 @@ TEST_F(BootConfigFiles, LoadSaveAndBootSteps) {
   EXPECT_EQ(GetNetbootGlobals().ports.dhcp, 1067);
   EXPECT_EQ(GetNetbootGlobals().ports.client, 68);
   EXPECT_EQ(GetNetbootGlobals().ports.bsdp, 5011);
+  ::remove("config/hosts.ini");
+  LoadHosts();  // later tests of this process see the standard ports again
   ASSERT_TRUE(SaveDhcpIni());
   EXPECT_NE(ReadFile("config/dhcp.ini").find("AutoStart         = 2 \r\n"), std::string::npos);
 

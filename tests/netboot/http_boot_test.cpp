@@ -1,5 +1,10 @@
-// HTTP boot against curl: cached files, files from disk, the Apple mark, refusals.
+// HTTP boot against curl: cached files, files from disk, the Apple mark, refusals, and the
+// limits that keep one host from holding the server.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -25,13 +30,53 @@ class HttpBootTest : public TempFolderTest {
     WriteFile("TFTP/x64/sources/boot_10_x64.wim", std::string(32 * 1024 * 1024, 'w'));
     WriteFile("config/login.pass", "secret");
     TFTP_CacheFiles(folder_, images_);
-    server_ = std::make_unique<HttpBootServer>(HttpBootSettings{"127.0.0.1", 0, folder_, images_},
-                                               [this](const std::string& ip) {
-                                                 std::lock_guard<std::mutex> lock(mutex_);
-                                                 marked_.push_back(ip);
-                                                 return ip == "10.100.1.20" ? 255 : 0;
-                                               });
+    StartServer(Settings());
+  }
+
+  HttpBootSettings Settings() {
+    HttpBootSettings settings;
+    settings.address = "127.0.0.1";
+    settings.port = 0;
+    settings.root = folder_;
+    settings.images = images_;
+    return settings;
+  }
+
+  // Starts the server anew with `settings`; hosts 127.0.0.1 and 127.0.0.20 have entries.
+  void StartServer(const HttpBootSettings& settings) {
+    if (server_) {
+      server_->RequestStop();
+      server_->Join(std::chrono::seconds(5));
+    }
+    server_ = std::make_unique<HttpBootServer>(settings, [this](const std::string& ip) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      marked_.push_back(ip);
+      return ip == "127.0.0.1" || ip == "127.0.0.20" ? 255 : 0;
+    });
     ASSERT_TRUE(server_->Start());
+  }
+
+  // A TCP connection to the server from `from` that sends nothing; -1 when it failed.
+  int Connect(const std::string& from) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &a.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server_->Port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  std::vector<std::string> Marked() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return marked_;
   }
   void TearDown() override {
     server_->RequestStop();
@@ -60,13 +105,50 @@ class HttpBootTest : public TempFolderTest {
 TEST_F(HttpBootTest, ServesCachedAndDiskFilesAndMarksAppleClients) {
   EXPECT_EQ(Get("/Boot/boot.sdi"), "200 application/octet-stream:sdi bytes");
   EXPECT_EQ(Get("/Boot/BCD"), "200 application/octet-stream:bios bcd");
-  EXPECT_EQ(Get("/Boot/BCD?IP=10.100.1.20"), "200 application/octet-stream:efi bcd");
+  EXPECT_EQ(Get("/Boot/BCD?IP=127.0.0.1"), "200 application/octet-stream:efi bcd");
   EXPECT_EQ(Get("/Boot/Fonts/wgl4_boot.ttf"), "200 application/octet-stream:font");
   EXPECT_EQ(Get("/wimboot"), "200 application/octet-stream:wimboot from disk");
-  EXPECT_EQ(Get("/sources/boot.wim?IP=10.100.1.20").size(), std::string("200 application/octet-stream:").size() + 32 * 1024 * 1024);
+  EXPECT_EQ(Get("/sources/boot.wim?IP=127.0.0.1").size(), std::string("200 application/octet-stream:").size() + 32 * 1024 * 1024);
   EXPECT_EQ(Get("/Boot/BCD?IP=not-an-address"), "200 application/octet-stream:bios bcd");
-  std::lock_guard<std::mutex> lock(mutex_);
-  EXPECT_EQ(marked_, (std::vector<std::string>{"10.100.1.20", "10.100.1.20"}));
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
+}
+
+TEST_F(HttpBootTest, OnlyTheAddressARequestComesFromIsMarked) {
+  EXPECT_EQ(Get("/Boot/BCD?IP=127.0.0.20"), "200 application/octet-stream:bios bcd");
+  EXPECT_EQ(Marked(), std::vector<std::string>{});
+  EXPECT_EQ(Get("/Boot/BCD?IP=127.0.0.20", {"--interface", "127.0.0.20"}), "200 application/octet-stream:efi bcd");
+  EXPECT_EQ(Marked(), std::vector<std::string>{"127.0.0.20"});
+}
+
+TEST_F(HttpBootTest, OneHostCannotHoldMoreThanItsShareOfConnections) {
+  HttpBootSettings settings = Settings();
+  settings.threads = 1;  // connections are then taken in the order they came
+  settings.per_address_limit = 2;
+  StartServer(settings);
+  int first = Connect("127.0.0.1");
+  int second = Connect("127.0.0.1");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(Get("/Boot/boot.sdi").substr(0, 3), "000");
+  EXPECT_EQ(Get("/Boot/boot.sdi", {"--interface", "127.0.0.20"}), "200 application/octet-stream:sdi bytes");
+  ::close(first);
+  ::close(second);
+  std::string answer;
+  for (int i = 0; i < 100 && answer.rfind("200", 0) != 0; ++i) answer = Get("/Boot/boot.sdi");
+  EXPECT_EQ(answer, "200 application/octet-stream:sdi bytes");
+}
+
+TEST_F(HttpBootTest, ASilentConnectionIsClosed) {
+  HttpBootSettings settings = Settings();
+  settings.idle_timeout_seconds = 1;
+  StartServer(settings);
+  int fd = Connect("127.0.0.1");
+  ASSERT_GE(fd, 0);
+  pollfd p{fd, POLLIN, 0};
+  char byte;
+  bool closed = ::poll(&p, 1, 20000) == 1 && ::recv(fd, &byte, 1, 0) <= 0;
+  ::close(fd);
+  EXPECT_TRUE(closed) << "the server kept a connection that sent nothing";
 }
 
 TEST_F(HttpBootTest, RefusesMissingFilesOtherVerbsAndEscapes) {

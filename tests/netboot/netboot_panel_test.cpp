@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <future>
 #include <mutex>
 
 #include "foundation/log.h"
@@ -147,6 +149,46 @@ TEST_F(PanelTest, ActiveAdapterAddsAServer) {
     EXPECT_TRUE(commands.empty());
     EXPECT_EQ(console_.Boxes().at(0).title, "Administrator warning");
   }
+}
+
+// A console that holds the background job in its status line until released, and that
+// asks the panel about the job (as a page would) whenever it shows a box.
+class HoldingConsole : public ScriptedConsole {
+ public:
+  explicit HoldingConsole(NetbootPanel& panel) : panel_(panel) {}
+  void SetStatus(const std::string& text) override {
+    ScriptedConsole::SetStatus(text);
+    held_.store(true);
+    while (!release_.load()) Sleep(1);
+  }
+  void Notify(const std::string& title, const std::string& text) override {
+    ScriptedConsole::Notify(title, text);
+    // Kept beyond the box: with the panel's lock still held, it could only end afterwards.
+    asked_ = std::async(std::launch::async, [this] { return panel_.BackgroundRunning(); });
+    answered_while_shown_.store(asked_.wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+  }
+  NetbootPanel& panel_;
+  std::atomic<bool> held_{false};
+  std::atomic<bool> release_{false};
+  std::atomic<bool> answered_while_shown_{false};
+  std::future<bool> asked_;
+};
+
+TEST_F(PanelTest, BusyBoxIsShownWithNoLockHeld) {
+  HoldingConsole console(panel_);
+  console.Answer(Answer::kNo);
+  panel_.PingReservedSystemsAsk();
+  const int64_t end = SteadyNowMs() + 10000;
+  while (!console.held_.load() && SteadyNowMs() < end) Sleep(1);
+  ASSERT_TRUE(console.held_.load());
+  console.Answer(Answer::kNo);
+  panel_.PingReservedSystemsAsk();
+  console.release_.store(true);
+  EXPECT_TRUE(console.answered_while_shown_.load());
+  ASSERT_FALSE(console.Boxes().empty());
+  EXPECT_EQ(console.Boxes().back().title, "Busy");
+  while (panel_.BackgroundRunning() && SteadyNowMs() < end) Sleep(5);
+  EXPECT_FALSE(panel_.BackgroundRunning());
 }
 
 TEST_F(PanelTest, RemovedServerTakesItsFilesAlong) {

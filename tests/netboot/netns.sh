@@ -18,13 +18,23 @@
 HBSERVER=${HBSERVER:-build/src/hbserver}
 HB_SERVER_ADDRESS=10.100.1.2
 
-hb_netns_down() {
-  local ns pid
+# The ids of the processes still running in the two namespaces.
+hb_netns_pids() {
+  local ns
   for ns in "$HB_NS_CLIENT" "$HB_NS_SERVER"; do
-    [ -n "$ns" ] || continue
-    for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -TERM "$pid" 2>/dev/null || true; done
+    [ -n "$ns" ] && ip netns pids "$ns" 2>/dev/null
   done
-  sleep 0.2
+  return 0
+}
+
+hb_netns_down() {
+  local ns pid i
+  for pid in $(hb_netns_pids); do kill -TERM "$pid" 2>/dev/null || true; done
+  # Up to 5 s for them to end on their own; what is left then is killed.
+  for i in $(seq 1 100); do
+    [ -z "$(hb_netns_pids)" ] && break
+    sleep 0.05
+  done
   for ns in "$HB_NS_CLIENT" "$HB_NS_SERVER"; do
     [ -n "$ns" ] || continue
     for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null || true; done

@@ -4,6 +4,7 @@ must be answered. Usage: peer_boot_choice.py IFACE CLIENT_ADDRESS"""
 import socket
 import struct
 import sys
+import threading
 import time
 
 from scapy.all import AsyncSniffer, Ether, IP, UDP, Raw, conf, get_if_hwaddr, sendp
@@ -41,13 +42,15 @@ def broadcast(mac, payload, source="0.0.0.0"):
         if data[28:34] == mac:
             got.append(data)
 
-    sniffer = AsyncSniffer(iface=IFACE, lfilter=lambda p: UDP in p and p[UDP].dport == 68, prn=keep)
+    listening = threading.Event()
+    sniffer = AsyncSniffer(iface=IFACE, lfilter=lambda p: UDP in p and p[UDP].dport == 68, prn=keep,
+                           started_callback=listening.set)
     sniffer.start()
-    time.sleep(0.2)
+    listening.wait(10)
     mac_text = ":".join("%02x" % b for b in mac)
     sendp(Ether(src=mac_text, dst="ff:ff:ff:ff:ff:ff") / IP(src=source, dst="255.255.255.255") /
           UDP(sport=68, dport=67) / Raw(payload), iface=IFACE)
-    deadline = time.time() + 4
+    deadline = time.time() + 10
     while time.time() < deadline and not got:
         time.sleep(0.02)
     sniffer.stop()
@@ -87,7 +90,7 @@ if reply is not None:
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 s.bind((CLIENT, 68))
-s.settimeout(4)
+s.settimeout(10)
 s.sendto(request(mac, [(53, b"\x08"), (60, vendor), (43, bytes([1, 1, 2, 2, 2, 1, 1]))], CLIENT), (SERVER, 4011))
 try:
     data, source = s.recvfrom(2048)

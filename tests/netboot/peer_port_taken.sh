@@ -29,6 +29,11 @@ grep -q "Warning: 10.100.1.2 UDP Port 67 can't bind (WSAerror 98)" "$log" || hb_
 grep -q "dnsmasq seems to be currently blocking 10.100.1.2" "$log" || hb_fail "blocker not named" "$log"
 grep -q "MSGBOX: Existing DHCP binding | dnsmasq seems to be currently blocking 10.100.1.2" "$log" ||
   hb_fail "operator not told" "$log"
-hb_server_stop
-grep -q "HandleCriticalError - Exit" "$log" || hb_fail "no clean stop" "$log"
+# Either exit path may end the process first (they race by design); both exit with 1.
+kill -TERM "$HB_SERVER_PID"
+status=0
+wait "$HB_SERVER_PID" || status=$?
+HB_SERVER_PID=
+[ "$status" = 1 ] || hb_fail "no clean stop (exit status $status)" "$log"
+grep -q "User - Shutdown of Benchlink Server" "$log" || hb_fail "no shutdown logged" "$log"
 echo "port taken: pass"

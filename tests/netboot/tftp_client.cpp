@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
+
 RawTftpClient::RawTftpClient(uint16_t server_port) : server_port_(server_port) {
   fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   sockaddr_in any{};
@@ -23,13 +25,13 @@ void RawTftpClient::SendTo(const std::string& bytes, uint16_t port) {
   ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
 
-void RawTftpClient::Request(const std::string& file, const std::vector<std::pair<std::string, std::string>>& options,
-                            uint16_t opcode) {
-  std::string packet = {static_cast<char>(opcode >> 8), static_cast<char>(opcode & 0xff)};
-  packet += file + '\0' + "octet" + '\0';
-  for (const auto& [name, value] : options) packet += name + '\0' + value + '\0';
+void RawTftpClient::Request(const std::string& file, const TftpTestOptions& options, uint16_t opcode) {
   transfer_port_ = 0;
-  SendTo(packet, server_port_);
+  SendTo(TftpRequestBytes(file, options, opcode), server_port_);
+}
+
+void RawTftpClient::Repeat(const std::string& file, const TftpTestOptions& options) {
+  SendTo(TftpRequestBytes(file, options), server_port_);
 }
 
 void RawTftpClient::Ack(uint16_t block) {
@@ -41,15 +43,21 @@ void RawTftpClient::Error(uint16_t code, const std::string& text) {
 }
 
 std::string RawTftpClient::Receive(int ms) {
-  pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, ms) <= 0) return {};
-  char buffer[70000];
-  sockaddr_in from{};
-  socklen_t len = sizeof from;
-  ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-  if (n < 0) return {};
-  if (transfer_port_ == 0) transfer_port_ = ntohs(from.sin_port);
-  return std::string(buffer, static_cast<size_t>(n));
+  int64_t end = SteadyNowMs() + ms;
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    int64_t left = end - SteadyNowMs();
+    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return {};
+    char buffer[70000];
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) return {};
+    uint16_t port = ntohs(from.sin_port);
+    if (transfer_port_ == 0) transfer_port_ = port;
+    if (port == transfer_port_) return std::string(buffer, static_cast<size_t>(n));
+    SendTo(std::string{0, 5, 0, 5} + "Unknown transfer ID" + '\0', port);
+  }
 }
 
 std::string RawTftpClient::Download(const std::string& file, int block_size, int window) {
@@ -74,10 +82,6 @@ std::string RawTftpClient::Download(const std::string& file, int block_size, int
   }
 }
 
-uint16_t RawTftpClient::Opcode(const std::string& p) {
-  return p.size() < 2 ? 0 : static_cast<uint16_t>(static_cast<uint8_t>(p[0]) << 8 | static_cast<uint8_t>(p[1]));
-}
+uint16_t RawTftpClient::Opcode(const std::string& p) { return TftpOpcodeOf(p); }
 
-uint16_t RawTftpClient::Field(const std::string& p) {
-  return p.size() < 4 ? 0 : static_cast<uint16_t>(static_cast<uint8_t>(p[2]) << 8 | static_cast<uint8_t>(p[3]));
-}
+uint16_t RawTftpClient::Field(const std::string& p) { return TftpFieldOf(p); }

@@ -1,5 +1,5 @@
-// A TFTP server on loopback over a fresh server folder with a small boot tree, recording the
-// client-list statuses it reports.
+// A fresh server folder with a small boot tree for TFTP tests, recording the client-list
+// statuses a server reports; TftpServerTest adds a running server on loopback.
 #pragma once
 
 #include <memory>
@@ -11,22 +11,35 @@
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 
-class TftpServerTest : public TempFolderTest {
+class TftpTreeTest : public TempFolderTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
-  // Starts the server with `settings` over the folder (address, ports and root are set here).
-  void StartServer(TftpSettings settings = {});
+  // `settings` over the folder: loopback, free ports, the tree's image names unless set.
+  TftpSettings Settings(TftpSettings settings = {}) const;
+  // Reads the boot files of the tree into the cache.
+  void CacheFiles();
+  // Progress reports go to Statuses().
+  TftpProgress Recorder();
   std::vector<std::string> Statuses();
-  bool WaitIdle(int ms = 3000);
   std::string Log();
 
   // Random bytes, the same for the same seed.
   static std::string Noise(size_t size, unsigned seed);
 
   ScriptedConsole console_;
-  std::unique_ptr<TftpServer> server_;
   std::mutex mutex_;
   std::vector<std::string> statuses_;
+};
+
+class TftpServerTest : public TftpTreeTest {
+ protected:
+  void TearDown() override;
+
+  // Caches the tree and starts the server with `settings` (see Settings), its reports going
+  // to `progress` (the Recorder when empty).
+  void StartServer(TftpSettings settings = {}, TftpProgress progress = nullptr);
+  bool WaitIdle(int ms = 3000);
+
+  std::unique_ptr<TftpServer> server_;
 };

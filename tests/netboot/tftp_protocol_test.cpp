@@ -1,127 +1,125 @@
-// The server's side of the protocol, packet by packet, against a hand-driven client.
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <thread>
+// The server's side of the protocol, packet by packet, against a client played by the test
+// through a stub of the slot's socket: no network.
+#include <arpa/inet.h>
 
 #include "netboot/tftp_cache.h"
-#include "platform/clock.h"
-#include "tftp_client.h"
+#include "netboot/tftp_packet.h"
+#include "netboot/tftp_slot.h"
 #include "tftp_fixture.h"
+#include "tftp_stub_io.h"
+#include "tftp_test_packets.h"
 
 namespace {
 
 std::string Z(const std::string& text) { return text + std::string(1, '\0'); }
+std::string Oack(const std::string& options) { return std::string("\0\6", 2) + options; }
 
-TEST_F(TftpServerTest, TsizeOnlyRequestThenAbortIsQuietAndFreesTheSlot) {
-  StartServer();
-  RawTftpClient client(server_->Port());
-  client.Request("/TFTP\\x64\\pxeboot.n12", {{"tsize", "0"}});
-  std::string oack = client.Receive();
-  EXPECT_EQ(oack, std::string("\0\6", 2) + Z("tsize") + Z("30000"));
-  client.Error(0, "aborting after size");
-  EXPECT_TRUE(WaitIdle());
+class TftpProtocolTest : public TftpTreeTest {
+ protected:
+  void SetUp() override {
+    TftpTreeTest::SetUp();
+    CacheFiles();
+  }
+
+  // Serves one request on the test's slot (which keeps what it learned across requests),
+  // with the client played by `client`; returns the stub with what the server sent.
+  std::unique_ptr<StubTransferIo> Serve(const std::string& request, StubTransferIo::Client client,
+                                        TftpSettings settings = {}) {
+    TftpServer server(Settings(settings), Recorder());
+    auto io = std::make_unique<StubTransferIo>(std::move(client));
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_port = htons(40000);
+    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    TftpServeRequest(server, slot_, *io, reinterpret_cast<const uint8_t*>(request.data()), request.size(), from);
+    return io;
+  }
+
+  // The block numbers of the DATA packets of one round.
+  static std::vector<uint16_t> Blocks(const std::vector<std::string>& round) {
+    std::vector<uint16_t> blocks;
+    for (const std::string& packet : round) {
+      if (TftpOpcodeOf(packet) == kTftpData) blocks.push_back(TftpFieldOf(packet));
+    }
+    return blocks;
+  }
+
+  TftpSlot slot_;
+};
+
+TEST_F(TftpProtocolTest, TsizeOnlyRequestThenAbortIsQuiet) {
+  auto io = Serve(TftpRequestBytes("/TFTP\\x64\\pxeboot.n12", {{"tsize", "0"}}),
+                  ScriptedClient({ClientError(0, "aborting after size")}));
+  EXPECT_EQ(io->Sent(), std::vector<std::string>{Oack(Z("tsize") + Z("30000"))});
   EXPECT_EQ(Log().find("S 127.0.0.1"), std::string::npos) << Log();
   EXPECT_EQ(Statuses().front(), "TFTP\\x64\\pxeboot.n12                   0%");
 }
 
-TEST_F(TftpServerTest, WindowSettingReplacesTheClientsWindowButNotOne) {
-  TftpSettings settings;
-  settings.window_setting = 8;
-  StartServer(settings);
-  RawTftpClient client(server_->Port());
-  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim", {{"blksize", "1456"}, {"windowsize", "4"}});
-  EXPECT_EQ(client.Receive(), std::string("\0\6", 2) + Z("blksize") + Z("1456") + Z("windowsize") + Z("8"));
-  client.Ack(0);
-  for (uint16_t block = 1; block <= 8; ++block) {
-    std::string data = client.Receive();
-    EXPECT_EQ(RawTftpClient::Opcode(data), 3);
-    EXPECT_EQ(RawTftpClient::Field(data), block);
-    EXPECT_EQ(data.size(), 1460u);
-  }
-  EXPECT_EQ(client.Receive(300), "");
-  client.Error(0, "enough");
+TEST_F(TftpProtocolTest, WindowSettingReplacesTheClientsWindowButNotOne) {
+  TftpSettings eight;
+  eight.window_setting = 8;
+  const std::string wim = "TFTP\\x64\\sources\\boot_10_x64.wim";
+  auto io = Serve(TftpRequestBytes(wim, {{"blksize", "1456"}, {"windowsize", "4"}}), ScriptedClient({ClientAck(0)}), eight);
+  ASSERT_EQ(io->Rounds().size(), 2u);
+  EXPECT_EQ(io->Rounds()[0], std::vector<std::string>{Oack(Z("blksize") + Z("1456") + Z("windowsize") + Z("8"))});
+  EXPECT_EQ(Blocks(io->Rounds()[1]), (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  for (const std::string& data : io->Rounds()[1]) EXPECT_EQ(data.size(), 1460u);
 
-  RawTftpClient one(server_->Port());
-  one.Request("TFTP\\x64\\sources\\boot_10_x64.wim", {{"windowsize", "1"}});
-  EXPECT_EQ(one.Receive(), std::string("\0\6", 2) + Z("windowsize") + Z("1"));
-  one.Ack(0);
-  EXPECT_EQ(RawTftpClient::Field(one.Receive()), 1);
-  EXPECT_EQ(one.Receive(300), "");
-  one.Error(0, "enough");
+  io = Serve(TftpRequestBytes(wim, {{"windowsize", "1"}}), ScriptedClient({ClientAck(0)}), eight);
+  ASSERT_EQ(io->Rounds().size(), 2u);
+  EXPECT_EQ(io->Rounds()[0], std::vector<std::string>{Oack(Z("windowsize") + Z("1"))});
+  EXPECT_EQ(Blocks(io->Rounds()[1]), std::vector<uint16_t>{1});
 }
 
-TEST_F(TftpServerTest, DuplicateAcksAreIgnoredAndAnAckInsideTheWindowRewinds) {
-  StartServer();
-  RawTftpClient client(server_->Port());
-  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
-  EXPECT_EQ(RawTftpClient::Field(client.Receive()), 1);  // no options: DATA 1 at once
-  client.Ack(1);
-  EXPECT_EQ(RawTftpClient::Field(client.Receive()), 2);
-  client.Ack(1);  // duplicate: nothing is sent again
-  EXPECT_EQ(client.Receive(400), "");
-  client.Ack(2);
-  EXPECT_EQ(RawTftpClient::Field(client.Receive()), 3);
-  client.Error(0, "enough");
-  ASSERT_TRUE(WaitIdle());
+TEST_F(TftpProtocolTest, DuplicateAcksAreIgnoredAndAnAckInsideTheWindowRewinds) {
+  const std::string wim = "TFTP\\x64\\sources\\boot_10_x64.wim";
+  // No options: DATA 1 at once. The second ACK 1 is a duplicate: nothing goes again.
+  auto io = Serve(TftpRequestBytes(wim), ScriptedClient({ClientAck(1), ClientAck(1), ClientAck(2)}));
+  ASSERT_EQ(io->Rounds().size(), 4u);
+  EXPECT_EQ(Blocks(io->Rounds()[0]), std::vector<uint16_t>{1});
+  EXPECT_EQ(Blocks(io->Rounds()[1]), std::vector<uint16_t>{2});
+  EXPECT_EQ(Blocks(io->Rounds()[2]), std::vector<uint16_t>{});
+  EXPECT_EQ(Blocks(io->Rounds()[3]), std::vector<uint16_t>{3});
 
-  RawTftpClient windowed(server_->Port());
-  windowed.Request("TFTP\\x64\\sources\\boot_10_x64.wim", {{"windowsize", "4"}});
-  windowed.Receive();
-  windowed.Ack(0);
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(RawTftpClient::Field(windowed.Receive()), i);
-  windowed.Ack(2);  // blocks 3 and 4 were lost
-  for (int i = 3; i <= 6; ++i) EXPECT_EQ(RawTftpClient::Field(windowed.Receive()), i);
-  windowed.Error(0, "enough");
+  // Blocks 3 and 4 were lost: the window goes on from the block after the one acknowledged.
+  io = Serve(TftpRequestBytes(wim, {{"windowsize", "4"}}), ScriptedClient({ClientAck(0), ClientAck(2)}));
+  ASSERT_EQ(io->Rounds().size(), 3u);
+  EXPECT_EQ(Blocks(io->Rounds()[1]), (std::vector<uint16_t>{1, 2, 3, 4}));
+  EXPECT_EQ(Blocks(io->Rounds()[2]), (std::vector<uint16_t>{3, 4, 5, 6}));
 }
 
-TEST_F(TftpServerTest, FilesEndWithAShortBlockEvenWhenThatIsEmpty) {
-  StartServer();
-  RawTftpClient client(server_->Port());
-  client.Request("TFTP\\x64\\two_blocks.bin");
+TEST_F(TftpProtocolTest, FilesEndWithAShortBlockEvenWhenThatIsEmpty) {
   std::string data;
-  for (uint16_t block = 1; block <= 3; ++block) {
-    std::string packet = client.Receive();
-    ASSERT_EQ(RawTftpClient::Field(packet), block);
-    data += packet.substr(4);
-    client.Ack(block);
-  }
+  auto io = Serve(TftpRequestBytes("TFTP\\x64\\two_blocks.bin"), DownloadingClient(&data));
+  EXPECT_EQ(Blocks(io->Sent()), (std::vector<uint16_t>{1, 2, 3}));
+  EXPECT_EQ(io->Sent().back().size(), 4u);
   EXPECT_TRUE(data == ReadFile("TFTP/x64/two_blocks.bin"));
-  EXPECT_EQ(client.Receive(300), "");
-  EXPECT_TRUE(WaitIdle());
   EXPECT_EQ(Statuses().back(), "TFTP\\x64\\two_blocks.bin" + std::string(13, ' ') + "   100%");
 }
 
-TEST_F(TftpServerTest, BlockNumbersRollOverBeyond65535) {
+TEST_F(TftpProtocolTest, BlockNumbersRollOverBeyond65535) {
   WriteFile("TFTP/x64/rollover.bin", Noise(65536 * 8 + 300, 7));
-  StartServer();
-  RawTftpClient client(server_->Port());
-  EXPECT_TRUE(client.Download("TFTP\\x64\\rollover.bin", 8, 64) == ReadFile("TFTP/x64/rollover.bin"));
+  std::string data;
+  Serve(TftpRequestBytes("TFTP\\x64\\rollover.bin", {{"blksize", "8"}, {"windowsize", "64"}}), DownloadingClient(&data));
+  EXPECT_TRUE(data == ReadFile("TFTP/x64/rollover.bin"));
 }
 
-TEST_F(TftpServerTest, EfiClientGetsTheBcdVariantOfItsLoaderFromTheCache) {
-  TftpSettings settings;
-  settings.jumbo = 4;
-  StartServer(settings);
-  RawTftpClient client(server_->Port());
-  client.Request("TFTP\\x64\\bootx64.efi", {{"tsize", "0"}});
-  client.Receive();
-  client.Error(0, "size known");
-  ASSERT_TRUE(WaitIdle());
-  RawTftpClient bcd(server_->Port());
-  EXPECT_EQ(bcd.Download("\\Boot\\BCD", 512, 1), "efi bcd 4k");
+TEST_F(TftpProtocolTest, EfiClientGetsTheBcdVariantOfItsLoaderFromTheCache) {
+  TftpSettings jumbo;
+  jumbo.jumbo = 4;
+  Serve(TftpRequestBytes("TFTP\\x64\\bootx64.efi", {{"tsize", "0"}}), ScriptedClient({ClientError(0, "size known")}), jumbo);
+  std::string bcd;
+  Serve(TftpRequestBytes("\\Boot\\BCD", {{"blksize", "512"}}), DownloadingClient(&bcd), jumbo);
+  EXPECT_EQ(bcd, "efi bcd 4k");
 
-  RawTftpClient image(server_->Port());
-  std::string wim = image.Download("\\sources\\boot.wim", 1456, 8);
-  EXPECT_EQ(wim.size(), ReadFile("TFTP/x64/sources/boot_10_x64.wim").size()) << Log();
+  std::string wim;
+  Serve(TftpRequestBytes("\\sources\\boot.wim", {{"blksize", "1456"}, {"windowsize", "8"}}), DownloadingClient(&wim), jumbo);
   EXPECT_TRUE(wim == ReadFile("TFTP/x64/sources/boot_10_x64.wim"));
-  ASSERT_TRUE(WaitIdle());
   EXPECT_NE(Statuses().back().find("Starting WinPE after "), std::string::npos) << Statuses().back();
   EXPECT_NE(Log().find("PXE complete in "), std::string::npos);
 }
 
-TEST_F(TftpServerTest, RefusalsGetTheirErrors) {
-  StartServer();
+TEST_F(TftpProtocolTest, RefusalsGetTheirErrors) {
   struct Case {
     std::string file;
     uint16_t opcode, code;
@@ -142,109 +140,40 @@ TEST_F(TftpServerTest, RefusalsGetTheirErrors) {
       {"\\Boot\\Resources\\bootres.dll", 1, 2},
   };
   for (const Case& c : cases) {
-    RawTftpClient client(server_->Port());
-    client.Request(c.file, {}, c.opcode);
-    std::string reply = client.Receive();
-    EXPECT_EQ(RawTftpClient::Opcode(reply), 5) << c.file;
-    EXPECT_EQ(RawTftpClient::Field(reply), c.code) << c.file;
+    auto io = Serve(TftpRequestBytes(c.file, {}, c.opcode), ScriptedClient({}));
+    ASSERT_EQ(io->Sent().size(), 1u) << c.file;
+    EXPECT_EQ(TftpOpcodeOf(io->Sent()[0]), kTftpError) << c.file;
+    EXPECT_EQ(TftpFieldOf(io->Sent()[0]), c.code) << c.file;
   }
   EXPECT_NE(Log().find("-> 2 || TFTP Uploads not supported"), std::string::npos);
   EXPECT_EQ(Log().find("hiberfil"), std::string::npos);  // probes leave no line below level 2
 }
 
-TEST_F(TftpServerTest, RepeatedRequestReplacesItsStalledTransfer) {
-  StartServer();
-  RawTftpClient client(server_->Port());
-  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
-  EXPECT_EQ(RawTftpClient::Field(client.Receive()), 1);
-  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");  // the client gave up waiting and asks again
-  std::string first = client.Receive();
-  // The old transfer may resend block 1 once before it ends; the new one answers with block 1.
-  while (RawTftpClient::Field(first) == 1 && !first.empty()) {
-    client.Ack(1);
-    std::string next = client.Receive();
-    if (RawTftpClient::Field(next) == 2) break;
-    first = next;
-  }
-  EXPECT_LE(server_->Busy(), 1);
-}
-
-TEST_F(TftpServerTest, ASilentClientGetsItsBlockAgainThenTheTransferEnds) {
-  StartServer();
-  RawTftpClient client(server_->Port());
-  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
-  int copies = 0;
-  for (std::string data = client.Receive(); !data.empty(); data = client.Receive(1600)) {
-    EXPECT_EQ(RawTftpClient::Field(data), 1);
-    ++copies;
-  }
-  EXPECT_EQ(copies, 4);  // sent, then again after each of three time-outs
-  EXPECT_TRUE(WaitIdle());
+TEST_F(TftpProtocolTest, ASilentClientGetsItsBlockAgainThenTheTransferEnds) {
+  auto io = Serve(TftpRequestBytes("TFTP\\x64\\sources\\boot_10_x64.wim"),
+                  ScriptedClient({std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+  // Sent, then again after each of three time-outs; the fourth ends the transfer.
+  EXPECT_EQ(Blocks(io->Sent()), (std::vector<uint16_t>{1, 1, 1, 1}));
   EXPECT_NE(Log().find("-> 0 || TFTP Aborted (TFTP/x64/sources/boot_10_x64.wim)"), std::string::npos) << Log();
 }
 
-TEST_F(TftpServerTest, ASecondDownloadOfTheSameClientNeverDisturbsTheRunningOne) {
-  StartServer();
-  RawTftpClient first(server_->Port());
-  first.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
-  std::string data = first.Receive();
-  ASSERT_EQ(RawTftpClient::Field(data), 1);
-  std::string received = data.substr(4);
-  RawTftpClient second(server_->Port());  // same address, another port
-  EXPECT_TRUE(second.Download("TFTP\\x64\\pxeboot.n12", 512, 1) == ReadFile("TFTP/x64/pxeboot.n12"));
-  for (uint16_t block = 1;; ++block) {
-    first.Ack(block);
-    data = first.Receive();
-    ASSERT_EQ(RawTftpClient::Field(data), static_cast<uint16_t>(block + 1));
-    received += data.substr(4);
-    if (data.size() < 516) break;
-  }
-  first.Ack(static_cast<uint16_t>(RawTftpClient::Field(data)));
-  EXPECT_TRUE(received == ReadFile("TFTP/x64/sources/boot_10_x64.wim"));
-}
-
-TEST_F(TftpServerTest, ACachedFileInTransferOutlivesARebuildAndAClear) {
+TEST_F(TftpProtocolTest, ACachedFileInTransferOutlivesARebuildAndAClear) {
   std::string original = Noise(400000, 11);
   WriteFile("TFTP/x64/bootmgr.exe", original);
-  StartServer();
-  RawTftpClient client(server_->Port());
-  client.Request("TFTP\\x64\\bootmgr.exe");
-  std::string data = client.Receive();
-  ASSERT_EQ(RawTftpClient::Field(data), 1);
-  std::string received = data.substr(4);
-  WriteFile("TFTP/x64/bootmgr.exe", Noise(400000, 12));
-  TFTP_CacheFiles(folder_, TftpImages{});
-  TftpClearCache();
-  for (uint16_t block = 1;; ++block) {
-    client.Ack(block);
-    data = client.Receive();
-    ASSERT_EQ(RawTftpClient::Field(data), static_cast<uint16_t>(block + 1));
-    received += data.substr(4);
-    if (data.size() < 516) break;
-  }
-  client.Ack(static_cast<uint16_t>(RawTftpClient::Field(data)));
-  EXPECT_TRUE(received == original);
-}
-
-TEST_F(TftpServerTest, IdleServerUsesNoCpuAndStopsPromptlyMidTransfer) {
-  StartServer();
-  rusage before{}, after{};
-  getrusage(RUSAGE_SELF, &before);
-  ::usleep(1000 * 1000);
-  getrusage(RUSAGE_SELF, &after);
-  auto us = [](const rusage& r) {
-    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000LL + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
-  };
-  EXPECT_LT(us(after) - us(before), 5000);
-
-  RawTftpClient client(server_->Port());
-  client.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
-  client.Receive();  // never acknowledged
-  int64_t start = SteadyNowMs();
-  server_->RequestStop();
-  server_->Join(std::chrono::seconds(5));
-  EXPECT_LT(SteadyNowMs() - start, 1500);
-  EXPECT_EQ(server_->Status(), "TFTP not running");
+  CacheFiles();
+  std::string data;
+  StubTransferIo::Client download = DownloadingClient(&data);
+  bool swapped = false;
+  Serve(TftpRequestBytes("TFTP\\x64\\bootmgr.exe"), [&](const std::vector<std::string>& sent) {
+    if (!swapped) {
+      swapped = true;
+      WriteFile("TFTP/x64/bootmgr.exe", Noise(400000, 12));
+      CacheFiles();
+      TftpClearCache();
+    }
+    return download(sent);
+  });
+  EXPECT_TRUE(data == original);
 }
 
 }  // namespace

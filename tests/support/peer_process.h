@@ -2,10 +2,7 @@
 // when the test ends. Header-only so that any test program can use it.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,19 +65,6 @@ class Peer {
   pid_t pid_ = -1;
   FILE* out_ = nullptr;
 };
-
-// A loopback TCP port that was free a moment ago.
-inline int FreePort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
 
 // The script of the test web server (tests/support/http_peer.py).
 inline std::string HttpPeerScript() { return std::string(HB_SOURCE_DIR) + "/tests/support/http_peer.py"; }

@@ -8,13 +8,18 @@
 
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "support/test_ports.h"
+#include "support/wait_until.h"
 
 ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& env)
-    : folder_(folder) {
+    : folder_(folder), link_port_(TestPorts(40)) {
   std::string binary = std::string(HB_BINARY_DIR) + "/src/hbserver";
+  std::string link_port = std::to_string(link_port_);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setenv("HB_SLEEP_SCALE", "0.1", 1);
+    ::setenv("HB_CLIENTLINK_ADDRESS", "127.0.0.1", 1);
+    ::setenv("HB_CLIENTLINK_PORT", link_port.c_str(), 1);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     ::execl(binary.c_str(), binary.c_str(), "--headless", "--folder", folder.c_str(), nullptr);
     ::_exit(127);
@@ -32,12 +37,7 @@ std::string ServerProcess::Log() const {
 }
 
 bool ServerProcess::WaitForLog(const std::string& text, int64_t ms) const {
-  int64_t end = SteadyNowMs() + ms;
-  while (SteadyNowMs() < end) {
-    if (Log().find(text) != std::string::npos) return true;
-    ::usleep(20000);
-  }
-  return false;
+  return WaitUntil([&] { return Log().find(text) != std::string::npos; }, ms);
 }
 
 int ServerProcess::Stop(int signal, int64_t ms) {

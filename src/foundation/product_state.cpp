@@ -1,0 +1,6 @@
+#include "foundation/product_state.h"
+
+ProductState& Product() {
+  static ProductState state;
+  return state;
+}

@@ -1,0 +1,6 @@
+#include "netboot/netboot_hooks.h"
+
+NetbootHooks& GetNetbootHooks() {
+  static NetbootHooks hooks;
+  return hooks;
+}
