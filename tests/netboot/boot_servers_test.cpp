@@ -23,6 +23,7 @@
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 #include "support/test_ports.h"
+#include "support/wait_until.h"
 #include "tftp_client.h"
 
 namespace {
@@ -79,13 +80,8 @@ class BootServersTest : public TempFolderTest {
   }
   // Waits until the row's status starts with `start`; returns the status it ended with.
   std::string WaitRowStatus(const std::string& address, const std::string& start) {
-    int64_t end = SteadyNowMs() + 10000;
-    std::string status = RowStatus(address);
-    while (status.rfind(start, 0) != 0 && SteadyNowMs() < end) {
-      ::usleep(10000);
-      status = RowStatus(address);
-    }
-    return status;
+    WaitUntil([&] { return RowStatus(address).rfind(start, 0) == 0; });
+    return RowStatus(address);
   }
   std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(http_port_) + path; }
 

@@ -23,6 +23,7 @@
 #include "platform/state.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -134,9 +135,7 @@ TEST_F(PanelTest, ActiveAdapterAddsAServer) {
   EXPECT_EQ(c.upper, "10.100.3.254");
   EXPECT_EQ(c.autostart, 1);
   EXPECT_NE(ReadFile("config/dhcp.ini").find("[DHCP_SERVER_2]"), std::string::npos);
-  const int64_t end = SteadyNowMs() + 10000;
-  while (panel_.BackgroundRunning() && SteadyNowMs() < end) Sleep(5);
-  EXPECT_FALSE(panel_.BackgroundRunning());
+  EXPECT_TRUE(WaitUntil([&] { return !panel_.BackgroundRunning(); }));
   DHCP_StopServers();
   SetSleepScale(1);
   SetSetupCommandRunner(nullptr);
@@ -178,17 +177,14 @@ TEST_F(PanelTest, BusyBoxIsShownWithNoLockHeld) {
   HoldingConsole console(panel_);
   console.Answer(Answer::kNo);
   panel_.PingReservedSystemsAsk();
-  const int64_t end = SteadyNowMs() + 10000;
-  while (!console.held_.load() && SteadyNowMs() < end) Sleep(1);
-  ASSERT_TRUE(console.held_.load());
+  ASSERT_TRUE(WaitUntil([&] { return console.held_.load(); }));
   console.Answer(Answer::kNo);
   panel_.PingReservedSystemsAsk();
   console.release_.store(true);
   EXPECT_TRUE(console.answered_while_shown_.load());
   ASSERT_FALSE(console.Boxes().empty());
   EXPECT_EQ(console.Boxes().back().title, "Busy");
-  while (panel_.BackgroundRunning() && SteadyNowMs() < end) Sleep(5);
-  EXPECT_FALSE(panel_.BackgroundRunning());
+  EXPECT_TRUE(WaitUntil([&] { return !panel_.BackgroundRunning(); }));
 }
 
 TEST_F(PanelTest, RemovedServerTakesItsFilesAlong) {

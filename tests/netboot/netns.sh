@@ -27,14 +27,24 @@ hb_netns_pids() {
   return 0
 }
 
+# hb_wait SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds (0) or SECONDS
+# have passed (1).
+hb_wait() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
+
+hb_netns_gone() { [ -z "$(hb_netns_pids)" ]; }
+
 hb_netns_down() {
   local ns pid i
   for pid in $(hb_netns_pids); do kill -TERM "$pid" 2>/dev/null || true; done
   # Up to 5 s for them to end on their own; what is left then is killed.
-  for i in $(seq 1 100); do
-    [ -z "$(hb_netns_pids)" ] && break
-    sleep 0.05
-  done
+  hb_wait 5 hb_netns_gone || true
   for ns in "$HB_NS_CLIENT" "$HB_NS_SERVER"; do
     [ -n "$ns" ] || continue
     for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null || true; done
@@ -82,17 +92,18 @@ INI
   echo "HB server configured" > "$dir/HBPXEwin.hb"
 }
 
+# True once the server in DIR is serving DHCP, or has ended (the caller tells which).
+hb_server_ready() {
+  grep -q "DHCP_ServerThread(0)" "$1/HBserver.log" 2>/dev/null || ! kill -0 "$HB_SERVER_PID" 2>/dev/null
+}
+
 hb_server_start() {
-  local dir=$1 i
+  local dir=$1
   : > "$dir/hbserver.out"
   HB_SLEEP_SCALE=${HB_SLEEP_SCALE:-0.1} ip netns exec "$HB_NS_SERVER" \
     "$HBSERVER" --headless --folder "$dir" > "$dir/hbserver.out" 2>&1 &
   HB_SERVER_PID=$!
-  for i in $(seq 1 200); do
-    if grep -q "DHCP_ServerThread(0)" "$dir/HBserver.log" 2>/dev/null; then return 0; fi
-    kill -0 "$HB_SERVER_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  hb_wait 10 hb_server_ready "$dir" && grep -q "DHCP_ServerThread(0)" "$dir/HBserver.log" && return 0
   echo "hbserver did not get ready" >&2
   cat "$dir/HBserver.log" "$dir/hbserver.out" >&2 2>/dev/null
   return 1
