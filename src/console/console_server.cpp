@@ -4,6 +4,7 @@
 #include "console/document_routes.h"
 #include "console/event_stream.h"
 #include "console/json_writer.h"
+#include "console/live_stream.h"
 #include "console/panels.h"
 #include "console/session_token.h"
 #include "console/shell.h"
@@ -29,6 +30,18 @@ bool ParseId(const std::map<std::string, std::string>& query, const char* name, 
   }
   id = std::stoll(it->second);
   return true;
+}
+
+// "/api/<name>/events" of a registered live model.
+bool LiveEventsPath(const std::string& path, LiveSource& source) {
+  const std::string prefix = "/api/";
+  const std::string suffix = "/events";
+  if (path.size() <= prefix.size() + suffix.size() || path.rfind(prefix, 0) != 0 ||
+      path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return false;
+  }
+  std::string name = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+  return name.find('/') == std::string::npos && FindLiveSource(name, source);
 }
 
 // Every answer forbids framing (no click-jacking of the console's buttons), loading from
@@ -117,6 +130,8 @@ bool ConsoleServer::Authorized(const HttpRequest& request, bool token_in_query) 
 HttpResponse ConsoleServer::Route(const HttpRequest& r) {
   const std::string& p = r.path;
   if (r.method == "GET" && (p == "/" || p == "/index.html")) return ServeStatic("index.html");
+  // The live views open in windows of their own.
+  if (r.method == "GET" && (p == "/monitor" || p == "/listview")) return ServeStatic(p.substr(1) + ".html");
   if (r.method == "GET" && p.rfind("/static/", 0) == 0) return ServeStatic(p.substr(8));
   if (p.rfind("/api/", 0) != 0) return HttpResponse::Text(404, "Not found\n");
   // The token alone is not enough: a page of another site that learnt it still drives
@@ -140,6 +155,11 @@ HttpResponse ConsoleServer::Route(const HttpRequest& r) {
   if (r.method == "GET" && p == "/api/events") {
     if (!Authorized(r, true)) return JsonError(403, "forbidden");
     return ConsoleEventStream(console_, *front_);
+  }
+  LiveSource live;
+  if (r.method == "GET" && LiveEventsPath(p, live)) {
+    if (!Authorized(r, true)) return JsonError(403, "forbidden");
+    return LiveStream(std::move(live), *front_);
   }
   if (r.method == "GET" && p == "/api/document") {
     if (!Authorized(r, true)) return HttpResponse::Text(403, "Forbidden\n");

@@ -72,10 +72,10 @@ std::string PanelJson(const std::string& name) {
   {
     std::lock_guard<std::mutex> lock(panels_mutex);
     auto it = panels.find(name);
-    if (it == panels.end() || !it->second.fields) return {};
+    if (it == panels.end() || (!it->second.fields && !it->second.json)) return {};
     model = it->second;
   }
-  return PanelFieldsJson(model.fields());
+  return model.json ? model.json() : PanelFieldsJson(model.fields());
 }
 
 std::string RunPanelCommand(const std::string& name, const std::string& command, const PanelArgs& args) {

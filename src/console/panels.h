@@ -17,14 +17,17 @@ struct PanelModel {
   std::function<std::vector<PanelField>()> fields;
   // Runs a command; returns "" on success or the error text to show.
   std::function<std::string(const std::string& command, const PanelArgs& args)> command;
+  // A model that is not a list of fields (the system monitor, the list view) gives its
+  // whole JSON object here instead.
+  std::function<std::string()> json;
 };
 
 constexpr const char* kServerPanelName = "server";
 
 // Registers (or replaces) the model shown for `name` ("PXE Configuration", ...).
 void RegisterPanel(const std::string& name, PanelModel model);
-// The model's fields as the page's JSON ({"fields":[...]}), or "" when no model is
-// registered under `name`.
+// The model's JSON (its fields as {"fields":[...]}, or its own object), or "" when no
+// model is registered under `name`.
 std::string PanelJson(const std::string& name);
 // Runs a command of a model; "no such panel" when none is registered.
 std::string RunPanelCommand(const std::string& name, const std::string& command, const PanelArgs& args);
