@@ -2,24 +2,9 @@
 // menu commands, panel selections and box answers back with the session token.
 import { element } from "./dom.js";
 import { PanelView } from "./panel_view.js";
+import { api, follow, getJson, openSession, post } from "./session.js";
 
-const api = { token: "" };
 let state = null;
-
-async function post(path) {
-  const response = await fetch(path, { method: "POST", headers: { "X-HB-Token": api.token } });
-  if (!response.ok) {
-    const body = await response.json().catch(() => ({}));
-    throw new Error(body.error || response.statusText);
-  }
-  return response.json();
-}
-
-async function getJson(path) {
-  const response = await fetch(path, { headers: { "X-HB-Token": api.token } });
-  if (!response.ok) return null;
-  return response.json();
-}
 
 // ---- menus ----
 
@@ -326,41 +311,22 @@ function apply(newState) {
   }
 }
 
-// Asks the server for the session token, again and again until it answers: a restarted
-// server has a new token, and the old one opens nothing.
-async function openSession() {
-  for (;;) {
-    try {
-      const response = await fetch("/api/session");
-      if (response.ok) {
-        api.token = (await response.json()).token;
-        return;
-      }
-    } catch (error) {
-      // not reachable yet
-    }
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-  }
-}
-
 function connect() {
   const status = document.getElementById("connection");
-  const events = new EventSource(`/api/events?token=${api.token}`);
-  events.onopen = () => {
-    status.textContent = "connected";
-    status.className = "online";
-    // What the page shows may come from a server that has since restarted: draw it anew.
-    shown.row = -1;
-    for (const box of document.querySelectorAll('#boxes .overlay:not([data-box="local"])')) box.remove();
-  };
-  events.onmessage = (event) => apply(JSON.parse(event.data));
-  events.onerror = async () => {
-    status.textContent = "server not reachable";
-    status.className = "offline";
-    events.close();
-    await openSession();
-    connect();
-  };
+  follow("/api/events", {
+    onOpen: () => {
+      status.textContent = "connected";
+      status.className = "online";
+      // What the page shows may come from a server that has since restarted: draw it anew.
+      shown.row = -1;
+      for (const box of document.querySelectorAll('#boxes .overlay:not([data-box="local"])')) box.remove();
+    },
+    onMessage: apply,
+    onLost: () => {
+      status.textContent = "server not reachable";
+      status.className = "offline";
+    },
+  });
 }
 
 async function start() {

@@ -1,0 +1,20 @@
+#include "monitor/remote_viewer.h"
+
+#include "foundation/hosts.h"
+#include "foundation/log.h"
+#include "foundation/process_helpers.h"
+#include "netboot/net_text.h"
+#include "platform/process.h"
+
+std::string StartRemoteViewer(const std::string& ip) {
+  if (!ParseIpv4(ip)) return "The system has not reported an IP address.";
+  std::vector<std::string> argv = SplitCommandLine(GetHosts().vnc_viewer);
+  if (argv.empty()) return "No remote viewer is configured in config/hosts.ini (VNC_VIEWER).";
+  argv.push_back(ip);
+  SpawnResult r = RunProcess(argv, -1, {}, false);
+  if (!r.started) {
+    WriteLogF(0, "Remote viewer %s could not start (error %d)\n", argv[0].c_str(), r.error);
+    return "The remote viewer " + argv[0] + " could not be started.";
+  }
+  return "";
+}
