@@ -11,17 +11,23 @@
 #include "support/test_ports.h"
 #include "support/wait_until.h"
 
-ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& env)
-    : folder_(folder), link_port_(TestPorts(40)) {
+ServerProcess::ServerProcess(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& env,
+                             bool console)
+    : folder_(folder), link_port_(TestPorts(40)), console_port_(console ? TestPorts(1) : 0) {
   std::string binary = std::string(HB_BINARY_DIR) + "/src/hbserver";
   std::string link_port = std::to_string(link_port_);
+  std::string console_address = "127.0.0.1:" + std::to_string(console_port_);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setenv("HB_SLEEP_SCALE", "0.1", 1);
     ::setenv("HB_CLIENTLINK_ADDRESS", "127.0.0.1", 1);
     ::setenv("HB_CLIENTLINK_PORT", link_port.c_str(), 1);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    ::execl(binary.c_str(), binary.c_str(), "--headless", "--folder", folder.c_str(), nullptr);
+    if (console) {
+      ::execl(binary.c_str(), binary.c_str(), "--console", console_address.c_str(), "--folder", folder.c_str(), nullptr);
+    } else {
+      ::execl(binary.c_str(), binary.c_str(), "--headless", "--folder", folder.c_str(), nullptr);
+    }
     ::_exit(127);
   }
 }
