@@ -73,8 +73,9 @@ function renderHead() {
 function systemRow(system, index) {
   const row = element("tr", {
     class: "system", "data-index": String(index), "data-serial": system.serial, "data-mac": system.mac,
-    "data-status": system.status,
+    "data-status": system.status, "data-command": system.command,
   });
+  if (system.command) row.title = `Queued: ${system.command}`;
   if (isSelected(index, null)) row.classList.add("selected");
   row.append(iconCell(roleOf(system.type)));
   model.columns.forEach((column, i) => {

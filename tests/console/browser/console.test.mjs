@@ -1,97 +1,15 @@
 // The console in a real browser: the page against the real server, driven as an operator would.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { request, createServer } from "node:http";
-import { createServer as createSocketServer } from "node:net";
-import { chromium } from "playwright-core";
+import { launchBrowser, releasePorts, restartServer, startServer, stopServer } from "./hbserver.mjs";
 
-const binary = process.env.HB_SERVER_BINARY;
 const shots = process.env.HB_SCREENSHOT_DIR;
 const TITLE = /^(ZPX Erasure Server v14\.2\.0b {2}\((PXE|Chromebook|Apple) Mode\)|HBserver {2}v14\.2\.0b {2}-> {2}\w+ mode\s*)$/;
 
 let browser;
-const portClaims = [];
-
-// The first port of a block of 64 that no other test process uses, below the kernel's
-// ephemeral range. Every test program claims blocks the same way: by holding the abstract
-// unix socket "\0hbtest-ports-<first port>" for as long as it runs.
-async function testPorts() {
-  const [ephemeral] = readFileSync("/proc/sys/net/ipv4/ip_local_port_range", "latin1").trim().split(/\s+/).map(Number);
-  for (let first = 20000; first + 63 < ephemeral; first += 64) {
-    const claim = createSocketServer();
-    const claimed = await new Promise((resolve) => {
-      claim.once("error", () => resolve(false));
-      claim.listen(`\0hbtest-ports-${first}`, () => resolve(true));
-    });
-    if (claimed) {
-      portClaims.push(claim);
-      return first;
-    }
-  }
-  throw new Error("every block of test ports is taken");
-}
-
-// A server in a new server folder; `dhcpServer`: with one network-boot server configured on
-// loopback, not started (no traffic).
-async function startServer({ dhcpServer = false } = {}) {
-  const root = mkdtempSync(join(tmpdir(), "hbconsole-"));
-  const folder = join(root, "HBserver");
-  mkdirSync(folder);
-  if (dhcpServer) {
-    mkdirSync(join(folder, "config"));
-    writeFileSync(join(folder, "config", "dhcp.ini"), ["[GLOBAL_OPTIONS]", "ServerCount       = 1",
-      "AutoStart         = 0", "", "[DHCP_SERVER_1]", 'Address          = "127.0.0.1"', "Subnet_Size      = 255",
-      "AutoStart        = 0", ""].join("\r\n"));
-    writeFileSync(join(folder, "HBPXEwin.hb"), "HB server configured\r\n");
-  }
-  mkdirSync(join(root, "MERVO_override"));
-  writeFileSync(join(root, "MERVO_override", "OVERRIDE_TARGET"), "");
-  // Each server gets its own client-link ports, so runs side by side never meet.
-  const s = { root, folder, linkPort: await testPorts() };
-  await launch(s, "127.0.0.1:0");
-  return s;
-}
-
-// Starts the server of `s` with its console at `address`; sets s.server, s.url, s.exited.
-async function launch(s, address) {
-  const server = spawn(binary, ["--folder", s.folder, "--console", address], {
-    env: { ...process.env, HB_SLEEP_SCALE: "0.05", HB_CLIENTLINK_ADDRESS: "127.0.0.1", HB_CLIENTLINK_PORT: String(s.linkPort) },
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  s.server = server;
-  s.exited = new Promise((resolve) => server.on("exit", (code) => resolve(code)));
-  s.url = await new Promise((resolve, reject) => {
-    let out = "";
-    const timer = setTimeout(() => reject(new Error(`no console address: ${out}`)), 20000);
-    server.stdout.on("data", (chunk) => {
-      out += chunk;
-      const m = out.match(/Console: (http:\/\/\S+)/);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-    server.on("exit", (code) => reject(new Error(`server ended with ${code}: ${out}`)));
-  });
-}
-
-// Ends the server at once, as a crash would, and starts it again in the same folder with its
-// console at the same address (as the recovery path does).
-async function restartServer(s) {
-  s.server.kill("SIGKILL");
-  await s.exited;
-  await launch(s, new URL(s.url).host);
-}
-
-async function stopServer(s) {
-  if (s.server.exitCode === null) s.server.kill("SIGKILL");
-  await s.exited;
-  rmSync(s.root, { recursive: true, force: true });
-}
 
 async function openConsole(s) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -137,15 +55,11 @@ async function mainLoopDone(page) {
 }
 
 before(async () => {
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--no-first-run"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
-  for (const claim of portClaims) claim.close();
+  releasePorts();
   await browser.close();
 });
 
