@@ -116,13 +116,6 @@ void GetDatabaseConfig(Session& s, const std::string& data) {
   if (SpeakText(s.link, std::to_string(config.size() + 1)) >= 0) SpeakText(s.link, config);
 }
 
-std::string TrimWhiteSpace(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
-
 void GetDatabaseField(Session& s, const std::string& data) {
   std::optional<ProfileQuery> request = SplitProfileQuery(data);
   if (!request) {

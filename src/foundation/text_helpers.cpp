@@ -164,6 +164,12 @@ void TrimText(std::string& text) {
   text = text.substr(begin, end - begin);
 }
 
+std::string TrimWhiteSpace(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
 std::string TrimmedText(const std::string& text) {
   std::string copy = text;
   TrimText(copy);

@@ -39,6 +39,8 @@ char* CopyCleanText(char* destination, const char* source, size_t size, unsigned
 // ! " $ & ' , ; = @ ^ ` | ~.
 void TrimText(std::string& text);
 std::string TrimmedText(const std::string& text);
+// `text` without the spaces, tabs, CRs and LFs at both ends (nothing else is removed).
+std::string TrimWhiteSpace(const std::string& text);
 
 // kind 0 lower case, 1 upper case, 2 first character upper and the rest lower (ASCII).
 void SetCase(std::string& text, int kind);

@@ -225,10 +225,15 @@ void ReloadListView() {
 
 std::string ListViewUpdate(const std::string& key, const std::string& record) {
   if (!ListViewPresence().Open()) return "No Commands";
+  // The bad-record log line is written before the lock is taken.
+  if (!ListViewRecordHas(record, "SYSTEM")) {
+    WriteLog("Bad ini buffer for ListViewAddSystem\n", 0);
+    return "No Commands";
+  }
+  bool disks = ListViewRecordHas(record, "DISKS");
   std::lock_guard<std::mutex> lock(mutex);
   int index = ListViewAddSystem(state.table, record, key);
-  if (index < 0) return "No Commands";
-  if (record.find("[DISKS]") != std::string::npos) ListViewAddDrive(state.table, record, index);
+  if (disks) ListViewAddDrive(state.table, record, index);
   std::string command = TakeListViewCommand(state.table.systems[static_cast<size_t>(index)]);
   Changed();
   return command;

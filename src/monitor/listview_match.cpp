@@ -7,6 +7,7 @@
 #include <map>
 
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "netboot/net_text.h"
 #include "platform/fs.h"
 
@@ -14,12 +15,6 @@ namespace {
 
 using Section = std::map<std::string, std::string>;
 using Sections = std::map<std::string, Section>;
-
-std::string Trimmed(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
 
 // The record's sections and their "KEY = value" lines, keys matched whole: a disk model such
 // as "WD SN850" must not be read as the disk's SN.
@@ -30,7 +25,7 @@ Sections ReadSections(const std::string& text) {
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = Trimmed(text.substr(start, end - start));
+    std::string line = TrimWhiteSpace(text.substr(start, end - start));
     start = end + 1;
     if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
       current = &sections[line.substr(1, line.size() - 2)];
@@ -38,9 +33,9 @@ Sections ReadSections(const std::string& text) {
     }
     size_t equals = line.find('=');
     if (current == nullptr || equals == std::string::npos) continue;
-    std::string value = Trimmed(line.substr(equals + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = Trimmed(value.substr(1, value.size() - 2));
-    current->emplace(Trimmed(line.substr(0, equals)), value);
+    std::string value = TrimWhiteSpace(line.substr(equals + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = TrimWhiteSpace(value.substr(1, value.size() - 2));
+    current->emplace(TrimWhiteSpace(line.substr(0, equals)), value);
   }
   return sections;
 }
@@ -68,7 +63,7 @@ int EffectivePercent(const ListViewDisk& d) {
 
 ListViewDisk* FindDisk(ExpectedSystem& s, const std::string& serial, int index) {
   for (ListViewDisk& d : s.disks) {
-    if (serial.empty() ? (Trimmed(d.serial).empty() && d.index == index) : SameSerial(d.serial, serial)) return &d;
+    if (serial.empty() ? (TrimWhiteSpace(d.serial).empty() && d.index == index) : SameSerial(d.serial, serial)) return &d;
   }
   return nullptr;
 }
@@ -88,6 +83,10 @@ void Settle(ExpectedSystem& s) {
 
 }  // namespace
 
+bool ListViewRecordHas(const std::string& record, const char* section) {
+  return ReadSections(record).count(section) != 0;
+}
+
 std::string NormalisedMac(const std::string& mac) {
   std::string out;
   for (char c : mac) {
@@ -98,7 +97,7 @@ std::string NormalisedMac(const std::string& mac) {
 }
 
 bool SameSerial(const std::string& a, const std::string& b) {
-  std::string ta = Trimmed(a), tb = Trimmed(b);
+  std::string ta = TrimWhiteSpace(a), tb = TrimWhiteSpace(b);
   return !ta.empty() && fs::EqualsIgnoreCase(ta, tb);
 }
 
@@ -130,7 +129,7 @@ int ListViewAddSystem(ListViewTable& table, const std::string& buffer, const std
   Take(r.type, section, "TYPE", kListViewShortText);
   Take(r.status, section, "STATUS", kListViewShortText);
   Take(r.ip, section, "IP", kListViewShortText);
-  if (Trimmed(r.serial).empty()) r.serial = Trimmed(key).substr(0, kListViewShortText);
+  if (TrimWhiteSpace(r.serial).empty()) r.serial = TrimWhiteSpace(key).substr(0, kListViewShortText);
 
   int index = FindListViewSystem(table, r.serial, r.mac);
   if (index < 0) {
@@ -175,7 +174,7 @@ void ListViewAddDrive(ListViewTable& table, const std::string& buffer, int index
     Take(r.remaining, section, "REMAINING", kListViewLongText);
     r.percent = std::clamp(Number(section, "PERCENT"), 0, 100);
 
-    ListViewDisk* d = FindDisk(s, Trimmed(r.serial), i);
+    ListViewDisk* d = FindDisk(s, TrimWhiteSpace(r.serial), i);
     if (d == nullptr) {
       s.disks.push_back(r);
       ++s.reported_disks;

@@ -14,6 +14,9 @@ bool SameSerial(const std::string& a, const std::string& b);
 // The first system with this serial, else the first with this MAC; -1 when none.
 int FindListViewSystem(const ListViewTable& table, const std::string& serial, const std::string& mac);
 
+// Whether the record has a "[name]" section header line.
+bool ListViewRecordHas(const std::string& record, const char* section);
+
 // Applies the [SYSTEM] section of `buffer` (SN falls back to the record's `key`): copies the
 // reported values into the system it names, or appends it as "UNEXPECTED". Returns the
 // system's index, or -1 (logged, nothing changed) for a buffer without [SYSTEM].

@@ -5,6 +5,7 @@
 
 #include "foundation/ini.h"
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 
 namespace {
 
@@ -14,14 +15,8 @@ constexpr int kMaxColumnWidth = 200;
 const char* const kCaptions[] = {"MAC",        "SerialNumber", "Mfg",        "Model",         "Rack ID",
                                  "Rack AssetTag", "Disks(exp)", "Disks(act)", "System Status"};
 
-std::string Trimmed(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
 bool ParseNumber(const std::string& text, int low, int high, int& value) {
-  std::string t = Trimmed(text);
+  std::string t = TrimWhiteSpace(text);
   if (t.empty() || t.size() > 4 || t.find_first_not_of("0123456789") != std::string::npos) return false;
   value = std::atoi(t.c_str());
   return value >= low && value <= high;
@@ -94,12 +89,12 @@ std::string ParseColumnList(const std::string& list, std::vector<ListViewColumn>
     if (end == std::string::npos) end = list.size();
     std::string row = list.substr(start, end - start);
     start = end + 1;
-    if (Trimmed(row).empty()) continue;
+    if (TrimWhiteSpace(row).empty()) continue;
     size_t first = row.find(',');
     size_t second = first == std::string::npos ? std::string::npos : row.find(',', first + 1);
     if (second == std::string::npos) return "A column needs a caption, a content code and a width: " + row;
     ListViewColumn c;
-    c.caption = Trimmed(row.substr(0, first));
+    c.caption = TrimWhiteSpace(row.substr(0, first));
     if (c.caption.empty() || c.caption.size() > kListViewShortText) {
       return "A column caption must have 1 to 31 characters: " + row;
     }
