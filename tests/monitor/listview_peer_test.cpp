@@ -59,7 +59,9 @@ class HttpConnection {
 class ListViewPeerTest : public TempFolderTest {
  protected:
   void TearDown() override {
-    if (server_) EXPECT_EQ(server_->Stop(SIGTERM), 1);
+    if (server_) {
+      EXPECT_EQ(server_->Stop(SIGTERM), 1);
+    }
     server_.reset();
     TempFolderTest::TearDown();
   }
