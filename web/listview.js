@@ -162,7 +162,7 @@ function dialog(title) {
   const box = element("form", { class: "box", role: "dialog", "aria-modal": "true", "aria-label": title });
   box.append(element("h3", {}, title));
   overlay.append(box);
-  document.getElementById("dialogs").append(overlay);
+  document.getElementById("boxes").append(overlay);
   return { overlay, box };
 }
 
