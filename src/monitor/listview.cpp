@@ -76,6 +76,7 @@ std::string CopyStartProfile(const std::string& profile) {
   int error = ENOENT;
   if (SafeName(profile) &&
       fs::ReadFile(fs::Resolve(FormatText("%sPXE\\%s.pxe", override_folder.c_str(), profile.c_str())), bytes)) {
+    MakeDirectories(override_folder + "config");
     error = fs::SaveFile(fs::Resolve(override_folder + "config\\mervox.ini"), bytes) ? 0 : errno;
   } else if (SafeName(profile)) {
     error = errno;
