@@ -110,8 +110,6 @@ TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView
 
   ASSERT_NE(Request("POST", "/api/panel?name=listview&command=configure&csv=manifest&profile=Wipe").find(" 200 "),
             std::string::npos);
-  ASSERT_NE(Request("POST", "/api/panel?name=listview&command=start").find(" 200 "), std::string::npos);
-  EXPECT_EQ(ReadFile("MERVO_override/config/mervox.ini"), "[PXE]\r\nMETHOD = 3\r\n");
   std::string bad = Request("POST", "/api/panel?name=listview&command=configure&csv=..%2Fx");
   EXPECT_NE(bad.find(" 400 "), std::string::npos) << bad;
   EXPECT_NE(bad.find("\"error\""), std::string::npos) << bad;
@@ -123,6 +121,9 @@ TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView
   auto stream = std::make_unique<HttpConnection>(server_->ConsolePort(), "GET", "/api/listview/events?token=" + token_, "");
   std::string first = stream->ReadUntil([](const std::string& s) { return s.find("\"status_line\"") != std::string::npos; });
   ASSERT_NE(first.find("Systems : 0/2    Drives : 0/2"), std::string::npos) << first;
+  // The lists live while the list view is open: the operator starts the systems from the page.
+  ASSERT_NE(Request("POST", "/api/panel?name=listview&command=start").find(" 200 "), std::string::npos);
+  EXPECT_EQ(ReadFile("MERVO_override/config/mervox.ini"), "[PXE]\r\nMETHOD = 3\r\n");
 
   EXPECT_EQ(Update("ABC123", record), (std::vector<std::string>{"1", "Start System"}));
   EXPECT_EQ(Update("ABC123", record), (std::vector<std::string>{"1", "No Commands"}));
