@@ -4,6 +4,7 @@
 #include "console/json_writer.h"
 #include "console/live_stream.h"
 #include "console/panels.h"
+#include "monitor/listview_match.h"
 #include "monitor/listview_rows.h"
 
 namespace {
@@ -16,7 +17,7 @@ void WriteStrings(JsonWriter& w, const std::vector<std::string>& texts) {
 
 void WriteDisk(JsonWriter& w, const ListViewDisk& d, const std::string& row) {
   w.BeginObject();
-  w.Key("serial").String(d.serial).Key("percent").Number(d.percent);
+  w.Key("serial").String(d.serial).Key("percent").Number(ListViewDiskPercent(d));
   w.Key("manufacturer").String(d.manufacturer).Key("model").String(d.model);
   w.Key("capacity").String(d.capacity).Key("type").String(d.type).Key("method").String(d.method);
   w.Key("status").String(d.status).Key("speed").String(d.speed).Key("elapsed").String(d.elapsed);

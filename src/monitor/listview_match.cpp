@@ -53,13 +53,7 @@ int Number(const Section& section, const char* key) {
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// Disks that finished report 0 %: they count as done.
 constexpr int kMaxDisks = 64;
-
-int EffectivePercent(const ListViewDisk& d) {
-  if (d.percent == 0 && (Contains(d.status, "Passed!") || Contains(d.status, "Failed!"))) return 100;
-  return d.percent;
-}
 
 ListViewDisk* FindDisk(ExpectedSystem& s, const std::string& serial, int index) {
   for (ListViewDisk& d : s.disks) {
@@ -72,7 +66,7 @@ void Settle(ExpectedSystem& s) {
   s.lowest_progress = kListViewNoDisk;
   bool failed = false, running = false;
   for (ListViewDisk& d : s.disks) {
-    int percent = EffectivePercent(d);
+    int percent = ListViewDiskPercent(d);
     s.lowest_progress = std::min(s.lowest_progress, percent);
     failed = failed || Contains(d.status, "Failed!");
     running = running || (percent >= 1 && percent <= 99);
@@ -82,6 +76,11 @@ void Settle(ExpectedSystem& s) {
 }
 
 }  // namespace
+
+int ListViewDiskPercent(const ListViewDisk& d) {
+  if (d.percent == 0 && (Contains(d.status, "Passed!") || Contains(d.status, "Failed!"))) return 100;
+  return d.percent;
+}
 
 bool ListViewRecordHas(const std::string& record, const char* section) {
   return ReadSections(record).count(section) != 0;
@@ -129,10 +128,13 @@ int ListViewAddSystem(ListViewTable& table, const std::string& buffer, const std
   Take(r.type, section, "TYPE", kListViewShortText);
   Take(r.status, section, "STATUS", kListViewShortText);
   Take(r.ip, section, "IP", kListViewShortText);
-  if (TrimWhiteSpace(r.serial).empty()) r.serial = TrimWhiteSpace(key).substr(0, kListViewShortText);
+  // Without an SN the generic buffer's key (the client's serial) finds the system; it names
+  // only a new one.
+  std::string serial = TrimWhiteSpace(r.serial).empty() ? CutText(TrimWhiteSpace(key), kListViewShortText) : r.serial;
 
-  int index = FindListViewSystem(table, r.serial, r.mac);
+  int index = FindListViewSystem(table, serial, r.mac);
   if (index < 0) {
+    r.serial = serial;
     r.status = kStatusUnexpected;
     r.unexpected = true;
     table.systems.push_back(std::move(r));

@@ -11,6 +11,9 @@
 std::string NormalisedMac(const std::string& mac);
 bool SameSerial(const std::string& a, const std::string& b);
 
+// A disk's progress; a finished disk ("Passed!" or "Failed!") that reports 0 % counts as 100.
+int ListViewDiskPercent(const ListViewDisk& disk);
+
 // The first system with this serial, else the first with this MAC; -1 when none.
 int FindListViewSystem(const ListViewTable& table, const std::string& serial, const std::string& mac);
 

@@ -71,6 +71,9 @@ TEST_F(ListViewModelTest, RecordsFindTheirSystemByNormalisedMacOrTrimmedSerial) 
   ListViewTable table = Csv(kCsv);
   // A record with no SN is the generic buffer's key's system.
   EXPECT_EQ(Apply(table, "[SYSTEM]\nTYPE = \"Desktop\"\n", " xyz9"), 1);
+  EXPECT_EQ(Apply(table, "[SYSTEM]\nMAC = \"001122AABBCC\"\n", "KEY"), 0);
+  EXPECT_EQ(table.systems[0].serial, "ABC123") << "the key finds a system but never renames it";
+  EXPECT_EQ(table.systems[static_cast<size_t>(Apply(table, "[SYSTEM]\nMAC = \"\"\n", "NEW9"))].serial, "NEW9");
   EXPECT_EQ(table.systems[0].model, "Latitude 5400") << "the SN's part after '_' is the model";
 }
 

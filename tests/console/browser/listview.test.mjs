@@ -67,6 +67,8 @@ test("the list view loads a CSV, shows a reporting system's status and queues it
     assert.equal(await page.textContent("#status-line"), "Systems : 1/2    Drives : 2/3");
     assert.equal(await page.locator("#systems tr.disk").count(), 2);
     assert.match(await laptop.locator(".bar span").textContent(), /^35%$/);
+    assert.equal(await page.locator('#systems tr.disk[data-serial="WD-2"] .bar span').textContent(), "100%",
+      "a passed disk at 0 % is done");
     assert.equal(await listviewUpdate(s, "KEY", record), "1\nNo Commands\n");
 
     await page.fill("#search", "xyz9");
