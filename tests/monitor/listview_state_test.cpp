@@ -1,12 +1,15 @@
 // The open list view: client records while it is closed and open, the queued commands and
 // the profile copy of Start, configuration and the audit report on disk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "foundation/hosts.h"
 #include "monitor/listview.h"
 #include "monitor/view_presence.h"
 #include "platform/state.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -95,6 +98,20 @@ TEST_F(ListViewStateTest, TheAuditReportIsWrittenToReports) {
   EXPECT_NE(report.find("Total Expected Drives              : 3\r\n"), std::string::npos) << report;
   ASSERT_EQ(console_.Documents().size(), 1u);
   EXPECT_NE(console_.Documents()[0].find("Reports/manifest.txt"), std::string::npos);
+}
+
+TEST_F(ListViewStateTest, RemoteControlStartsTheViewerWithTheSystemsAddress) {
+  ListViewPageOpened();
+  EXPECT_NE(RunListViewCommand("remote", {}), "") << "no system selected";
+  EXPECT_NE(RunListViewCommand("remote", {{"system", "0"}}), "") << "no address reported yet";
+  ListViewUpdate("ABC123", std::string(kRecord) + "IP = \"10.0.0.7\"\r\n");
+  EXPECT_NE(RunListViewCommand("remote", {{"system", "0"}}), "") << "no viewer configured";
+  // The viewer gets the address as one argument of its own: touch makes a file of that name.
+  WriteFile("config/hosts.ini", "[PROGRAMS]\r\nVNC_VIEWER = \"touch\"\r\n");
+  LoadHosts();
+  EXPECT_EQ(RunListViewCommand("remote", {{"system", "0"}}), "");
+  EXPECT_TRUE(WaitUntil([] { return ::access("10.0.0.7", F_OK) == 0; }));
+  ListViewPageClosed();
 }
 
 }  // namespace
