@@ -17,8 +17,6 @@ namespace {
 
 constexpr uint64_t kWakeupTag = UINT64_MAX;
 constexpr int kEventsPerWait = 64;
-// Datagrams read from one socket before the other sockets get their turn.
-constexpr int kReadsPerTurn = 8;
 constexpr int64_t kNoDeadline = INT64_MAX;
 
 bool Watch(int epoll_fd, int fd, uint64_t tag) {
@@ -125,17 +123,16 @@ void TftpLoop::Ended(Entry& entry) {
   if (next) Begin(entry);
 }
 
+// One datagram per readiness: the watch is level-triggered, so a second one waiting comes
+// back with the next wait, and no read is spent learning that nothing more is there.
 void TftpLoop::Read(Entry& entry) {
   uint8_t packet[kTftpMaxRequest];
-  for (int i = 0; i < kReadsPerTurn; ++i) {
-    ssize_t n = ::recv(entry.slot->fd, packet, sizeof packet, MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    // Late datagrams of a finished transfer (the last ACK sent twice): never a new transfer.
-    if (!entry.transfer) continue;
-    bool waiting = n >= 0 ? entry.transfer->OnDatagram(packet, static_cast<size_t>(n)) : entry.transfer->OnError(errno);
-    if (!waiting) Ended(entry);
-  }
+  ssize_t n = ::recv(entry.slot->fd, packet, sizeof packet, MSG_DONTWAIT);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  // Late datagrams of a finished transfer (the last ACK sent twice): never a new transfer.
+  if (!entry.transfer) return;
+  bool waiting = n >= 0 ? entry.transfer->OnDatagram(packet, static_cast<size_t>(n)) : entry.transfer->OnError(errno);
+  if (!waiting) Ended(entry);
 }
 
 // Deadlines only move later, so the earliest one found here is a safe time for the next look.
