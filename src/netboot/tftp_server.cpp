@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <thread>
 
 #include "foundation/log.h"
 #include "netboot/net_text.h"
@@ -128,7 +130,9 @@ bool TftpServer::Start() {
     }
     slots_.push_back(std::move(slot));
   }
-  auto loop_count = static_cast<size_t>(std::max(1, std::min<int>(std::thread::hardware_concurrency(), settings_.slot_count)));
+  // A loop per core: more threads than cores only add switches between them.
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  auto loop_count = static_cast<size_t>(std::max(1, std::min(cores, settings_.slot_count)));
   for (size_t n = 0; n < loop_count; ++n) loops_.push_back(std::make_unique<TftpLoop>(*this));
   for (auto& slot : slots_) {
     if (slot->fd >= 0 && loops_[slot->index % loop_count]->Add(*slot)) slot->state.store(kSlotIdle);
