@@ -2,19 +2,21 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <thread>
 
 #include "foundation/log.h"
 #include "netboot/net_text.h"
 #include "netboot/tftp_cache.h"
+#include "netboot/tftp_loop.h"
 #include "netboot/tftp_slot.h"
-#include "netboot/tftp_socket_io.h"
+#include "netboot/tftp_wakeup.h"
 #include "platform/clock.h"
 
 namespace {
@@ -24,18 +26,6 @@ constexpr int64_t kSlotQuietMs = 15000;
 
 std::string Peer(const sockaddr_in& a) {
   return FormatText("%s:%d", Ipv4Text(a.sin_addr.s_addr).c_str(), ntohs(a.sin_port));
-}
-
-void Wake(int fd) {
-  uint64_t one = 1;
-  ssize_t ignored = ::write(fd, &one, sizeof one);
-  (void)ignored;
-}
-
-void Drain(int fd) {
-  uint64_t count;
-  ssize_t ignored = ::read(fd, &count, sizeof count);
-  (void)ignored;
 }
 
 // Binds a UDP socket to address:port; -1 when no socket could be made, -2 when the bind
@@ -124,7 +114,7 @@ bool TftpServer::Start() {
     WriteLogF(0, "%s Port %i bind failed!\nExiting!\n\n", settings_.address.c_str(), settings_.port);
     return false;
   }
-  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  wakeup_ = std::make_unique<TftpWakeup>();
   TftpEnsureCache(settings_.root, Snapshot().images);
 
   for (int n = 0; n < settings_.slot_count; ++n) {
@@ -137,17 +127,17 @@ bool TftpServer::Start() {
     } else if (slot->fd < 0) {
       slot->fd = -1;
       WriteLogF(0, "%s Port %i bind failed\n", settings_.address.c_str(), want);
-    } else {
-      timeval wait{kTftpAckWaitMs / 1000, (kTftpAckWaitMs % 1000) * 1000};
-      ::setsockopt(slot->fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-      slot->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-      slot->state.store(kSlotIdle);
     }
     slots_.push_back(std::move(slot));
   }
+  // A loop per core: more threads than cores only add switches between them.
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  auto loop_count = static_cast<size_t>(std::max(1, std::min(cores, settings_.slot_count)));
+  for (size_t n = 0; n < loop_count; ++n) loops_.push_back(std::make_unique<TftpLoop>(*this));
   for (auto& slot : slots_) {
-    if (slot->state.load() == kSlotIdle) slot->thread = std::thread([this, s = slot.get()] { SlotLoop(*s); });
+    if (slot->fd >= 0 && loops_[slot->index % loop_count]->Add(*slot)) slot->state.store(kSlotIdle);
   }
+  for (auto& loop : loops_) loop->Start();
   ready_.store(1);
   SetStatus("TFTP Ready on port 69");
   std::promise<void> done;
@@ -161,30 +151,24 @@ bool TftpServer::Start() {
 
 void TftpServer::RequestStop() {
   if (stopping_.exchange(true)) return;
-  for (auto& slot : slots_) {
-    // A transfer blocked reading its acknowledgement wakes with nothing read.
-    if (slot->fd >= 0) ::shutdown(slot->fd, SHUT_RD);
-    if (slot->wake_fd >= 0) Wake(slot->wake_fd);
-  }
-  if (wake_fd_ >= 0) Wake(wake_fd_);
+  for (auto& loop : loops_) loop->Wake();
+  if (wakeup_) wakeup_->Raise();
 }
 
 bool TftpServer::Join(std::chrono::milliseconds timeout) {
   if (!dispatcher_.joinable()) return true;
-  // The dispatcher ends after every slot thread, which ends at its next wait unless it is
+  // The dispatcher ends after every loop thread, which ends at its next wait unless it is
   // held elsewhere (a progress report, a slow disk).
   if (finished_.wait_for(timeout) != std::future_status::ready) return false;
   dispatcher_.join();
+  loops_.clear();
   int open = 0;
   for (auto& slot : slots_) {
-    if (slot->thread.joinable()) slot->thread.join();
     if (slot->state.load() != kSlotClosed) ++open;
     if (slot->fd >= 0) ::close(slot->fd);
-    if (slot->wake_fd >= 0) ::close(slot->wake_fd);
   }
   slots_.clear();
-  if (wake_fd_ >= 0) ::close(wake_fd_);
-  wake_fd_ = -1;
+  wakeup_.reset();
   SetStatus(open == 0 ? "TFTP not running" : FormatText("TFTP %d threads still running?", open));
   return true;
 }
@@ -192,9 +176,9 @@ bool TftpServer::Join(std::chrono::milliseconds timeout) {
 void TftpServer::Dispatch() {
   uint8_t packet[kTftpMaxRequest];
   while (!stopping_.load()) {
-    pollfd fds[2] = {{main_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    pollfd fds[2] = {{main_fd_, POLLIN, 0}, {wakeup_->Fd(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
-    if (fds[1].revents & POLLIN) Drain(wake_fd_);
+    if (fds[1].revents & POLLIN) wakeup_->Clear();
     if (!(fds[0].revents & POLLIN)) continue;
     int level = Snapshot().log_level;
     if (level >= 1) WriteLog("-- FTP request AVAILABLE\n", 0);
@@ -230,8 +214,8 @@ void TftpServer::Dispatch() {
   ::close(main_fd_);
   main_fd_ = -1;
   WriteLogF(0, "Closing TFTP %s:%d\n", settings_.address.c_str(), port_);
+  for (auto& loop : loops_) loop->Join();
   for (auto& slot : slots_) {
-    if (slot->thread.joinable()) slot->thread.join();
     WriteLogF(0, slot->state.load() == kSlotClosed ? "Closed  TFTP %s:%d\n" : "OPEN??  TFTP %s:%d\n",
               settings_.address.c_str(), slot->port);
   }
@@ -297,47 +281,6 @@ void TftpServer::HandRequest(const uint8_t* data, size_t length, const sockaddr_
     slot->client_ip.store(sender.sin_addr.s_addr);
     slot->state.store(kSlotBusy);
   }
-  Wake(slot->wake_fd);
+  loops_[static_cast<size_t>(slot->index) % loops_.size()]->Wake();
   if (level >= 1) WriteLogF(0, "-- FTP request COMPLETE (%d)\n", slot->port);
-}
-
-// A hand-over (pending, busy) and a slot going idle are decided under its mutex, so a slot
-// never goes idle with a request handed to it.
-void TftpServer::SlotLoop(TftpSlot& slot) {
-  uint8_t request[kTftpMaxRequest];
-  while (!stopping_.load()) {
-    size_t length = 0;
-    sockaddr_in sender{};
-    bool have = false;
-    {
-      std::lock_guard<std::mutex> lock(slot.mutex);
-      if (slot.pending) {
-        slot.pending = false;
-        length = slot.request_length;
-        std::memcpy(request, slot.request, length);
-        sender = slot.sender;
-        have = true;
-      }
-    }
-    if (!have) {
-      pollfd fds[2] = {{slot.wake_fd, POLLIN, 0}, {slot.fd, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
-      if (fds[0].revents & POLLIN) Drain(slot.wake_fd);
-      if ((fds[1].revents & POLLIN) && slot.state.load() == kSlotIdle) {
-        // Late datagrams of a finished transfer (the last ACK sent twice): never a new transfer.
-        uint8_t stray[kTftpMaxRequest];
-        while (::recv(slot.fd, stray, sizeof stray, MSG_DONTWAIT) > 0) {
-        }
-      }
-      continue;
-    }
-    if (ready_.load() == 1 && !stopping_.load()) {
-      TftpSocketIo io(slot.fd, slot.wake_fd);
-      TftpServeRequest(*this, slot, io, request, length, sender);
-    }
-    slot.last_activity.store(SteadyNowMs());
-    std::lock_guard<std::mutex> lock(slot.mutex);
-    if (!slot.pending) slot.state.store(kSlotIdle);
-  }
-  slot.state.store(kSlotClosed);
 }

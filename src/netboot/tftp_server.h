@@ -1,5 +1,6 @@
 // One read-only TFTP server on one address: the dispatcher on port 69 and its transfer slots,
-// each with its own UDP socket (42000 + n) and thread. Idle, every thread sleeps in poll().
+// each with its own UDP socket (42000 + n), served by a TftpLoop thread per core. Idle, every
+// thread sleeps in poll() or epoll.
 #pragma once
 
 #include <atomic>
@@ -34,6 +35,8 @@ struct TftpSettings {
 using TftpProgress = std::function<void(uint32_t client_ip, const std::string& status)>;
 
 struct TftpSlot;
+class TftpLoop;
+class TftpWakeup;
 
 class TftpServer : public Service {
  public:
@@ -41,7 +44,7 @@ class TftpServer : public Service {
   ~TftpServer() override;
 
   // Binds port 69 and the slot sockets, builds the boot-file cache once per process and starts
-  // the dispatcher and slot threads. False (with Status() saying why) when port 69 fails.
+  // the dispatcher and loop threads. False (with Status() saying why) when port 69 fails.
   bool Start() override;
   // Ends running transfers at their next wait and wakes every thread; returns at once.
   void RequestStop() override;
@@ -64,7 +67,6 @@ class TftpServer : public Service {
 
  private:
   void Dispatch();
-  void SlotLoop(TftpSlot& slot);
   void HandRequest(const uint8_t* data, size_t length, const struct sockaddr_in& sender, int level);
   TftpSlot* ChooseSlot(const struct sockaddr_in& sender, int level);
   void SetStatus(const std::string& text);
@@ -76,9 +78,10 @@ class TftpServer : public Service {
   std::atomic<int> ready_{0};
   std::atomic<bool> stopping_{false};
   int main_fd_ = -1;
-  int wake_fd_ = -1;
+  std::unique_ptr<TftpWakeup> wakeup_;
   uint16_t port_ = 0;
   std::vector<std::unique_ptr<TftpSlot>> slots_;
+  std::vector<std::unique_ptr<TftpLoop>> loops_;  // slot n is served by loop n % count
   std::thread dispatcher_;
-  std::future<void> finished_;  // ready once the dispatcher and every slot thread ended
+  std::future<void> finished_;  // ready once the dispatcher and every loop thread ended
 };

@@ -1,5 +1,5 @@
-// A transfer slot and the code that serves one request on it. Shared by the dispatcher,
-// which hands requests over, and the slot's own thread, which serves them.
+// A transfer slot: its socket and what it knows of its client. Shared by the dispatcher,
+// which hands requests over, and the TftpLoop thread that serves the slot's transfers.
 #pragma once
 
 #include <netinet/in.h>
@@ -7,15 +7,11 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "netboot/tftp_packet.h"
 #include "netboot/tftp_path.h"
-#include "netboot/tftp_transfer_io.h"
 
-class TftpServer;
-
-// How long a transfer waits for an acknowledgement; also each slot socket's receive time-out.
+// How long a transfer waits for an acknowledgement.
 constexpr int kTftpAckWaitMs = 1000;
 
 enum TftpSlotState { kSlotClosed = -1, kSlotIdle = 0, kSlotReserved = 1, kSlotBusy = 2 };
@@ -23,12 +19,10 @@ enum TftpSlotState { kSlotClosed = -1, kSlotIdle = 0, kSlotReserved = 1, kSlotBu
 struct TftpSlot {
   int index = 0;
   int fd = -1;
-  int wake_fd = -1;  // eventfd: a request was handed over, or the server stops
   uint16_t port = 0;
   std::atomic<int> state{kSlotClosed};
   std::atomic<uint32_t> client_ip{0};   // network order; cleared when the client's WinPE is sent
   std::atomic<int64_t> last_activity{0};  // steady ms; 0 never used
-  std::thread thread;
 
   // Guarded by `mutex`: the handed-over request and what the slot knows of its client's boot.
   // A hand-over (pending set, state to busy) and the slot going idle also happen under it.
@@ -41,8 +35,3 @@ struct TftpSlot {
   int64_t start_time = 0;  // date clock, when the loader was asked for
   int resent = 0;          // blocks sent again during this boot
 };
-
-// Serves one read request (or refuses a write or a malformed one) through `io`, the slot's
-// socket, and returns when the transfer ended; the slot's state is left to the caller.
-void TftpServeRequest(TftpServer& server, TftpSlot& slot, TftpTransferIo& io, const uint8_t* request,
-                      size_t length, const sockaddr_in& sender);

@@ -1,16 +1,12 @@
 #include "netboot/tftp_socket_io.h"
 
 #include <netinet/udp.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "foundation/log.h"
 #include "netboot/tftp_slot.h"
-#include "platform/clock.h"
 
 bool TftpSocketIo::Connect(const sockaddr_in& client) {
   if (::connect(fd_, reinterpret_cast<const sockaddr*>(&client), sizeof client) != 0) return false;
@@ -27,10 +23,7 @@ void TftpSocketIo::Disconnect() {
 }
 
 bool TftpSocketIo::Send(const uint8_t* bytes, size_t size) {
-  bool sent = ::send(fd_, bytes, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
-  sent_at_ = SteadyNowMs();
-  waited_ = false;
-  return sent;
+  return ::send(fd_, bytes, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
 }
 
 // How many packets from the first on go out as one segmented datagram: every one but the
@@ -108,51 +101,5 @@ bool TftpSocketIo::SendData(const TftpDataPacket* packets, size_t count) {
     }
     sent += static_cast<size_t>(n);
   }
-  sent_at_ = SteadyNowMs();
-  waited_ = false;
   return ok;
-}
-
-// The usual wait costs one call: the socket's receive time-out is the acknowledgement wait,
-// so the first read after a send blocks until the acknowledgement or the time-out. Only after
-// a datagram that moved nothing does the rest of the wait go through poll(), which also
-// watches the slot's wake-up.
-TftpReceived TftpSocketIo::Receive(uint8_t* buffer, size_t capacity) {
-  TftpReceived got;
-  for (;;) {
-    ssize_t n;
-    if (!waited_) {
-      waited_ = true;
-      n = ::recv(fd_, buffer, capacity, 0);
-    } else {
-      int64_t left = sent_at_ + kTftpAckWaitMs - SteadyNowMs();
-      if (left <= 0) return got;
-      n = ::recv(fd_, buffer, capacity, MSG_DONTWAIT);
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-        if (::poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) {
-          WriteLog("Select error\n", 0);
-          return got;
-        }
-        if (fds[1].revents & POLLIN) {
-          uint64_t count;
-          ssize_t ignored = ::read(wake_fd_, &count, sizeof count);
-          (void)ignored;
-          got.kind = TftpReceived::kDatagram;
-          return got;
-        }
-        continue;
-      }
-    }
-    if (n >= 0) {
-      got.kind = TftpReceived::kDatagram;
-      got.length = static_cast<size_t>(n);
-      return got;
-    }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return got;
-    if (errno == EINTR) continue;
-    got.kind = TftpReceived::kError;
-    got.error = errno;
-    return got;
-  }
 }

@@ -1,5 +1,5 @@
-// Serving one request on a slot: answering the read request, then sending windows of DATA
-// and reading acknowledgements through the slot's I/O. The window arithmetic is TftpWindow's.
+// Serving one request on a slot: answering the read request, then sending a window of DATA
+// for each acknowledgement through the slot's I/O. The window arithmetic is TftpWindow's.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,10 +16,7 @@
 #include "foundation/text_helpers.h"
 #include "netboot/net_text.h"
 #include "netboot/tftp_cache.h"
-#include "netboot/tftp_server.h"
-#include "netboot/tftp_slot.h"
-#include "netboot/tftp_source.h"
-#include "netboot/tftp_window.h"
+#include "netboot/tftp_transfer.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 
@@ -31,51 +28,16 @@ constexpr size_t kPathCapacity = 260;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class Transfer {
- public:
-  Transfer(TftpServer& server, TftpSlot& slot, TftpTransferIo& io, const sockaddr_in& client)
-      : server_(server), slot_(slot), io_(io), client_(client), view_(server.Snapshot()) {}
+}  // namespace
 
-  void Serve(const uint8_t* request, size_t length);
+TftpTransfer::TftpTransfer(TftpServer& server, TftpSlot& slot, TftpTransferIo& io, const sockaddr_in& client)
+    : server_(server), slot_(slot), io_(io), client_(client), view_(server.Snapshot()) {}
 
- private:
-  enum AckResult { kAckAll = 1, kAckFinal = -100, kAckTimeout = -1, kAckExpectedAbort = -5, kAckError = -10 };
-
-  bool AnswerRequest(const TftpRequest& request);
-  bool FindSource();
-  AckResult WaitAck();
-  bool SendOack();
-  bool SendFile();
-  bool SendWindow();
-  void SendError(uint16_t code, const std::string& message, bool send, int level);
-  void LogLine(uint16_t code, const std::string& message);
-  void Progress(bool final);
-  void Complete();
-  bool Send(const std::string& packet);
-
-  TftpServer& server_;
-  TftpSlot& slot_;
-  TftpTransferIo& io_;
-  sockaddr_in client_;
-  TftpSettings view_;
-  uint32_t ip_ = client_.sin_addr.s_addr;
-
-  std::string path_;  // requested file after mapping
-  TftpLoader loader_;
-  TftpSource source_;
-  TftpNegotiated options_;
-  std::optional<TftpWindow> window_;
-  bool expecting_abort_ = false;
-  bool oack_out_ = false;  // only the OACK is out: ACK 0 answers it
-  int timeouts_ = 0;
-  std::vector<TftpDataPacket> packets_;  // one window, sized once for the negotiated window
-};
-
-bool Transfer::Send(const std::string& packet) {
+bool TftpTransfer::Send(const std::string& packet) {
   return io_.Send(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
 }
 
-void Transfer::LogLine(uint16_t code, const std::string& message) {
+void TftpTransfer::LogLine(uint16_t code, const std::string& message) {
   int level = view_.log_level;
   if (level < 2) {
     if (Contains(message, "Unexpected Opcode")) return;
@@ -96,16 +58,16 @@ void Transfer::LogLine(uint16_t code, const std::string& message) {
             ntohs(client_.sin_port), code, message.c_str(), shown.c_str());
 }
 
-void Transfer::SendError(uint16_t code, const std::string& message, bool send, int level) {
+void TftpTransfer::SendError(uint16_t code, const std::string& message, bool send, int level) {
   if (send) Send(TftpBuildError(code, message));
   if (view_.log_level >= level) LogLine(code, message);
 }
 
-void Transfer::Progress(bool final) {
+void TftpTransfer::Progress(bool final) {
   server_.Report(ip_, TftpProgressText(path_, window_->BytesSent(), source_.Size(), final));
 }
 
-bool Transfer::FindSource() {
+bool TftpTransfer::FindSource() {
   std::shared_ptr<const TftpCache> cache = TftpCacheSnapshot();
   const TftpCacheRecord* record = cache->FindByName(TftpFileName(path_), loader_.architecture);
   if (record != nullptr) {
@@ -133,7 +95,7 @@ bool Transfer::FindSource() {
   return true;
 }
 
-bool Transfer::AnswerRequest(const TftpRequest& request) {
+bool TftpTransfer::AnswerRequest(const TftpRequest& request) {
   std::string path = TftpRequestPath(request.file);
   if (path.empty()) {
     SendError(kTftpErrIllegal, "Filename missing", true, 0);
@@ -194,56 +156,39 @@ bool Transfer::AnswerRequest(const TftpRequest& request) {
   return true;
 }
 
-// Waits for the acknowledgement of the window just sent (or of the OACK).
-Transfer::AckResult Transfer::WaitAck() {
-  uint8_t packet[kTftpMaxRequest];
-  for (;;) {
-    if (server_.Stopping()) return kAckError;
-    TftpReceived got = io_.Receive(packet, sizeof packet);
-    if (got.kind == TftpReceived::kTimedOut) {
-      // A transfer told to end sends nothing more.
-      if (server_.Stopping()) return kAckError;
-      ++timeouts_;
-      return kAckTimeout;
+// What a datagram from the client means for the window just sent (or for the OACK);
+// kAckNone when it moves nothing and the wait goes on.
+TftpTransfer::AckResult TftpTransfer::ReadAck(const uint8_t* packet, size_t length) {
+  uint64_t block = window_->Last();
+  TftpReply reply = TftpParseReply(packet, length);
+  if (!reply.valid) return kAckNone;
+  if (reply.opcode == kTftpError) {
+    if (expecting_abort_) {
+      if (view_.log_level >= 1) WriteLogF(0, "Expected abort... %d %s\n", reply.field, reply.message.c_str());
+      return kAckExpectedAbort;
     }
-    uint64_t block = window_->Last();
-    if (got.kind == TftpReceived::kError) {
-      WriteLogF(0, "Ack Net Error block %llu... %d, WSA error %d\n", static_cast<unsigned long long>(block), -1,
-                got.error);
-      // The client's port is gone (ICMP unreachable): nobody will acknowledge.
-      if (got.error == ECONNREFUSED) return kAckError;
-      continue;
-    }
-    TftpReply reply = TftpParseReply(packet, got.length);
-    if (!reply.valid) continue;
-    if (reply.opcode == kTftpError) {
-      if (expecting_abort_) {
-        if (view_.log_level >= 1) WriteLogF(0, "Expected abort... %d %s\n", reply.field, reply.message.c_str());
-        return kAckExpectedAbort;
-      }
-      WriteLogF(0, "Ack Client Error block %llu... %d %s\n", static_cast<unsigned long long>(block), reply.field,
-                reply.message.c_str());
-      return kAckError;
-    }
-    if (reply.opcode != kTftpAck) {
-      SendError(kTftpErrIllegal,
-                FormatText("Ack block %llu... Unexpected Opcode %d\n", static_cast<unsigned long long>(block), reply.opcode),
-                true, 2);
-      return kAckError;
-    }
-    if (oack_out_) {
-      if (reply.field != 0) continue;
-      timeouts_ = 0;
-      return kAckAll;
-    }
-    TftpWindow::Ack moved = window_->OnAck(reply.field);
-    if (moved == TftpWindow::Ack::kIgnored) continue;
-    timeouts_ = 0;
-    return moved == TftpWindow::Ack::kFinal ? kAckFinal : kAckAll;
+    WriteLogF(0, "Ack Client Error block %llu... %d %s\n", static_cast<unsigned long long>(block), reply.field,
+              reply.message.c_str());
+    return kAckError;
   }
+  if (reply.opcode != kTftpAck) {
+    SendError(kTftpErrIllegal,
+              FormatText("Ack block %llu... Unexpected Opcode %d\n", static_cast<unsigned long long>(block), reply.opcode),
+              true, 2);
+    return kAckError;
+  }
+  if (oack_out_) {
+    if (reply.field != 0) return kAckNone;
+    timeouts_ = 0;
+    return kAckAll;
+  }
+  TftpWindow::Ack moved = window_->OnAck(reply.field);
+  if (moved == TftpWindow::Ack::kIgnored) return kAckNone;
+  timeouts_ = 0;
+  return moved == TftpWindow::Ack::kFinal ? kAckFinal : kAckAll;
 }
 
-bool Transfer::SendWindow() {
+bool TftpTransfer::SendWindow() {
   uint64_t first = window_->First();
   uint64_t last = window_->Last();
   size_t count = static_cast<size_t>(last - first + 1);
@@ -265,11 +210,13 @@ bool Transfer::SendWindow() {
     return false;
   }
   window_->Sent(final_length);
-  slot_.last_activity.store(SteadyNowMs());
+  int64_t now = SteadyNowMs();
+  deadline_ = now + kTftpAckWaitMs;
+  slot_.last_activity.store(now);
   return true;
 }
 
-void Transfer::Complete() {
+void TftpTransfer::Complete() {
   std::string lower = LowerCase(path_);
   int resent_total = 0;
   int64_t start = 0;
@@ -295,68 +242,63 @@ void Transfer::Complete() {
   }
 }
 
-// Sends the OACK until ACK 0 answers it (a lost OACK or ACK is sent again like a window).
-// False when the transfer ends here, quietly when the client aborts after learning the size.
-bool Transfer::SendOack() {
-  expecting_abort_ = options_.tsize && !options_.blksize;
-  oack_out_ = true;
-  std::string oack = TftpBuildOack(options_, source_.Size());
-  if (view_.log_level >= 2) WriteLog("Option Acknowlegement\n", 0);
-  for (;;) {
-    if (!Send(oack)) {
-      WriteLogF(0, "Network error: ret = %d, wsa = %d", -1, errno);
-      return false;
-    }
-    if (view_.log_level >= 2) WriteLog("Option Acknowlegement  sent\n", 0);
-    int result = WaitAck();
-    if (view_.log_level >= 2) WriteLogF(0, "TFTP_Check_Acknowlegement returned %d\n", result);
-    if (result == kAckAll) break;
-    if (result != kAckTimeout) return false;
-    if (timeouts_ > kMaxTimeouts) {
-      SendError(kTftpErrOther, "TFTP Aborted", false, 0);
-      return false;
-    }
+// The OACK goes out (again, when a lost OACK or ACK timed out) and ACK 0 answers it.
+bool TftpTransfer::SendOack() {
+  if (!Send(oack_)) {
+    WriteLogF(0, "Network error: ret = %d, wsa = %d", -1, errno);
+    return End(false);
   }
-  expecting_abort_ = false;
-  oack_out_ = false;
+  deadline_ = SteadyNowMs() + kTftpAckWaitMs;
+  if (view_.log_level >= 2) WriteLog("Option Acknowlegement  sent\n", 0);
   return true;
 }
 
-// Sends windows until the final block is acknowledged; true then.
-bool Transfer::SendFile() {
-  for (int rounds = 0;; ++rounds) {
-    if (!SendWindow()) {
-      SendError(kTftpErrOther, FormatText("Errors Send_DataBlock (%d)", -1), true, 0);
-      return false;
-    }
-    if (rounds % kRoundsPerReport == 0) Progress(false);
-    // Disk reads for the next window happen while the client works on this one; a read
-    // error is met again, and reported, when that window is sent.
-    uint64_t next = window_->Last() + 1;
-    if (next <= window_->FinalBlock()) {
-      source_.Load(next, std::min(next + options_.window - 1, window_->FinalBlock()),
-                   static_cast<size_t>(options_.block_size));
-    }
-    int result = WaitAck();
-    if (result == kAckFinal) return true;
-    if (result == kAckTimeout) {
-      if (timeouts_ > kMaxTimeouts) {
-        SendError(kTftpErrOther, "TFTP Aborted", false, 0);
-        return false;
-      }
-      // Nothing came back for the window: it goes again from the last block acknowledged.
-      window_->OnTimeout();
-    } else if (result != kAckAll) {
-      return false;
-    }
+// Sends the next window; the disk reads for the one after happen while the client works on
+// this one (a read error is met again, and reported, when that window is sent).
+bool TftpTransfer::SendRound() {
+  if (!SendWindow()) {
+    SendError(kTftpErrOther, FormatText("Errors Send_DataBlock (%d)", -1), true, 0);
+    return End(false);
   }
+  if (rounds_++ % kRoundsPerReport == 0) Progress(false);
+  uint64_t next = window_->Last() + 1;
+  if (next <= window_->FinalBlock()) {
+    source_.Load(next, std::min(next + options_.window - 1, window_->FinalBlock()),
+                 static_cast<size_t>(options_.block_size));
+  }
+  return true;
 }
 
-void Transfer::Serve(const uint8_t* bytes, size_t length) {
+// Moves the transfer on after the wait for the client ended with `result`. A client that
+// aborts after learning the size from the OACK ends it quietly.
+bool TftpTransfer::AfterAck(AckResult result) {
+  if (oack_out_) {
+    if (view_.log_level >= 2) WriteLogF(0, "TFTP_Check_Acknowlegement returned %d\n", result);
+    if (result == kAckAll) {
+      expecting_abort_ = false;
+      oack_out_ = false;
+      return SendRound();
+    }
+  } else {
+    if (result == kAckFinal) return End(true);
+    if (result == kAckAll) return SendRound();
+  }
+  if (result != kAckTimeout) return End(false);
+  if (timeouts_ > kMaxTimeouts) {
+    SendError(kTftpErrOther, "TFTP Aborted", false, 0);
+    return End(false);
+  }
+  if (oack_out_) return SendOack();
+  // Nothing came back for the window: it goes again from the last block acknowledged.
+  window_->OnTimeout();
+  return SendRound();
+}
+
+bool TftpTransfer::Begin(const uint8_t* bytes, size_t length) {
   if (view_.log_level >= 2) WriteLog("Connect attempt\n", 0);
   if (!io_.Connect(client_)) {
     SendError(kTftpErrOther, "Connect Failed", false, 0);
-    return;
+    return false;
   }
   TftpRequest request = TftpParseRequest(bytes, length);
   if (request.opcode == kTftpError) {
@@ -372,22 +314,48 @@ void Transfer::Serve(const uint8_t* bytes, size_t length) {
   } else if (!request.error.empty()) {
     SendError(kTftpErrIllegal, request.error, true, 0);
   } else if (AnswerRequest(request)) {
-    bool finished = (options_.Empty() || SendOack()) && SendFile();
-    if (finished) {
-      Progress(true);
-      Complete();
-    } else {
-      std::lock_guard<std::mutex> lock(slot_.mutex);
-      slot_.resent += window_->Resent();
-    }
+    if (options_.Empty()) return SendRound();
+    expecting_abort_ = options_.tsize && !options_.blksize;
+    oack_out_ = true;
+    oack_ = TftpBuildOack(options_, source_.Size());
+    if (view_.log_level >= 2) WriteLog("Option Acknowlegement\n", 0);
+    return SendOack();
   }
   io_.Disconnect();
+  return false;
 }
 
-}  // namespace
+bool TftpTransfer::OnDatagram(const uint8_t* packet, size_t length) {
+  if (server_.Stopping()) return End(false);
+  AckResult result = ReadAck(packet, length);
+  return result == kAckNone || AfterAck(result);
+}
 
-void TftpServeRequest(TftpServer& server, TftpSlot& slot, TftpTransferIo& io, const uint8_t* request,
-                      size_t length, const sockaddr_in& sender) {
-  Transfer transfer(server, slot, io, sender);
-  transfer.Serve(request, length);
+bool TftpTransfer::OnError(int error) {
+  if (server_.Stopping()) return End(false);
+  WriteLogF(0, "Ack Net Error block %llu... %d, WSA error %d\n", static_cast<unsigned long long>(window_->Last()), -1,
+            error);
+  // The client's port is gone (ICMP unreachable): nobody will acknowledge.
+  return error != ECONNREFUSED || AfterAck(kAckError);
+}
+
+bool TftpTransfer::OnTimeout() {
+  // A transfer told to end sends nothing more.
+  if (server_.Stopping()) return AfterAck(kAckError);
+  ++timeouts_;
+  return AfterAck(kAckTimeout);
+}
+
+void TftpTransfer::Stop() { End(false); }
+
+bool TftpTransfer::End(bool finished) {
+  if (finished) {
+    Progress(true);
+    Complete();
+  } else if (window_) {
+    std::lock_guard<std::mutex> lock(slot_.mutex);
+    slot_.resent += window_->Resent();
+  }
+  io_.Disconnect();
+  return false;
 }

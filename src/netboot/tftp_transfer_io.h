@@ -1,5 +1,6 @@
-// The socket of a transfer slot behind one small interface, so that the protocol of a
-// transfer runs against a stub in tests. The real socket is TftpSocketIo (tftp_socket_io.h).
+// The sending side of a transfer slot's socket behind one small interface, so that the
+// protocol of a transfer runs against a stub in tests. The real socket is TftpSocketIo
+// (tftp_socket_io.h); what the client sends reaches the transfer through TftpLoop.
 #pragma once
 
 #include <netinet/in.h>
@@ -15,13 +16,6 @@ struct TftpDataPacket {
   size_t length;
 };
 
-struct TftpReceived {
-  enum Kind { kDatagram, kTimedOut, kError };
-  Kind kind = kTimedOut;
-  size_t length = 0;  // kDatagram: bytes in the buffer (may be 0)
-  int error = 0;      // kError: errno
-};
-
 class TftpTransferIo {
  public:
   virtual ~TftpTransferIo() = default;
@@ -34,7 +28,4 @@ class TftpTransferIo {
   virtual bool Send(const uint8_t* bytes, size_t size) = 0;
   // DATA packets in order; false when one did not go out (errno says why).
   virtual bool SendData(const TftpDataPacket* packets, size_t count) = 0;
-  // The client's next datagram, waiting at most the acknowledgement wait (kTftpAckWaitMs)
-  // after the last send. A stop of the server ends the wait early with a datagram of 0 bytes.
-  virtual TftpReceived Receive(uint8_t* buffer, size_t capacity) = 0;
 };

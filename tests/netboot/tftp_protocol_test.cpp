@@ -5,6 +5,7 @@
 #include "netboot/tftp_cache.h"
 #include "netboot/tftp_packet.h"
 #include "netboot/tftp_slot.h"
+#include "netboot/tftp_transfer.h"
 #include "tftp_fixture.h"
 #include "tftp_stub_io.h"
 #include "tftp_test_packets.h"
@@ -31,7 +32,13 @@ class TftpProtocolTest : public TftpTreeTest {
     from.sin_family = AF_INET;
     from.sin_port = htons(40000);
     from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    TftpServeRequest(server, slot_, *io, reinterpret_cast<const uint8_t*>(request.data()), request.size(), from);
+    TftpTransfer transfer(server, slot_, *io, from);
+    bool waiting = transfer.Begin(reinterpret_cast<const uint8_t*>(request.data()), request.size());
+    while (waiting) {
+      std::optional<std::string> answer = io->Answer();
+      waiting = answer ? transfer.OnDatagram(reinterpret_cast<const uint8_t*>(answer->data()), answer->size())
+                       : transfer.OnTimeout();
+    }
     return io;
   }
 

@@ -112,6 +112,23 @@ TEST_F(TftpServerTest, ASecondDownloadOfTheSameClientNeverDisturbsTheRunningOne)
   EXPECT_TRUE(received == ReadFile("TFTP/x64/sources/boot_10_x64.wim"));
 }
 
+TEST_F(TftpServerTest, ASilentClientGetsItsBlockAgainWhileAnotherDownloads) {
+  StartServer();
+  RawTftpClient silent(server_->Port());
+  silent.Request("TFTP\\x64\\sources\\boot_10_x64.wim");
+  ASSERT_EQ(RawTftpClient::Field(silent.Receive()), 1);
+  RawTftpClient other(server_->Port());
+  EXPECT_TRUE(other.Download("TFTP\\x64\\pxeboot.n12", 512, 1) == ReadFile("TFTP/x64/pxeboot.n12"));
+  // Each acknowledgement wait that runs out sends the block again, three times; the fourth
+  // ends the transfer.
+  for (int i = 0; i < 3; ++i) {
+    std::string again = silent.Receive();
+    ASSERT_EQ(RawTftpClient::Opcode(again), 3) << "time-out " << i + 1;
+    ASSERT_EQ(RawTftpClient::Field(again), 1);
+  }
+  EXPECT_TRUE(WaitIdle(5000));
+}
+
 TEST_F(TftpServerTest, IdleServerUsesNoCpuAndStopsPromptlyMidTransfer) {
   std::set<std::string> before = Threads();
   StartServer();

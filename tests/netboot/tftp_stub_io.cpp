@@ -1,7 +1,5 @@
 #include "tftp_stub_io.h"
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "netboot/tftp_packet.h"
@@ -23,16 +21,11 @@ bool StubTransferIo::SendData(const TftpDataPacket* packets, size_t count) {
   return true;
 }
 
-TftpReceived StubTransferIo::Receive(uint8_t* buffer, size_t capacity) {
+std::optional<std::string> StubTransferIo::Answer() {
   std::optional<std::string> answer = client_(since_wait_);
   rounds_.push_back(std::move(since_wait_));
   since_wait_.clear();
-  TftpReceived got;
-  if (!answer) return got;
-  got.kind = TftpReceived::kDatagram;
-  got.length = std::min(answer->size(), capacity);
-  std::memcpy(buffer, answer->data(), got.length);
-  return got;
+  return answer;
 }
 
 StubTransferIo::Client ScriptedClient(std::vector<std::optional<std::string>> answers) {

@@ -1,6 +1,6 @@
 // A transfer slot's socket played by a test: the server's packets are recorded, and each
 // wait for the client asks a function what the client sends back. Lets the protocol of a
-// transfer run without sockets.
+// transfer run without sockets or a loop.
 #pragma once
 
 #include <functional>
@@ -21,7 +21,9 @@ class StubTransferIo : public TftpTransferIo {
   void Disconnect() override {}
   bool Send(const uint8_t* bytes, size_t size) override;
   bool SendData(const TftpDataPacket* packets, size_t count) override;
-  TftpReceived Receive(uint8_t* buffer, size_t capacity) override;
+  // What the client sends back to the packets sent since the last wait; nothing when it
+  // lets the wait time out.
+  std::optional<std::string> Answer();
 
   // Every packet the server sent, in order.
   const std::vector<std::string>& Sent() const { return sent_; }
