@@ -130,9 +130,10 @@ bool TftpServer::Start() {
     }
     slots_.push_back(std::move(slot));
   }
-  // A loop per core: more threads than cores only add switches between them.
+  // A loop per core: more threads than cores only add switches between them. At least two,
+  // so that a transfer held up in its progress report or a slow read never stops them all.
   int cores = static_cast<int>(std::thread::hardware_concurrency());
-  auto loop_count = static_cast<size_t>(std::max(1, std::min(cores, settings_.slot_count)));
+  auto loop_count = static_cast<size_t>(std::max(1, std::min(std::max(2, cores), settings_.slot_count)));
   for (size_t n = 0; n < loop_count; ++n) loops_.push_back(std::make_unique<TftpLoop>(*this));
   for (auto& slot : slots_) {
     if (slot->fd >= 0 && loops_[slot->index % loop_count]->Add(*slot)) slot->state.store(kSlotIdle);
