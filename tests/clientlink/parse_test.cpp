@@ -164,6 +164,8 @@ TEST(PictureHeader, TiesPixelsToWidthHeightAndDepth) {
   EXPECT_FALSE(ValidPictureHeader(BitmapHeader(8193, 1, 32, 0), 1 << 20));
   EXPECT_FALSE(ValidPictureHeader(BitmapHeader(1, 0, 32, 0), 4));
   EXPECT_FALSE(ValidPictureHeader(BitmapHeader(1, 1, 8, 0), 4));
+  EXPECT_TRUE(ValidPictureHeader(BitmapHeader(3, 2, 16, 0), 16));   // 5-5-5 pixels, stride 8
+  EXPECT_FALSE(ValidPictureHeader(BitmapHeader(3, 2, 16, 0), 15));
   EXPECT_FALSE(ValidPictureHeader(BitmapHeader(1, 1, 32, 1), 4));
   EXPECT_FALSE(ValidPictureHeader(BitmapHeader(1, 1, 32, 0, 108), 4));
   EXPECT_FALSE(ValidPictureHeader("short", 4));

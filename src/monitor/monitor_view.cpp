@@ -1,0 +1,51 @@
+#include "monitor/monitor_view.h"
+
+#include "monitor/command_args.h"
+#include "monitor/layout_commands.h"
+#include "monitor/monitor.h"
+#include "netboot/dhcp_server.h"
+
+namespace {
+
+std::string MenuCommand(int id) {
+  if (id == 4014) {
+    GetMonitor().RecomputeAll();
+    return "";
+  }
+  if (id == 10416) return "";  // the page shows its layout editor itself
+  return LineCommand(id);
+}
+
+}  // namespace
+
+MonitorView CurrentMonitorView() { return GetMonitor().View(); }
+
+uint64_t WaitForMonitorChange(uint64_t seen, int timeout_ms) { return GetMonitor().WaitForChange(seen, timeout_ms); }
+
+std::string RunMonitorCommand(const std::string& command, const std::map<std::string, std::string>& args) {
+  if (command == "addgroup") return AddGroupCommand(args);
+  if (command == "save") return SaveCommand(args);
+  if (command == "load") return LoadCommand(args);
+  if (command == "delete") return DeleteCommand(args);
+  if (command == "slot") return EditSlotCommand(args);
+  if (command == "scale") return ScaleCommand(args);
+  if (command == "line") return LineCommand(ArgInt(args, "id", 0));
+  if (command == "menu") return MenuCommand(ArgInt(args, "id", 0));
+  if (command == "redraw") return MenuCommand(4014);
+  if (command == "mode") {
+    const int mode = ArgInt(args, "mode", -1);
+    if (mode != 0 && mode != 1) return "The mode must be 0 (PXE) or 1 (Chromebook)";
+    GetMonitor().SetMode(mode);
+    return "";
+  }
+  return "Unknown monitor command: " + command;
+}
+
+std::shared_ptr<const std::string> MonitorThumbnail(const std::string& ip, std::string& content_type) {
+  int server = -1, index = -1;
+  if (!FindClientByAddressText(ip, server, index)) return nullptr;
+  DhcpClientEntry entry;
+  if (!GetDhcpServer(server).Pool().CopyEntry(index, entry) || !entry.thumbnail) return nullptr;
+  content_type = "image/bmp";
+  return entry.thumbnail;
+}
