@@ -3,6 +3,7 @@
 #include "monitor/command_args.h"
 #include "monitor/layout_commands.h"
 #include "monitor/monitor.h"
+#include "monitor/slot_actions.h"
 #include "netboot/dhcp_server.h"
 
 namespace {
@@ -13,6 +14,8 @@ std::string MenuCommand(int id) {
     return "";
   }
   if (id == 10416) return "";  // the page shows its layout editor itself
+  if (id == 4015) return SwitchSummary();
+  if (id >= 10500 && id <= 10505) return SetRemoteWidthChoice(id);
   return LineCommand(id);
 }
 
@@ -32,6 +35,11 @@ std::string RunMonitorCommand(const std::string& command, const std::map<std::st
   if (command == "line") return LineCommand(ArgInt(args, "id", 0));
   if (command == "menu") return MenuCommand(ArgInt(args, "id", 0));
   if (command == "redraw") return MenuCommand(4014);
+  if (command == "remote") return RemoteView(ArgText(args, "ip"), ArgInt(args, "screen", 0));
+  if (command == "info") return OpenSystemInformation(ArgText(args, "ip"));
+  if (command == "report") return OpenSystemReport(ArgText(args, "ip"), ArgText(args, "type"));
+  if (command == "switch") return MarkUnmanagedSwitch(ArgText(args, "ip"));
+  if (command == "summary") return MenuCommand(4015);
   if (command == "mode") {
     const int mode = ArgInt(args, "mode", -1);
     if (mode != 0 && mode != 1) return "The mode must be 0 (PXE) or 1 (Chromebook)";
