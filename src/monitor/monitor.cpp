@@ -20,6 +20,10 @@ bool AnyDhcpServerRunning() {
   return false;
 }
 
+void WriteSlotLog(const std::string& log) {
+  if (!log.empty() && LogLevel() >= 2) WriteLog(log, 1);
+}
+
 std::string TitleText(int mode) {
   std::string title = "ZPX System Monitor";
   if (mode == 0 && !AnyDhcpServerRunning()) title += " ... NO ACTIVE DHCP!!!";
@@ -49,6 +53,7 @@ void Monitor::EnsureOpen() {
       WriteLogF(1, "Unable to load layout %s\n", settings.layout.c_str());
     }
   }
+  std::string log;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (open_ || mode_ != mode) return;
@@ -56,8 +61,9 @@ void Monitor::EnsureOpen() {
     settings_.layout = name;
     layout_ = layout;
     open_ = true;
-    LayoutChangedLocked();
+    log = LayoutChangedLocked();
   }
+  WriteSlotLog(log);
 }
 
 void Monitor::Clear() {
@@ -68,12 +74,13 @@ void Monitor::Clear() {
   LayoutChangedLocked();
 }
 
-void Monitor::LayoutChangedLocked() {
+std::string Monitor::LayoutChangedLocked() {
   slots_.assign(layout_.systems.size(), Slot());
   layout_version_ = ++version_;
   for (Slot& slot : slots_) slot.version = version_;
-  RecomputeLocked({}, false);
+  std::string log = RecomputeLocked({}, false);
   changed_.notify_all();
+  return log;
 }
 
 uint64_t Monitor::Version() {
@@ -87,7 +94,8 @@ uint64_t Monitor::WaitForChange(uint64_t seen, int timeout_ms) {
   return version_;
 }
 
-void Monitor::RecomputeLocked(const std::vector<size_t>& which, bool only_changed) {
+std::string Monitor::RecomputeLocked(const std::vector<size_t>& which, bool only_changed) {
+  std::string log;
   std::vector<size_t> all;
   if (which.empty()) {
     for (size_t i = 0; i < slots_.size(); ++i) all.push_back(i);
@@ -129,6 +137,9 @@ void Monitor::RecomputeLocked(const std::vector<size_t>& which, bool only_change
       if (!moved) ++version_;
       moved = true;
       next.version = version_;
+      if (next.state != slots_[i].state || next.image != slots_[i].image) {
+        log += FormatText("Monitor slot %s: state %d %s\n", system.ip.c_str(), next.state, next.image.c_str());
+      }
       slots_[i] = next;
     } else if (!only_changed) {
       Slot next = slots_[i];
@@ -145,27 +156,41 @@ void Monitor::RecomputeLocked(const std::vector<size_t>& which, bool only_change
     }
   }
   if (moved) changed_.notify_all();
+  return log;
 }
 
+
 void Monitor::RecomputeAll() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (open_) RecomputeLocked({}, false);
+  std::string log;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_) log = RecomputeLocked({}, false);
+  }
+  WriteSlotLog(log);
 }
 
 void Monitor::RecomputeAddress(const std::string& address) {
   if (address.empty()) return RecomputeAll();
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_) return;
-  std::vector<size_t> which;
-  for (size_t i = 0; i < layout_.systems.size(); ++i) {
-    if (layout_.systems[i].ip == address) which.push_back(i);
+  std::string log;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_) return;
+    std::vector<size_t> which;
+    for (size_t i = 0; i < layout_.systems.size(); ++i) {
+      if (layout_.systems[i].ip == address) which.push_back(i);
+    }
+    if (!which.empty()) log = RecomputeLocked(which, false);
   }
-  if (!which.empty()) RecomputeLocked(which, false);
+  WriteSlotLog(log);
 }
 
 void Monitor::ChangeScan() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (open_) RecomputeLocked({}, true);
+  std::string log;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_) log = RecomputeLocked({}, true);
+  }
+  WriteSlotLog(log);
 }
 
 MonitorView Monitor::View() {
@@ -238,6 +263,7 @@ void Monitor::Install(const Layout& layout, const std::string& name) {
   LayoutSettings settings;
   int mode;
   bool renamed;
+  std::string log;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     renamed = settings_.layout != name;
@@ -245,22 +271,27 @@ void Monitor::Install(const Layout& layout, const std::string& name) {
     settings = settings_;
     mode = mode_;
     layout_ = layout;
-    LayoutChangedLocked();
+    log = LayoutChangedLocked();
   }
+  WriteSlotLog(log);
   if (renamed) SaveLayoutINI(mode, settings);
 }
 
 void Monitor::Edit(const std::function<void(Layout&)>& change, bool geometry) {
   EnsureOpen();
-  std::lock_guard<std::mutex> lock(mutex_);
-  change(layout_);
-  if (geometry) {
-    LayoutChangedLocked();
-  } else {
-    ++version_;
-    RecomputeLocked({}, false);
-    changed_.notify_all();
+  std::string log;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    change(layout_);
+    if (geometry) {
+      log = LayoutChangedLocked();
+    } else {
+      ++version_;
+      log = RecomputeLocked({}, false);
+      changed_.notify_all();
+    }
   }
+  WriteSlotLog(log);
 }
 
 void Monitor::SetMode(int mode) {

@@ -61,8 +61,10 @@ class Monitor {
   void SetMode(int mode);
 
  private:
-  void RecomputeLocked(const std::vector<size_t>& which, bool clear_changed);
-  void LayoutChangedLocked();
+  // Both return the detailed log lines of slots whose state or picture moved, for the
+  // caller to write once the lock is released.
+  std::string RecomputeLocked(const std::vector<size_t>& which, bool only_changed);
+  std::string LayoutChangedLocked();
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -29,9 +29,13 @@ void RegisterMonitor(Parts& parts) {
   };
   parts.clear_monitor_layouts = [] { GetMonitor().Clear(); };
   // Pages draw the slots themselves; what the drawing thread did for the window (recompute
-  // and publish) is the marker thread's pass, so either start runs it.
+  // and publish) is the marker thread's pass, so either start runs it. The current layout
+  // is loaded at start, so that slots follow the client tables before a page asks.
   parts.start_monitor_marker_thread = [] { MonitorMarkerThread().Start(); };
-  parts.start_monitor_drawing_thread = [] { MonitorMarkerThread().Start(); };
+  parts.start_monitor_drawing_thread = [] {
+    GetMonitor().EnsureOpen();
+    MonitorMarkerThread().Start();
+  };
   parts.start_broadcast_listeners = [] { BroadcastListener().Start(); };
   AddService(parts, MonitorMarkerThread());
   AddService(parts, BroadcastListener());

@@ -177,10 +177,15 @@ TEST_F(SlotActionsTest, MarkerFilesFollowPresence) {
   EXPECT_EQ(ReadFile("override/__PANOREL__"), "Panorel ON!\r\n");
   EXPECT_FALSE(fs::Exists("override/__LISTVIEW__"));
   ListViewPresence().Enter();
-  MonitorMarkerPass();
+  ASSERT_TRUE(MonitorMarkerThread().Start());
+  EXPECT_TRUE(WaitUntil([] { return fs::Exists("override/__LISTVIEW__"); }));
   EXPECT_EQ(ReadFile("override/__LISTVIEW__"), "ListView ON!\r\n");
+  // Both go once the last page has been gone for the grace time.
   ListViewPresence().Leave();
   MonitorPresence().Leave();
+  EXPECT_TRUE(WaitUntil([] { return !fs::Exists("override/__LISTVIEW__") && !fs::Exists("override/__PANOREL__"); }));
+  MonitorMarkerThread().RequestStop();
+  EXPECT_TRUE(MonitorMarkerThread().Join(std::chrono::seconds(10)));
   State().override_folder.clear();
 }
 
