@@ -16,6 +16,8 @@
 namespace {
 
 constexpr size_t kAnnouncementCapacity = 127;
+// Shutdown gives every service only a moment: the stop flag is seen within this time.
+constexpr int kStopPollMs = 10;
 
 class Socket {
  public:
@@ -71,7 +73,7 @@ void Listen(const std::atomic<bool>& stop) {
   }
   while (!stop.load()) {
     pollfd p{socket.fd(), POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
+    if (::poll(&p, 1, kStopPollMs) <= 0) continue;
     char bytes[kAnnouncementCapacity + 1];
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
     iovec io{bytes, kAnnouncementCapacity};

@@ -7,6 +7,7 @@
 #include "clientlink/commands.h"
 #include "clientlink/intake_parse.h"
 #include "clientlink/status_line.h"
+#include "support/bitmap_header.h"
 #include "support/scripted_console.h"
 #include "support/wait_until.h"
 
@@ -145,16 +146,6 @@ TEST(SnapshotStatus, CutsBeforeTheBarAndReadsCounters) {
     EXPECT_EQ(s.word, c.word) << c.line;
     EXPECT_EQ(s.second_number, c.second) << c.line;
   }
-}
-
-std::string BitmapHeader(int32_t width, int32_t height, uint16_t bits, uint32_t compression, uint32_t size = 40) {
-  std::string h(40, '\0');
-  std::memcpy(&h[0], &size, 4);
-  std::memcpy(&h[4], &width, 4);
-  std::memcpy(&h[8], &height, 4);
-  std::memcpy(&h[14], &bits, 2);
-  std::memcpy(&h[16], &compression, 4);
-  return h;
 }
 
 TEST(PictureHeader, TiesPixelsToWidthHeightAndDepth) {

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
 
 #include "foundation/hosts.h"
 #include "foundation/log.h"
@@ -19,21 +18,12 @@
 #include "netboot/dhcp_server.h"
 #include "platform/fs.h"
 #include "platform/state.h"
+#include "support/bitmap_header.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 
 namespace {
-
-std::string BitmapHeader(int32_t width, int32_t height, uint16_t bits) {
-  std::string h(40, '\0');
-  const uint32_t size = 40;
-  std::memcpy(&h[0], &size, 4);
-  std::memcpy(&h[4], &width, 4);
-  std::memcpy(&h[8], &height, 4);
-  std::memcpy(&h[14], &bits, 2);
-  return h;
-}
 
 TEST(SnapshotBmp, FileHeaderAndExactlyTheRows) {
   const std::string header = BitmapHeader(2, -2, 24);
