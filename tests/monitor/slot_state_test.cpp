@@ -57,7 +57,9 @@ TEST(ComputeSlotState, FollowsTheTableInOrder) {
     EXPECT_EQ(out.state, c.want_state) << c.what;
     EXPECT_EQ(out.image, c.want_image) << c.what;
     EXPECT_EQ(out.model.has_value(), c.want_model != nullptr) << c.what;
-    if (c.want_model && out.model) EXPECT_EQ(*out.model, c.want_model) << c.what;
+    if (c.want_model && out.model) {
+      EXPECT_EQ(*out.model, c.want_model) << c.what;
+    }
   }
 }
 
