@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "netboot/switch_list.h"
+
 // The "Maximum Remote Width" choice (menu 10500 screen width, 10501 to 10505 fixed widths).
 std::string SetRemoteWidthChoice(int id);
 // The viewer's arguments after the program for a running client: "-scale=%.0lf" (the
@@ -23,5 +25,7 @@ std::string OpenSystemReport(const std::string& ip, const std::string& type);
 
 // "Mark as UNMANAGED SWITCH" for a client that is not connected.
 std::string MarkUnmanagedSwitch(const std::string& ip);
+// One switch's line of the summary (`up`: it answered a ping).
+std::string SwitchSummaryLine(const SwitchRecord& sw, const Ipv4Octets& server, bool up);
 // "Temp/SwitchSummary.txt" for every server, opened for the operator.
 std::string SwitchSummary();

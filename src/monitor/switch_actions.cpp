@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* kSummaryPath = "Temp\\SwitchSummary.txt";
 
-std::string SwitchLine(const SwitchRecord& sw, const Ipv4Octets& server) {
+}  // namespace
+
+std::string SwitchSummaryLine(const SwitchRecord& sw, const Ipv4Octets& server, bool up) {
   const bool unmanaged = sw.mmib.empty();
   std::string mmib = sw.mmib;
   if (mmib.size() >= 5 && fs::EqualsIgnoreCase(mmib.substr(mmib.size() - 5), ".mmib")) mmib.resize(mmib.size() - 5);
@@ -27,12 +29,10 @@ std::string SwitchLine(const SwitchRecord& sw, const Ipv4Octets& server) {
   }
   const MacAddress& m = sw.mac;
   return FormatText("%-6s %-14s %02X:%02X:%02X:%02X:%02X:%02X    %-26s %-28s %s\n",
-                    Talksock_PING(sw.ip_text, 0) == 1 ? "UP" : "DOWN", sw.ip_text.c_str(), m[0], m[1], m[2], m[3], m[4],
+                    up ? "UP" : "DOWN", sw.ip_text.c_str(), m[0], m[1], m[2], m[3], m[4],
                     m[5], unmanaged ? "Unmanaged" : mmib.c_str(),
                     unmanaged ? "Unknown switch model" : sw.model.c_str(), range.c_str());
 }
-
-}  // namespace
 
 std::string MarkUnmanagedSwitch(const std::string& ip) {
   int server = -1, index = -1;
@@ -71,7 +71,9 @@ std::string SwitchSummary() {
     text += std::string(70, '-') + "\n";
     const SwitchPlan plan = server.Pool().GetSwitchPlan();
     if (plan.switches.empty()) text += "No Switches defined for this Server Port\n";
-    for (const SwitchRecord& sw : plan.switches) text += SwitchLine(sw, config.octets);
+    for (const SwitchRecord& sw : plan.switches) {
+      text += SwitchSummaryLine(sw, config.octets, Talksock_PING(sw.ip_text, 0) == 1);
+    }
   }
   fs::CreateDirectories("Temp");
   if (!fs::SaveText(kSummaryPath, text)) {

@@ -52,6 +52,24 @@ TEST(RemoteViewArguments, ScaleRule) {
   for (const Case& c : cases) EXPECT_EQ(RemoteViewArguments("10.0.0.5", c.width, c.limit), c.want) << c.width;
 }
 
+TEST(SwitchSummaryLine, ManagedAndUnmanaged) {
+  SwitchRecord managed;
+  managed.ip_text = "10.100.1.2";
+  managed.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  managed.mmib = "GS108T.mmib";
+  managed.model = "Netgear GS108T";
+  managed.first_client_index = 20;
+  managed.client_ports = 8;
+  EXPECT_EQ(SwitchSummaryLine(managed, {10, 100, 1, 1}, true),
+            "UP     10.100.1.2     00:1A:2B:3C:4D:5E    GS108T                     Netgear GS108T               "
+            "10.100.1.20-10.100.1.27\n");
+  SwitchRecord unmanaged;
+  unmanaged.ip_text = "10.100.1.3";
+  EXPECT_EQ(SwitchSummaryLine(unmanaged, {10, 100, 1, 1}, false),
+            "DOWN   10.100.1.3     00:00:00:00:00:00    Unmanaged                  Unknown switch model         "
+            "10.100.x.x\n");
+}
+
 TEST(AnnouncementLogText, CutAndCleaned) {
   EXPECT_EQ(AnnouncementLogText("bench 3 ready", 13), "bench 3 ready\n");
   EXPECT_EQ(AnnouncementLogText("a\x1b[2Jb\r\n%s%n", 12), "a.[2Jb..%s%n\n");
@@ -157,6 +175,18 @@ TEST_F(SlotActionsTest, RemoteViewStartsTheConfiguredViewer) {
   ASSERT_EQ(RunMonitorCommand("menu", {{"id", "10500"}}), "");
   WriteFile("config/hosts.ini", "");
   LoadHosts();
+}
+
+TEST_F(SlotActionsTest, UnmanagedSwitchAndSummaryBoxes) {
+  ASSERT_EQ(RunMonitorCommand("switch", {{"ip", "10.100.1.20"}}), "");
+  EXPECT_EQ(console_.Boxes().back().title, "Unmanaged Switch");
+  EXPECT_EQ(console_.Boxes().back().text, "Switch will be moved to IP Address 10.100.1.2 at next renewal\r\n");
+  MonitorView view = CurrentMonitorView();
+  EXPECT_EQ(view.slots[0].state, 1);  // the entry is now a switch's old place
+  EXPECT_EQ(GetDhcpServer(0).Pool().GetSwitchPlan().switches.size(), 1u);
+  SetDhcpServerCount(0);
+  EXPECT_EQ(RunMonitorCommand("summary", {}), "No configured ZPX DHCP/TFTP servers on this system!");
+  EXPECT_EQ(console_.Boxes().back().title, "Not configured");
 }
 
 TEST_F(SlotActionsTest, MarkerFilesFollowPresence) {
