@@ -50,7 +50,8 @@ uint64_t WaitForMonitorChange(uint64_t seen, int timeout_ms);
 // own texts also go to the console). Arguments are the texts the page sent:
 //   addgroup rows columns label server start width [name]   slot slot(index) [ip] [alias]
 //   save [name]   load name   delete name (asks first)        scale factor(percent)
-//   line id   menu id (any monitor menu item)   redraw   mode mode(0 PXE, 1 Chromebook)
+//   line id   menu id (any monitor menu item)   redraw
+//   open [mode(0 PXE, 1 Chromebook)] (a page opens the monitor; PXE mode needs DHCP served)
 //   remote ip [screen(width)]   info ip   report ip type(pdf|xml|csv)
 //   switch ip (Mark as UNMANAGED SWITCH)   summary (Switch Summary)
 std::string RunMonitorCommand(const std::string& command, const std::map<std::string, std::string>& args);

@@ -6,6 +6,7 @@
 
 #include "monitor/monitor.h"
 #include "monitor/monitor_view.h"
+#include "monitor/view_presence.h"
 #include "netboot/dhcp_server.h"
 #include "platform/fs.h"
 #include "support/scripted_console.h"
@@ -133,6 +134,29 @@ TEST_F(MonitorCommandsTest, LoadSaveAndDelete) {
   EXPECT_FALSE(fs::Exists("Layouts/copy.CFG"));
   EXPECT_EQ(console_.Boxes().back().text, "Do you want to delete the following layout: copy.CFG ?");
   EXPECT_EQ(console_.Boxes().back().title, "Delete Layout?");
+}
+
+TEST_F(MonitorCommandsTest, OpeningNeedsDhcpAndAsksBeforeSwitchingModes) {
+  UpdateNetbootGlobals([](NetbootGlobals& g) { g.autostart = kNetbootTftpOnly; });
+  EXPECT_NE(RunMonitorCommand("open", {{"mode", "0"}}), "");
+  EXPECT_EQ(console_.Boxes().back().title, "DHCP needed");
+  UpdateNetbootGlobals([](NetbootGlobals& g) { g.autostart = kNetbootDhcpTftp; });
+  ASSERT_EQ(RunMonitorCommand("open", {{"mode", "0"}}), "");
+  MonitorPresence().Enter();
+  console_.Answer(Answer::kNo);
+  ASSERT_EQ(RunMonitorCommand("open", {{"mode", "1"}}), "");
+  EXPECT_EQ(console_.Boxes().back().title, "Relaunch Layout?");
+  EXPECT_EQ(console_.Boxes().back().text,
+            "Panorel System Monitor is already open in the PXE Mode configuration.\r\n\r\nWould you like to close "
+            "that configuration and relaunch in Chromebook Mode?");
+  EXPECT_EQ(CurrentMonitorView().mode, 0);
+  console_.Answer(Answer::kYes);
+  ASSERT_EQ(RunMonitorCommand("open", {{"mode", "1"}}), "");
+  MonitorView view = CurrentMonitorView();
+  EXPECT_EQ(view.mode, 1);
+  EXPECT_EQ(view.title, "ZPX System Monitor .... Chromebook Mode");
+  MonitorPresence().Leave();
+  UpdateNetbootGlobals([](NetbootGlobals& g) { g.autostart = kNetbootDisabled; });
 }
 
 TEST_F(MonitorCommandsTest, LayoutIniReopensTheLayout) {
