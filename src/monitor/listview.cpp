@@ -186,7 +186,8 @@ std::string Remote(const Args& args) {
     if (!RowsExist(system, std::nullopt)) return "No such row in the list.";
     ip = state.table.systems[static_cast<size_t>(*system)].ip;
   }
-  return StartRemoteViewer(ip);
+  if (!ParseIpv4(ip)) return "The system has not reported an IP address.";
+  return StartRemoteViewer({ip});
 }
 
 }  // namespace

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <atomic>
 
-#include "foundation/hosts.h"
 #include "foundation/log.h"
+#include "monitor/remote_viewer.h"
 #include "netboot/dhcp_server.h"
 #include "platform/console.h"
-#include "platform/process.h"
 
 namespace {
 
@@ -47,25 +46,18 @@ std::string RemoteView(const std::string& ip, int screen_width) {
   if (!FindClientByAddressText(ip, server, index) || !GetDhcpServer(server).Pool().CopyEntry(index, entry)) {
     return "No client has the address " + ip;
   }
-  const std::string viewer = GetHosts().vnc_viewer;
-  if (viewer.empty()) {
-    WriteLog("Remote view: VNC_VIEWER is not configured in config/hosts.ini (not installed)\n", 1);
-    return "No remote viewer is configured (VNC_VIEWER of config/hosts.ini)";
-  }
-  std::vector<std::string> argv{viewer};
+  std::vector<std::string> arguments;
   if (entry.state == kEntryLinkRunning || entry.state == kEntryLinkReporting) {
     int limit = ChoiceWidth(screen_width > 0 ? screen_width : 1 << 20);
     if (screen_width > 0) limit = std::min(limit, screen_width);
     limit = std::max(limit, kMinRemoteWidth);
-    for (const std::string& a : RemoteViewArguments(ip, entry.client_values[0], limit)) argv.push_back(a);
+    arguments = RemoteViewArguments(ip, entry.client_values[0], limit);
   } else {
     if (GetConsole().Ask("Client not present", "This client doesn't seem to be booted.  Try remote window anyway?",
                          Buttons::kYesNo, Answer::kNo) != Answer::kYes) {
       return "";
     }
-    argv.push_back(ip);
+    arguments.push_back(ip);
   }
-  SpawnResult started = RunProcess(argv, -1, {}, false);
-  if (!started.started) return FormatText("Unable to start %s (error %d)", viewer.c_str(), started.error);
-  return "";
+  return StartRemoteViewer(arguments);
 }
