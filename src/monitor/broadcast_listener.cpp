@@ -4,9 +4,11 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/hosts.h"
@@ -16,8 +18,6 @@
 namespace {
 
 constexpr size_t kAnnouncementCapacity = 127;
-// Shutdown gives every service only a moment: the stop flag is seen within this time.
-constexpr int kStopPollMs = 10;
 
 class Socket {
  public:
@@ -61,7 +61,17 @@ bool ForAServer(const in_pktinfo& info) {
   return false;
 }
 
-void Listen(const std::atomic<bool>& stop) {
+// Waits for a datagram or the stop signal on `wake`; false once stopping.
+bool WaitForDatagram(int socket, int wake, const std::atomic<bool>& stop) {
+  while (!stop.load()) {
+    pollfd p[2] = {{socket, POLLIN, 0}, {wake, POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0 && errno != EINTR) return false;
+    if (p[0].revents != 0) return true;
+  }
+  return false;
+}
+
+void Listen(const std::atomic<bool>& stop, int wake) {
   if (DhcpServerCount() == 0) WriteLogF(0, "\n\nListenForBroadcastAnnouncement on %s\n", "0.0.0.0");
   for (int i = 0; i < DhcpServerCount(); ++i) {
     WriteLogF(0, "\n\nListenForBroadcastAnnouncement on %s\n", GetDhcpServer(i).Config().address.c_str());
@@ -71,9 +81,7 @@ void Listen(const std::atomic<bool>& stop) {
     WriteLog("Can't bind socket\n", 0);
     return;
   }
-  while (!stop.load()) {
-    pollfd p{socket.fd(), POLLIN, 0};
-    if (::poll(&p, 1, kStopPollMs) <= 0) continue;
+  while (WaitForDatagram(socket.fd(), wake, stop)) {
     char bytes[kAnnouncementCapacity + 1];
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
     iovec io{bytes, kAnnouncementCapacity};
@@ -103,7 +111,35 @@ std::string AnnouncementLogText(const char* bytes, size_t size) {
   return text + "\n";
 }
 
+namespace {
+
+// The listener's thread, woken at once by an event when it is asked to stop.
+class Listener : public Service {
+ public:
+  Listener() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), thread_([this](const std::atomic<bool>& stop) {
+    Listen(stop, wake_);
+  }) {}
+  bool Start() override {
+    uint64_t pending = 0;
+    while (::read(wake_, &pending, sizeof pending) > 0) {
+    }
+    return thread_.Start();
+  }
+  void RequestStop() override {
+    thread_.RequestStop();
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake_, &one, sizeof one);
+  }
+  bool Join(std::chrono::milliseconds timeout) override { return thread_.Join(timeout); }
+
+ private:
+  int wake_;  // kept open for the process: the thread may still poll it after a timed-out Join
+  WorkerThread thread_;
+};
+
+}  // namespace
+
 Service& BroadcastListener() {
-  static WorkerThread thread(Listen);
-  return thread;
+  static Listener listener;
+  return listener;
 }
