@@ -5,6 +5,7 @@
 #include "console/event_stream.h"
 #include "console/json_writer.h"
 #include "console/live_stream.h"
+#include "console/monitor_thumbnail.h"
 #include "console/panels.h"
 #include "console/session_token.h"
 #include "console/shell.h"
@@ -160,6 +161,11 @@ HttpResponse ConsoleServer::Route(const HttpRequest& r) {
   if (r.method == "GET" && LiveEventsPath(p, live)) {
     if (!Authorized(r, true)) return JsonError(403, "forbidden");
     return LiveStream(std::move(live), *front_);
+  }
+  if (r.method == "GET" && p == "/api/monitor/thumbnail") {
+    if (!Authorized(r, true)) return JsonError(403, "forbidden");
+    auto ip = r.query.find("ip");
+    return MonitorThumbnailReply(ip == r.query.end() ? std::string() : ip->second);
   }
   if (r.method == "GET" && p == "/api/document") {
     if (!Authorized(r, true)) return HttpResponse::Text(403, "Forbidden\n");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/clientlink_section.h"
+#include "console/monitor_panel.h"
 #include "console/netboot_section.h"
 #include "console/pxe_panel_model.h"
 #include "console/shell.h"
@@ -103,6 +104,7 @@ void RegisterShellCommands() {
   RegisterPxePanelModel();
   RegisterClientLinkSection();
   RegisterNetbootSection();
+  RegisterMonitorPanel();
 
   Console& console = GetConsole();
   console.SetMenuGrey(4008, true);
