@@ -1,39 +1,16 @@
 // The console in a real browser: the page against the real server, driven as an operator would.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { request, createServer } from "node:http";
-import { createServer as createSocketServer } from "node:net";
-import { chromium } from "playwright-core";
+import { fileMatching, launch, launchBrowser, releasePorts, testPorts } from "./support.mjs";
 
-const binary = process.env.HB_SERVER_BINARY;
 const shots = process.env.HB_SCREENSHOT_DIR;
 const TITLE = /^(ZPX Erasure Server v14\.2\.0b {2}\((PXE|Chromebook|Apple) Mode\)|HBserver {2}v14\.2\.0b {2}-> {2}\w+ mode\s*)$/;
 
 let browser;
-const portClaims = [];
-
-// The first port of a block of 64 that no other test process uses, below the kernel's
-// ephemeral range. Every test program claims blocks the same way: by holding the abstract
-// unix socket "\0hbtest-ports-<first port>" for as long as it runs.
-async function testPorts() {
-  const [ephemeral] = readFileSync("/proc/sys/net/ipv4/ip_local_port_range", "latin1").trim().split(/\s+/).map(Number);
-  for (let first = 20000; first + 63 < ephemeral; first += 64) {
-    const claim = createSocketServer();
-    const claimed = await new Promise((resolve) => {
-      claim.once("error", () => resolve(false));
-      claim.listen(`\0hbtest-ports-${first}`, () => resolve(true));
-    });
-    if (claimed) {
-      portClaims.push(claim);
-      return first;
-    }
-  }
-  throw new Error("every block of test ports is taken");
-}
 
 // A server in a new server folder; `dhcpServer`: with one network-boot server configured on
 // loopback, not started (no traffic).
@@ -54,29 +31,6 @@ async function startServer({ dhcpServer = false } = {}) {
   const s = { root, folder, linkPort: await testPorts() };
   await launch(s, "127.0.0.1:0");
   return s;
-}
-
-// Starts the server of `s` with its console at `address`; sets s.server, s.url, s.exited.
-async function launch(s, address) {
-  const server = spawn(binary, ["--folder", s.folder, "--console", address], {
-    env: { ...process.env, HB_SLEEP_SCALE: "0.05", HB_CLIENTLINK_ADDRESS: "127.0.0.1", HB_CLIENTLINK_PORT: String(s.linkPort) },
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  s.server = server;
-  s.exited = new Promise((resolve) => server.on("exit", (code) => resolve(code)));
-  s.url = await new Promise((resolve, reject) => {
-    let out = "";
-    const timer = setTimeout(() => reject(new Error(`no console address: ${out}`)), 20000);
-    server.stdout.on("data", (chunk) => {
-      out += chunk;
-      const m = out.match(/Console: (http:\/\/\S+)/);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-    server.on("exit", (code) => reject(new Error(`server ended with ${code}: ${out}`)));
-  });
 }
 
 // Ends the server at once, as a crash would, and starts it again in the same folder with its
@@ -103,18 +57,6 @@ async function openConsole(s) {
   return { context, page };
 }
 
-// Waits until the file exists and its text matches `pattern`; returns the text.
-async function fileMatching(path, pattern, ms = 10000) {
-  const end = Date.now() + ms;
-  let text = "";
-  while (Date.now() < end) {
-    text = existsSync(path) ? readFileSync(path, "latin1") : "";
-    if (pattern.test(text)) return text;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.fail(`${path} never matched ${pattern}:\n${text}`);
-}
-
 async function choose(page, id) {
   await page.evaluate((commandId) => {
     document.querySelector(`.menu-item[data-id="${commandId}"]`).click();
@@ -137,15 +79,11 @@ async function mainLoopDone(page) {
 }
 
 before(async () => {
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--no-first-run"],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
-  for (const claim of portClaims) claim.close();
+  releasePorts();
   await browser.close();
 });
 
@@ -169,7 +107,7 @@ test("the page shows the title, the menus and the button bar in order", async ()
     assert.equal(ids.at(-1), 4013);
     const apple = page.locator('.menu-item[data-id="10630"]');
     assert.equal(await apple.getAttribute("aria-disabled"), "true", "Apple Server is greyed");
-    const notBuilt = page.locator('.menu-item[data-id="4014"]');
+    const notBuilt = page.locator('.menu-item[data-id="4005"]');
     assert.equal(await notBuilt.getAttribute("title"), "Not available in this version");
     await context.close();
   } finally {
