@@ -155,6 +155,22 @@ test("the server panel reads as a window: labelled fields, tables with headings,
   }
 });
 
+test("the server panel's monitor button opens the monitor in a window of its own", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    const button = page.locator('#panel button[data-key="monitor"]');
+    assert.equal(await button.textContent(), "Launches Panorel IP Monitoring Tool");
+    const [monitor] = await Promise.all([context.waitForEvent("page"), button.click()]);
+    await monitor.waitForFunction(() => document.getElementById("connection").className === "online");
+    assert.equal(new URL(monitor.url()).pathname, "/monitor");
+    await monitor.waitForSelector("#monitor-menu .menu-item");
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
 test("with no network-boot server the panel says how to configure one", async () => {
   const s = await startServer();
   try {
