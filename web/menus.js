@@ -89,8 +89,9 @@ export class Menus {
     this.state = state;
     const all = [...state.mainMenu, ...state.monitorMenu];
     const byId = new Map(all.map((item) => [String(item.id), item]));
-    for (const button of document.querySelectorAll(".menu-item")) {
+    for (const button of document.querySelectorAll(".menu-item[data-id]")) {
       const item = byId.get(button.dataset.id);
+      if (!item) continue;
       const greyed = this.greyed(item);
       button.classList.toggle("grey", greyed);
       button.setAttribute("aria-disabled", greyed ? "true" : "false");

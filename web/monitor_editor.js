@@ -27,7 +27,7 @@ export class LayoutEditor {
     byId("add-group").addEventListener("click", () => this.addGroup());
     byId("slot-apply").addEventListener("click", () => {
       if (this.index < 0) return;
-      hooks.send("slot", { index: String(this.index), ip: byId("slot-ip").value, alias: byId("slot-alias").value });
+      hooks.send("slot", { slot: String(this.index), ip: byId("slot-ip").value, alias: byId("slot-alias").value });
     });
     byId("scale-up").addEventListener("click", () => this.scale(1));
     byId("scale-down").addEventListener("click", () => this.scale(-1));
@@ -99,9 +99,10 @@ export class LayoutEditor {
     this.hooks.send("addgroup", args);
   }
 
+  // The layout grows or shrinks by the factor: the monitor is sent the percentage of the
+  // current size to go to.
   scale(direction) {
-    const factor = Number(byId("factor").value) || 10;
-    const scale = Math.round(this.model.scale * (direction > 0 ? 1 + factor / 100 : 1 - factor / 100));
-    this.hooks.send("scale", { scale: String(Math.max(50, Math.min(200, scale))) });
+    const factor = Math.min(99, Math.max(1, Number(byId("factor").value) || 10));
+    this.hooks.send("scale", { factor: String(100 + direction * factor) });
   }
 }

@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kMonitorPanelName = "monitor";
 constexpr const char* kMonitorTitle = "ZPX System Monitor";
+constexpr int kShowLayoutControl = 10416;
 
 // The benchmark's comparison: every change sends the whole model, as the console's own
 // stream does.
@@ -29,17 +30,13 @@ void RunFromMenu(const std::string& command, const PanelArgs& args) {
   if (!error.empty()) GetConsole().Notify(kMonitorTitle, error);
 }
 
+// The monitor carries out its menu's commands; Show Layout Control (10416) is the page's own,
+// which opens the editor beside the canvas.
 void RegisterMonitorMenu() {
-  Shell& shell = GetShell();
-  shell.Register(4014, [] { RunFromMenu("redraw", {}); });
-  // Show Layout Control (10416) is the page's own: it opens the editor beside the canvas.
-  for (int id : {10420, 10421, 10422, 10685, 10610, 10423, 10424, 10425, 10426, 10427, 10684, 10609}) {
-    shell.Register(id, [id] { RunFromMenu("line", {{"id", std::to_string(id)}}); });
+  for (const MenuItem& item : MonitorMenu()) {
+    if (item.id == kShowLayoutControl) continue;
+    GetShell().Register(item.id, [id = item.id] { RunFromMenu("menu", {{"id", std::to_string(id)}}); });
   }
-  for (int id = 10500; id <= 10505; ++id) {
-    shell.Register(id, [id] { RunFromMenu("width", {{"id", std::to_string(id)}}); });
-  }
-  shell.Register(4015, [] { RunFromMenu("summary", {}); });
 }
 
 }  // namespace
