@@ -17,10 +17,11 @@ const SHOW_LAYOUT_CONTROL = 10416;
 let model = null;
 let consoleState = null;
 
+// Runs a monitor command; its arguments go in the body, where a layout's "name" does not meet
+// the panel's.
 async function send(command, args = {}) {
-  const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
   try {
-    await post(`/api/panel?name=monitor&command=${command}${query}`);
+    await post(`/api/panel?name=monitor&command=${command}`, args);
     return true;
   } catch (error) {
     showLocalError(error.message);
@@ -147,7 +148,10 @@ function renderLegend() {
 
 async function start() {
   renderLegend();
-  document.addEventListener("click", closeContextMenu);
+  // Any press outside the context menu closes it, a menu bar's included.
+  document.addEventListener("pointerdown", (event) => {
+    if (!contextMenu.contains(event.target)) closeContextMenu();
+  }, true);
   document.addEventListener("keydown", (event) => {
     if (event.key === "Escape") closeContextMenu();
   });

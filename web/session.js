@@ -3,8 +3,11 @@
 
 export const api = { token: "" };
 
-export async function post(path) {
-  const response = await fetch(path, { method: "POST", headers: { "X-HB-Token": api.token } });
+// `form`, when given, goes as the request body (arguments whose names the address uses).
+export async function post(path, form = null) {
+  const init = { method: "POST", headers: { "X-HB-Token": api.token } };
+  if (form) init.body = new URLSearchParams(form);
+  const response = await fetch(path, init);
   if (!response.ok) {
     const body = await response.json().catch(() => ({}));
     throw new Error(body.error || response.statusText);

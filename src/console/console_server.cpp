@@ -3,6 +3,7 @@
 #include "console/console_replies.h"
 #include "console/document_routes.h"
 #include "console/event_stream.h"
+#include "console/form_body.h"
 #include "console/json_writer.h"
 #include "console/live_stream.h"
 #include "console/monitor_thumbnail.h"
@@ -223,6 +224,7 @@ HttpResponse ConsoleServer::Command(const HttpRequest& r) {
     PanelArgs args = r.query;
     args.erase("name");
     args.erase("command");
+    for (auto& [key, value] : ParseFormBody(r.body)) args[key] = std::move(value);
     std::string error = RunPanelCommand(name->second, command->second, args);
     if (!error.empty()) return JsonError(400, error);
     console_.PanelChanged(name->second);
