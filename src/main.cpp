@@ -22,6 +22,7 @@
 #include "foundation/parts.h"
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
+#include "monitor/register.h"
 #include "netboot/register.h"
 #include "platform/console.h"
 #include "platform/main_loop.h"
@@ -38,6 +39,7 @@ void RegisterParts() {
   RegisterProfiles(GetParts());
   RegisterNetboot(GetParts());
   RegisterClientLink(GetParts());
+  RegisterMonitor(GetParts());
 }
 
 void PrintHelp() {

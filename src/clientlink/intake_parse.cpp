@@ -162,17 +162,22 @@ SnapshotStatus ParseSnapshotStatus(const std::string& line) {
   return status;
 }
 
-bool ValidPictureHeader(const std::string& header, size_t pixel_bytes) {
-  if (header.size() < 40 || Read32(header, 0) != 40) return false;
+uint64_t PictureBytes(const std::string& header) {
+  if (header.size() < 40 || Read32(header, 0) != 40) return 0;
   int32_t width = static_cast<int32_t>(Read32(header, 4));
   int32_t height = static_cast<int32_t>(Read32(header, 8));
   unsigned bits = static_cast<unsigned char>(header[14]) | static_cast<unsigned char>(header[15]) << 8;
   uint32_t compression = Read32(header, 16);
-  if (width < 1 || width > kMaxPictureSide) return false;
-  if (height == 0 || height < -kMaxPictureSide || height > kMaxPictureSide) return false;
-  if ((bits != 24 && bits != 32) || compression != 0) return false;
+  if (width < 1 || width > kMaxPictureSide) return 0;
+  if (height == 0 || height < -kMaxPictureSide || height > kMaxPictureSide) return 0;
+  if ((bits != 16 && bits != 24 && bits != 32) || compression != 0) return 0;
   uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
-  return stride * static_cast<uint64_t>(height < 0 ? -height : height) <= pixel_bytes;
+  return stride * static_cast<uint64_t>(height < 0 ? -height : height);
+}
+
+bool ValidPictureHeader(const std::string& header, size_t pixel_bytes) {
+  const uint64_t bytes = PictureBytes(header);
+  return bytes != 0 && bytes <= pixel_bytes;
 }
 
 std::string TestDocumentPath(const std::string& account, const std::string& serial) {

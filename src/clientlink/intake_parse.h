@@ -66,8 +66,10 @@ struct SnapshotStatus {
 };
 SnapshotStatus ParseSnapshotStatus(const std::string& line);
 
-// Whether a snapshot's bitmap header (40 bytes, uncompressed, 24 or 32 bits, at most
-// 8,192 pixels each way) describes no more pixel bytes than `pixel_bytes`.
+// The bytes of pixel rows a snapshot's bitmap header describes (40 bytes, uncompressed, 16,
+// 24 or 32 bits, 1 to 8,192 pixels each way); 0 for any other header.
+uint64_t PictureBytes(const std::string& header);
+// Whether the header is acceptable and describes no more pixel bytes than `pixel_bytes`.
 bool ValidPictureHeader(const std::string& header, size_t pixel_bytes);
 
 // The test web server paths of a waiting system: the document "/account/serial.json" and

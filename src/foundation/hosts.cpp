@@ -38,6 +38,7 @@ uint16_t* PortField(HostSettings& s, const std::string& section, const std::stri
       {"DHCP_PORT", &HostSettings::dhcp_port},       {"DHCP_CLIENT_PORT", &HostSettings::dhcp_client_port},
       {"BSDP_PORT", &HostSettings::bsdp_port},       {"TFTP_PORT", &HostSettings::tftp_port},
       {"TFTP_SLOT_PORT", &HostSettings::tftp_slot_port}, {"HTTP_BOOT_PORT", &HostSettings::http_boot_port},
+      {"BROADCAST_PORT", &HostSettings::broadcast_port},
   };
   if (section != "NETBOOT") return nullptr;
   for (const Entry& e : kEntries) {

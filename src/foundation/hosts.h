@@ -17,6 +17,7 @@
 //   [NETBOOT]
 //   DHCP_PORT = 67  DHCP_CLIENT_PORT = 68  BSDP_PORT = 4011
 //   TFTP_PORT = 69  TFTP_SLOT_PORT = 42000  HTTP_BOOT_PORT = 80
+//   BROADCAST_PORT = 4960             ; the clients' broadcast announcements to the monitor
 //
 // Keys match whole (SIMS never reads SIMS_UAT). A missing file, key or value leaves the
 // built-in default: "tools/rptgen" for the report generator, "config/WORKDEV.pem" for the
@@ -60,6 +61,7 @@ struct HostSettings {
   uint16_t tftp_port = 69;
   uint16_t tftp_slot_port = 42000;
   uint16_t http_boot_port = 80;
+  uint16_t broadcast_port = 4960;
 };
 
 // Parses a hosts.ini text; keys absent from it keep their defaults.

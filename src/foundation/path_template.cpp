@@ -46,6 +46,8 @@ std::string DateValue(const std::string& name, const TemplateDate& d) {
   char text[64];
   if (name == "YEAR") {
     std::snprintf(text, sizeof text, "%d", d.year);
+  } else if (name == "YEAR_PREV") {
+    std::snprintf(text, sizeof text, "%d", d.prev_year);
   } else if (name == "MONTH") {
     std::snprintf(text, sizeof text, "%02d", d.month);
   } else if (name == "DAY") {
@@ -67,7 +69,7 @@ std::string DateValue(const std::string& name, const TemplateDate& d) {
 }
 
 bool IsDateName(const std::string& name) {
-  static const char* const kNames[] = {"YEAR",       "MONTH",      "DAY",     "MONTH_STR",
+  static const char* const kNames[] = {"YEAR",       "YEAR_PREV",  "MONTH",   "DAY",     "MONTH_STR",
                                        "MONTH_STR_PREV", "MONTH_SSTR", "YEARMON", "YEARMON_PREV"};
   for (const char* n : kNames) {
     if (name == n) return true;

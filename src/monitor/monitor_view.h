@@ -46,9 +46,14 @@ MonitorView CurrentMonitorView();
 // Waits up to `timeout_ms` for a version other than `seen`; returns the current version.
 uint64_t WaitForMonitorChange(uint64_t seen, int timeout_ms);
 
-// Runs an operator command ("addgroup", "save", "load", "delete", "slot", "scale", "switch",
-// "remote", "info", "report", "line", "redraw"); "" on success, else the error to show.
-// Arguments are the texts the page sent.
+// Runs an operator command; "" on success, else the error to show (boxes with the monitor's
+// own texts also go to the console). Arguments are the texts the page sent:
+//   addgroup rows columns label server start width [name]   slot slot(index) [ip] [alias]
+//   save [name]   load name   delete name (asks first)        scale factor(percent)
+//   line id   menu id (any monitor menu item)   redraw
+//   open [mode(0 PXE, 1 Chromebook)] (a page opens the monitor; PXE mode needs DHCP served)
+//   remote ip [screen(width)]   info ip   report ip type(pdf|xml|csv)
+//   switch ip (Mark as UNMANAGED SWITCH)   summary (Switch Summary)
 std::string RunMonitorCommand(const std::string& command, const std::map<std::string, std::string>& args);
 
 // The screen picture of the client at `ip` (encoded, with its content type); null when the

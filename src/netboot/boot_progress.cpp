@@ -5,7 +5,7 @@
 #include "netboot/client_list.h"
 #include "netboot/dhcp_server.h"
 #include "netboot/net_text.h"
-#include "platform/console.h"
+#include "netboot/netboot_hooks.h"
 
 void ReportBootProgress(int server, uint32_t ip, const std::string& status) {
   std::string address_text, mac, expiry;
@@ -18,6 +18,7 @@ void ReportBootProgress(int server, uint32_t ip, const std::string& status) {
   }
   if (address_text.empty()) address_text = Ipv4Text(ip);
   AddIPEntry(server, -1, -1, ip, address_text, mac, expiry, status);
+  NotifyMonitor(address_text);
 }
 
 int MarkAppleClient(const std::string& address_text) {
@@ -27,6 +28,6 @@ int MarkAppleClient(const std::string& address_text) {
     e.architecture = 255;
     e.changed = 1;
   });
-  GetConsole().PanelChanged("monitor");
+  NotifyMonitor(address_text);
   return 255;
 }

@@ -7,10 +7,10 @@
 #include "foundation/ping.h"
 #include "netboot/dhcp_reply.h"
 #include "netboot/dhcp_server.h"
+#include "netboot/netboot_hooks.h"
 #include "netboot/reservation_saves.h"
 #include "netboot/wait.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void DHCP_Find_Next_Free_Slot_pass() {
     }
     SaveChangedReservations(i, false);
   }
-  GetConsole().PanelChanged("monitor");
+  MonitorChangeScan();
 }
 
 void DHCP_PingSilent_pass() {
@@ -50,7 +50,7 @@ void DHCP_PingSilent_pass() {
       }
     }
   }
-  GetConsole().PanelChanged("monitor");
+  MonitorChangeScan();
 }
 
 void DHCP_Find_Next_Free_Slot_thread(const std::atomic<bool>& stop) {

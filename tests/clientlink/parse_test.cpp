@@ -7,6 +7,7 @@
 #include "clientlink/commands.h"
 #include "clientlink/intake_parse.h"
 #include "clientlink/status_line.h"
+#include "support/bitmap_header.h"
 #include "support/scripted_console.h"
 #include "support/wait_until.h"
 
@@ -147,16 +148,6 @@ TEST(SnapshotStatus, CutsBeforeTheBarAndReadsCounters) {
   }
 }
 
-std::string BitmapHeader(int32_t width, int32_t height, uint16_t bits, uint32_t compression, uint32_t size = 40) {
-  std::string h(40, '\0');
-  std::memcpy(&h[0], &size, 4);
-  std::memcpy(&h[4], &width, 4);
-  std::memcpy(&h[8], &height, 4);
-  std::memcpy(&h[14], &bits, 2);
-  std::memcpy(&h[16], &compression, 4);
-  return h;
-}
-
 TEST(PictureHeader, TiesPixelsToWidthHeightAndDepth) {
   EXPECT_TRUE(ValidPictureHeader(BitmapHeader(2, 2, 24, 0), 16));   // stride 8
   EXPECT_FALSE(ValidPictureHeader(BitmapHeader(2, 2, 24, 0), 15));
@@ -164,6 +155,8 @@ TEST(PictureHeader, TiesPixelsToWidthHeightAndDepth) {
   EXPECT_FALSE(ValidPictureHeader(BitmapHeader(8193, 1, 32, 0), 1 << 20));
   EXPECT_FALSE(ValidPictureHeader(BitmapHeader(1, 0, 32, 0), 4));
   EXPECT_FALSE(ValidPictureHeader(BitmapHeader(1, 1, 8, 0), 4));
+  EXPECT_TRUE(ValidPictureHeader(BitmapHeader(3, 2, 16, 0), 16));   // 5-5-5 pixels, stride 8
+  EXPECT_FALSE(ValidPictureHeader(BitmapHeader(3, 2, 16, 0), 15));
   EXPECT_FALSE(ValidPictureHeader(BitmapHeader(1, 1, 32, 1), 4));
   EXPECT_FALSE(ValidPictureHeader(BitmapHeader(1, 1, 32, 0, 108), 4));
   EXPECT_FALSE(ValidPictureHeader("short", 4));

@@ -58,6 +58,7 @@ TEST_F(PathTemplateTest, DatePlaceholders) {
   SetDate(2026, 1, 20);
   EXPECT_EQ(ExpandTemplate("<YEARMON>_<DOCID>", &record), "2026_1_0042");
   EXPECT_EQ(ExpandTemplate("<YEARMON_PREV> <MONTH_STR_PREV>"), "2025_12 December");
+  EXPECT_EQ(ExpandTemplate("<YEAR_PREV> <YEAR>"), "2025 2026");
 
   // The previous month is the month before, whatever the day.
   SetDate(2025, 3, 31);

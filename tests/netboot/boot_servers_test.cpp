@@ -14,6 +14,7 @@
 #include "netboot/boot_servers.h"
 #include "netboot/client_list.h"
 #include "netboot/dhcp_server.h"
+#include "netboot/netboot_hooks.h"
 #include "netboot/register.h"
 #include "netboot/tftp_cache.h"
 #include "platform/clock.h"
@@ -32,9 +33,6 @@ namespace {
 // handler) at the gate.
 class HoldingConsole : public ScriptedConsole {
  public:
-  void PanelChanged(const std::string& panel) override {
-    if (panel == "monitor" && hold) gate.Arrive();
-  }
   std::atomic<bool> hold{false};
   Gate gate;
 };
@@ -62,11 +60,15 @@ class BootServersTest : public TempFolderTest {
     GetDhcpServer(0).running.store(1);
     ClearClientRows();
     RegisterNetboot(parts_);
+    GetNetbootHooks().monitor_changed = [this](const std::string&) {
+      if (console_.hold) console_.gate.Arrive();
+    };
     ASSERT_EQ(TFTP_Start_Server(0), 1);
   }
   void TearDown() override {
     console_.gate.Open();
     TFTP_StopServers();
+    GetNetbootHooks().monitor_changed = nullptr;
     GetDhcpServer(0).running.store(0);
     TempFolderTest::TearDown();
     LoadHosts();  // later tests of this process see the standard ports again

@@ -14,28 +14,16 @@
 #include "netboot/port_blocker.h"
 #include "platform/fs.h"
 #include "platform/process.h"
+#include "support/peer_script.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-void RunPeerScript(const std::string& name) {
-  if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
-  ::setenv("HBSERVER", (std::string(HB_BINARY_DIR) + "/src/hbserver").c_str(), 1);
-  const std::string output = "/tmp/hb_" + name + "." + std::to_string(::getpid()) + ".out";
-  SpawnResult r = RunProcess({"bash", std::string(HB_SOURCE_DIR) + "/tests/netboot/" + name}, 170000, output);
-  std::string text;
-  fs::ReadFile(output, text);
-  ::remove(output.c_str());
-  EXPECT_TRUE(r.started);
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_code, 0) << text;
-}
+TEST(NetbootPeers, UdhcpcAndDhclientGetAddressAndBootFile) { RunPeerScript("tests/netboot/peer_dhcp_clients.sh"); }
 
-TEST(NetbootPeers, UdhcpcAndDhclientGetAddressAndBootFile) { RunPeerScript("peer_dhcp_clients.sh"); }
+TEST(NetbootPeers, BootLoaderByArchitectureAndBsdp) { RunPeerScript("tests/netboot/peer_boot_choice.sh"); }
 
-TEST(NetbootPeers, BootLoaderByArchitectureAndBsdp) { RunPeerScript("peer_boot_choice.sh"); }
-
-TEST(NetbootPeers, PortTakenByAnotherServerIsReported) { RunPeerScript("peer_port_taken.sh"); }
+TEST(NetbootPeers, PortTakenByAnotherServerIsReported) { RunPeerScript("tests/netboot/peer_port_taken.sh"); }
 
 class PortBlockerLookup : public TempFolderTest {};
 
