@@ -37,7 +37,8 @@ const editor = new LayoutEditor({
 
 const canvas = new MonitorCanvas(document.getElementById("canvas"), {
   select: (index) => editor.select(index, canvas.slot(index)),
-  open: (index) => send("remote", { ip: canvas.slot(index).ip }),
+  // The viewer is scaled to fit the operator's screen.
+  open: (index) => send("remote", { ip: canvas.slot(index).ip, screen: String(window.screen.width) }),
   menu: (index, x, y) => openContextMenu(canvas.slot(index), x, y),
 });
 
@@ -158,6 +159,9 @@ async function start() {
   if (new URLSearchParams(location.search).get("editor") === "1") editor.show(true);
   await openSession();
   follow("/api/events", { open: dropServerBoxes, message: applyConsole, lost: () => {} });
+  // The monitor may refuse to open (PXE mode needs this program as the DHCP server): its box
+  // shows, and the window closes a second later.
+  post("/api/panel?name=monitor&command=open").catch(() => setTimeout(() => window.close(), 1000));
   follow("/api/monitor/events", connectionHandlers(document.getElementById("connection"), {
     open: () => {},
     message: applyEvent,

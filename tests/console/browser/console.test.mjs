@@ -155,16 +155,20 @@ test("the server panel reads as a window: labelled fields, tables with headings,
   }
 });
 
-test("the server panel's monitor button opens the monitor in a window of its own", async () => {
+test("the server panel's monitor button opens the monitor, which needs this program's DHCP server", async () => {
   const s = await startServer();
   try {
     const { page, context } = await openConsole(s);
     const button = page.locator('#panel button[data-key="monitor"]');
     assert.equal(await button.textContent(), "Launches Panorel IP Monitoring Tool");
     const [monitor] = await Promise.all([context.waitForEvent("page"), button.click()]);
-    await monitor.waitForFunction(() => document.getElementById("connection").className === "online");
     assert.equal(new URL(monitor.url()).pathname, "/monitor");
-    await monitor.waitForSelector("#monitor-menu .menu-item");
+    // With no DHCP server here, the monitor says why and its window closes.
+    const closed = new Promise((resolve) => monitor.on("close", resolve));
+    const dialog = monitor.locator('.box[aria-label="DHCP needed"]');
+    await dialog.waitFor({ timeout: 10000 });
+    assert.match(await dialog.locator("p").textContent(), /^Panorel can not run unless this program is configured as the DHCP server/);
+    await closed;
     await context.close();
   } finally {
     await stopServer(s);

@@ -80,7 +80,7 @@ test("a layout made in the editor is drawn, and a DHCP lease moves its slot live
     const page = await context.newPage();
     await page.goto(`${s.url}monitor?editor=1`);
     await page.waitForFunction(() => document.getElementById("connection").className === "online");
-    await page.waitForSelector("#monitor-menu .menu-item");
+    await page.waitForSelector("#monitor-menu .menu-item", { state: "attached" });
     assert.equal(await page.locator("#editor").isVisible(), true);
     for (const id of ["rows", "columns", "label", "server", "start", "add-group", "layouts", "scale-up"]) {
       assert.notEqual(await page.locator(`[id="${id}"], label:has([id="${id}"])`).first().getAttribute("title"), null,
@@ -88,6 +88,11 @@ test("a layout made in the editor is drawn, and a DHCP lease moves its slot live
     }
     assert.equal(await page.locator("label:has(#rows)").getAttribute("title"), "Number of Rows for the group (array of systems)");
 
+    // The server's boxes show on this page too: the empty boot-file folder's is closed here.
+    const missing = page.locator('.box[aria-label="Files Missing??"]');
+    await missing.waitFor();
+    await missing.locator('button[data-answer="ok"]').click();
+    await missing.waitFor({ state: "detached" });
     await page.fill("#rows", "2");
     await page.fill("#columns", "4");
     await page.fill("#label", "Bench 1");
