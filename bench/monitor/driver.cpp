@@ -21,7 +21,7 @@ constexpr int kSessions = 40;
 
 // One HB_SEND_SNAPSHOT exchange without a picture; true when acknowledged.
 bool SendSnapshot(LinkClient& link, const std::string& address, long round) {
-  const std::string serial = "SN" + address.substr(address.rfind('.') + 1);
+  const std::string serial = "SN" + address.substr(address.rfind('.') + 1) + "-" + std::to_string(round % 10);
   const std::string model = round % 2 == 0 ? "Latitude 5400" : "OptiPlex 7070";
   if (!link.SendNumber(HB_SEND_SNAPSHOT) || !link.SendText(address) || !link.SendText(serial) ||
       !link.SendText(model) || !link.SendText("Erasing |" + std::to_string(round % 100) + " pass 1") ||

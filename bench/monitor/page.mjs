@@ -1,5 +1,5 @@
 // The monitor page under load: opens /monitor in headless Chromium, waits for its slots,
-// prints "ready", then for SECONDS counts the bytes its monitor event stream receives and the
+// prints "ready", waits for a line on its input, then for SECONDS counts the bytes its monitor event stream receives and the
 // time between the frames it paints. Prints one JSON line at the end.
 // Usage: node page.mjs URL SLOTS SECONDS
 import { createRequire } from "node:module";
@@ -36,8 +36,10 @@ await page.evaluate(() => {
   };
   requestAnimationFrame(tick);
 });
-counting = true;
 console.log("ready");
+await new Promise((resolve) => process.stdin.once("data", resolve));
+process.stdin.pause();
+counting = true;
 await new Promise((r) => setTimeout(r, seconds * 1000));
 counting = false;
 const frames = await page.evaluate(() => window.frames_.slice(1));
