@@ -1,7 +1,7 @@
 // The list view ("ZPX System View"): the expected systems and what their clients report,
 // pushed whole on every change; start, stop, remote control, audit and the configuration.
 import { element } from "./dom.js";
-import { follow, openSession, post } from "./session.js";
+import { connectionHandlers, follow, openSession, post } from "./session.js";
 
 const CONTENTS = ["MAC", "Serial number", "Manufacturer", "Model", "Rack ID", "Rack asset tag",
   "Expected disks", "Reported disks", "System status", "Progress"];
@@ -275,18 +275,7 @@ const ACTIONS = {
 };
 
 function connect() {
-  const status = document.getElementById("connection");
-  follow("/api/listview/events", {
-    onOpen: () => {
-      status.textContent = "connected";
-      status.className = "online";
-    },
-    onMessage: apply,
-    onLost: () => {
-      status.textContent = "server not reachable";
-      status.className = "offline";
-    },
-  });
+  follow("/api/listview/events", connectionHandlers(document.getElementById("connection"), { open: () => {}, message: apply }));
 }
 
 async function start() {

@@ -102,7 +102,11 @@ export class PanelView {
   button(field) {
     const b = element("button", { type: "button", "data-key": field.key }, field.label);
     b.disabled = !field.enabled;
-    b.addEventListener("click", () => this.actions.run(field.key, field.prompt));
+    b.addEventListener("click", () => {
+      // Opened within the click, so that the browser allows the new window.
+      if (field.value) window.open(field.value, field.key);
+      else this.actions.run(field.key, field.prompt);
+    });
     this.entries.set(field.key, { kind: field.kind, button: b });
     return b;
   }

@@ -1,10 +1,13 @@
-// The console session shared by every page: the token, requests that carry it, and event
-// streams that reconnect (with a new token) after the server restarts.
+// The page's session with the server: the token every request carries, JSON requests, and
+// event streams that survive a server restart.
 
 export const api = { token: "" };
 
-export async function post(path) {
-  const response = await fetch(path, { method: "POST", headers: { "X-HB-Token": api.token } });
+// `form`, when given, goes as the request body (arguments whose names the address uses).
+export async function post(path, form = null) {
+  const init = { method: "POST", headers: { "X-HB-Token": api.token } };
+  if (form) init.body = new URLSearchParams(form);
+  const response = await fetch(path, init);
   if (!response.ok) {
     const body = await response.json().catch(() => ({}));
     throw new Error(body.error || response.statusText);
@@ -35,17 +38,33 @@ export async function openSession() {
   }
 }
 
-// Follows the event stream at `path` ("/api/events", ...): `onOpen` when it (re)connects,
-// `onMessage` with each parsed event, `onLost` when the server went away; then a new
-// session is opened and the stream followed again.
-export function follow(path, { onOpen, onMessage, onLost }) {
+// Follows the event stream at `path` (the token is added): `handlers.open()` each time it
+// (re)opens, `handlers.message(data)` for each event, `handlers.lost()` when the server went
+// away; it then opens the session anew and reconnects.
+export function follow(path, handlers) {
   const events = new EventSource(`${path}?token=${api.token}`);
-  events.onopen = () => onOpen && onOpen();
-  events.onmessage = (event) => onMessage(JSON.parse(event.data));
+  events.onopen = () => handlers.open();
+  events.onmessage = (event) => handlers.message(JSON.parse(event.data));
   events.onerror = async () => {
     events.close();
-    if (onLost) onLost();
+    handlers.lost();
     await openSession();
-    follow(path, { onOpen, onMessage, onLost });
+    follow(path, handlers);
+  };
+}
+
+// Shows the stream's state in the element `status`.
+export function connectionHandlers(status, handlers) {
+  return {
+    open: () => {
+      status.textContent = "connected";
+      status.className = "online";
+      handlers.open();
+    },
+    message: handlers.message,
+    lost: () => {
+      status.textContent = "server not reachable";
+      status.className = "offline";
+    },
   };
 }

@@ -19,6 +19,12 @@ PanelField Shown(const std::string& key, const std::string& label, FieldKind kin
   return f;
 }
 
+PanelField MonitorButton() {
+  PanelField f = Shown("monitor", "Launches Panorel IP Monitoring Tool", FieldKind::kButton, "/monitor");
+  f.enabled = true;
+  return f;
+}
+
 std::vector<PanelField> SectionFields() {
   const int first = GetLinkEndpoint().first_port;
   return {
@@ -26,6 +32,7 @@ std::vector<PanelField> SectionFields() {
       Shown("accepting", "Sessions accepting clients", FieldKind::kCheck, Product().sockets_enabled.load() ? "1" : "0"),
       Shown("ports", "Ports", FieldKind::kText, std::to_string(first) + "-" + std::to_string(first + kSessionCount - 1)),
       Shown("sessions", "Session status", FieldKind::kText, SessionStatus()),
+      MonitorButton(),
   };
 }
 

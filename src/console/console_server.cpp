@@ -3,8 +3,10 @@
 #include "console/console_replies.h"
 #include "console/document_routes.h"
 #include "console/event_stream.h"
+#include "console/form_body.h"
 #include "console/json_writer.h"
 #include "console/live_stream.h"
+#include "console/monitor_thumbnail.h"
 #include "console/panels.h"
 #include "console/session_token.h"
 #include "console/shell.h"
@@ -161,6 +163,11 @@ HttpResponse ConsoleServer::Route(const HttpRequest& r) {
     if (!Authorized(r, true)) return JsonError(403, "forbidden");
     return LiveStream(std::move(live), *front_);
   }
+  if (r.method == "GET" && p == "/api/monitor/thumbnail") {
+    if (!Authorized(r, true)) return JsonError(403, "forbidden");
+    auto ip = r.query.find("ip");
+    return MonitorThumbnailReply(ip == r.query.end() ? std::string() : ip->second);
+  }
   if (r.method == "GET" && p == "/api/document") {
     if (!Authorized(r, true)) return HttpResponse::Text(403, "Forbidden\n");
     int64_t id = 0;
@@ -217,6 +224,7 @@ HttpResponse ConsoleServer::Command(const HttpRequest& r) {
     PanelArgs args = r.query;
     args.erase("name");
     args.erase("command");
+    for (auto& [key, value] : ParseFormBody(r.body)) args[key] = std::move(value);
     std::string error = RunPanelCommand(name->second, command->second, args);
     if (!error.empty()) return JsonError(400, error);
     console_.PanelChanged(name->second);

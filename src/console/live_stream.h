@@ -26,6 +26,8 @@ struct LiveSource {
 HttpResponse LiveStream(LiveSource source, const HttpFront& front);
 
 // Live models served at "/api/<name>/events"; registered while the program is put together.
+// Every stream works on its own copy of `source`: state its functions hold by value is one
+// page's own.
 void RegisterLiveSource(const std::string& name, LiveSource source);
 // False when no model is registered under `name`.
 bool FindLiveSource(const std::string& name, LiveSource& source);

@@ -5,6 +5,7 @@
 
 #include "console/clientlink_section.h"
 #include "console/listview_panel.h"
+#include "console/monitor_panel.h"
 #include "console/netboot_section.h"
 #include "console/pxe_panel_model.h"
 #include "console/shell.h"
@@ -105,6 +106,7 @@ void RegisterShellCommands() {
   RegisterClientLinkSection();
   RegisterNetbootSection();
   RegisterListViewPanel();
+  RegisterMonitorPanel();
 
   Console& console = GetConsole();
   console.SetMenuGrey(4008, true);

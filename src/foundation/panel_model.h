@@ -14,7 +14,8 @@ enum class FieldKind {
   kMulti,   // value: the positions of the chosen entries, joined with ","
   kTable,   // `columns` headings and `rows` of cells; `label` is its caption
   kNotice,  // value: a message shown as it stands (CR LF line breaks), `label` its title
-  kButton,  // a command; `prompt` set: the operator types an argument first
+  kButton,  // a command; `prompt` set: the operator types an argument first; `value` set: a
+            // page of the console the button opens in a window of its own instead
 };
 
 struct PanelField {

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { request, createServer } from "node:http";
-import { launchBrowser, releasePorts, restartServer, startServer, stopServer } from "./hbserver.mjs";
+import { fileMatching, launchBrowser, releasePorts, restartServer, startServer, stopServer } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const TITLE = /^(ZPX Erasure Server v14\.2\.0b {2}\((PXE|Chromebook|Apple) Mode\)|HBserver {2}v14\.2\.0b {2}-> {2}\w+ mode\s*)$/;
@@ -19,18 +19,6 @@ async function openConsole(s) {
   await page.waitForFunction(() => document.getElementById("title").textContent.length > 0);
   await page.waitForFunction(() => document.querySelector(".menu-item") !== null);
   return { context, page };
-}
-
-// Waits until the file exists and its text matches `pattern`; returns the text.
-async function fileMatching(path, pattern, ms = 10000) {
-  const end = Date.now() + ms;
-  let text = "";
-  while (Date.now() < end) {
-    text = existsSync(path) ? readFileSync(path, "latin1") : "";
-    if (pattern.test(text)) return text;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.fail(`${path} never matched ${pattern}:\n${text}`);
 }
 
 async function choose(page, id) {
@@ -83,7 +71,7 @@ test("the page shows the title, the menus and the button bar in order", async ()
     assert.equal(ids.at(-1), 4013);
     const apple = page.locator('.menu-item[data-id="10630"]');
     assert.equal(await apple.getAttribute("aria-disabled"), "true", "Apple Server is greyed");
-    const notBuilt = page.locator('.menu-item[data-id="4014"]');
+    const notBuilt = page.locator('.menu-item[data-id="4005"]');
     assert.equal(await notBuilt.getAttribute("title"), "Not available in this version");
     await context.close();
   } finally {
@@ -125,6 +113,26 @@ test("the server panel reads as a window: labelled fields, tables with headings,
     await page.locator('input[name="server0.gateway"]').fill("127.0.0.254");
     await page.locator('input[name="server0.gateway"]').press("Enter");
     await fileMatching(join(s.folder, "config", "dhcp.ini"), /Gateway\s*= "127\.0\.0\.254"/);
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("the server panel's monitor button opens the monitor, which needs this program's DHCP server", async () => {
+  const s = await startServer();
+  try {
+    const { page, context } = await openConsole(s);
+    const button = page.locator('#panel button[data-key="monitor"]');
+    assert.equal(await button.textContent(), "Launches Panorel IP Monitoring Tool");
+    const [monitor] = await Promise.all([context.waitForEvent("page"), button.click()]);
+    assert.equal(new URL(monitor.url()).pathname, "/monitor");
+    // With no DHCP server here, the monitor says why and its window closes.
+    const closed = new Promise((resolve) => monitor.on("close", resolve));
+    const dialog = monitor.locator('.box[aria-label="DHCP needed"]');
+    await dialog.waitFor({ timeout: 10000 });
+    assert.match(await dialog.locator("p").textContent(), /^Panorel can not run unless this program is configured as the DHCP server/);
+    await closed;
     await context.close();
   } finally {
     await stopServer(s);

@@ -1,7 +1,9 @@
-// The real server for the browser tests: test ports claimed as every test program claims
-// them, a server folder of its own with an override folder beside it, start and restart.
+// What the browser tests share: test ports claimed as every test program claims them, the
+// real server in a server folder of its own with an override folder beside it (start and
+// restart), headless Chromium, and waiting for files.
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createServer as createSocketServer } from "node:net";
@@ -99,4 +101,16 @@ export function launchBrowser() {
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--no-first-run"],
   });
+}
+
+// Waits until the file exists and its text matches `pattern`; returns the text.
+export async function fileMatching(path, pattern, ms = 10000) {
+  const end = Date.now() + ms;
+  let text = "";
+  while (Date.now() < end) {
+    text = existsSync(path) ? readFileSync(path, "latin1") : "";
+    if (pattern.test(text)) return text;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail(`${path} never matched ${pattern}:\n${text}`);
 }
