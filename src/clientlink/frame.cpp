@@ -2,16 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
+#include "foundation/text_helpers.h"
 
 std::string FormatFrameHeader(int64_t length) {
   if (length < 0 || length > kMaxPayload) return {};
@@ -24,7 +15,7 @@ int64_t ParseFrameHeader(const char* header) {
   int64_t length = 0;
   int i = 0;
   for (; i < kFrameHeaderSize; ++i) {
-    int digit = HexValue(header[i]);
+    int digit = HexDigitValue(header[i]);
     if (digit < 0) break;
     length = length * 16 + digit;
   }

@@ -200,3 +200,10 @@ void GetDateTimeText(std::string& time_text, std::string& date_text) {
   time_text = TimeText(now);
   date_text = DateText(now);
 }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}

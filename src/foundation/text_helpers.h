@@ -42,6 +42,9 @@ std::string TrimmedText(const std::string& text);
 // `text` without the spaces, tabs, CRs and LFs at both ends (nothing else is removed).
 std::string TrimWhiteSpace(const std::string& text);
 
+// The value of a hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
+
 // kind 0 lower case, 1 upper case, 2 first character upper and the rest lower (ASCII).
 void SetCase(std::string& text, int kind);
 // `text` in lower case (SetCase kind 0).

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/text_helpers.h"
+
 std::string CutText(const std::string& text, size_t capacity) {
   return text.size() > capacity ? text.substr(0, capacity) : text;
 }
@@ -23,24 +25,13 @@ std::string MacTextPlain(const MacAddress& mac) {
   return out;
 }
 
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::optional<MacAddress> ParseMac(const std::string& text) {
   MacAddress mac{};
   if (text.find(':') == std::string::npos) {
     if (text.size() != 12) return std::nullopt;
     for (size_t i = 0; i < 6; ++i) {
-      int hi = HexDigit(text[2 * i]);
-      int lo = HexDigit(text[2 * i + 1]);
+      int hi = HexDigitValue(text[2 * i]);
+      int lo = HexDigitValue(text[2 * i + 1]);
       if (hi < 0 || lo < 0) return std::nullopt;
       mac[i] = static_cast<uint8_t>(hi * 16 + lo);
     }
@@ -50,8 +41,8 @@ std::optional<MacAddress> ParseMac(const std::string& text) {
   for (size_t i = 0; i < 6; ++i) {
     int value = 0;
     size_t digits = 0;
-    while (at < text.size() && HexDigit(text[at]) >= 0 && digits < 2) {
-      value = value * 16 + HexDigit(text[at]);
+    while (at < text.size() && HexDigitValue(text[at]) >= 0 && digits < 2) {
+      value = value * 16 + HexDigitValue(text[at]);
       ++at;
       ++digits;
     }
