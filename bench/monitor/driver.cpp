@@ -1,6 +1,7 @@
 // monitor_bench_driver: makes the monitored systems change status over the client link, as
 // running clients do: each address gets a screen snapshot with new texts `rate` times a
-// second, spread over the 40 sessions.
+// second (another serial number and model, which the slot shows), spread over the 40 sessions.
+// The snapshots carry no picture, so the page's load is the event stream, not thumbnail fetches.
 //
 // Usage: monitor_bench_driver HOST FIRST_PORT SECONDS RATE ADDRESS...
 //   Prints the number of snapshots the server acknowledged.
