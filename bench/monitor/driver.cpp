@@ -1,6 +1,7 @@
 // monitor_bench_driver: makes the monitored systems change status over the client link, as
 // running clients do: each address gets a screen snapshot with new texts `rate` times a
-// second, spread over the 40 sessions.
+// second (another serial number and model, which the slot shows), spread over the 40 sessions.
+// The snapshots carry no picture, so the page's load is the event stream, not thumbnail fetches.
 //
 // Usage: monitor_bench_driver HOST FIRST_PORT SECONDS RATE ADDRESS...
 //   Prints the number of snapshots the server acknowledged.
@@ -53,26 +54,29 @@ int main(int argc, char** argv) {
     sessions.emplace_back([&, s] {
       std::vector<std::string> mine;
       for (size_t i = static_cast<size_t>(s); i < addresses.size(); i += kSessions) mine.push_back(addresses[i]);
-      LinkClient link;
       if (mine.empty()) return;
-      if (!link.Connect(host, first_port + s, 10000)) {
-        failed = true;
-        return;
-      }
       const auto period = std::chrono::duration<double>(1.0 / rate);
-      bool first = true;
       for (long round = 0;; ++round) {
         auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * round);
         if (due >= end) break;
         std::this_thread::sleep_until(due);
-        for (const std::string& address : mine) {
+        // One connection a round: the server restarts a session held for much longer.
+        LinkClient link;
+        if (!link.Connect(host, first_port + s, 10000)) {
+          failed = true;
+          return;
+        }
+        for (size_t k = 0; k < mine.size(); ++k) {
           // Every exchange after the first is announced as one more on the same connection.
-          if ((!first && !link.SendNumber(kContinueMore)) || !SendSnapshot(link, address, round)) {
+          if ((k > 0 && !link.SendNumber(kContinueMore)) || !SendSnapshot(link, mine[k], round)) {
             failed = true;
             return;
           }
-          first = false;
           ++acknowledged;
+        }
+        if (!link.SendNumber(kContinueEnd) || !link.WaitForClose(5000)) {
+          failed = true;
+          return;
         }
       }
     });
