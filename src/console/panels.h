@@ -19,7 +19,7 @@ struct PanelModel {
   std::function<std::string(const std::string& command, const PanelArgs& args)> command;
   // A model that is not a list of fields (the system monitor, the list view) gives its
   // whole JSON object here instead.
-  std::function<std::string()> json;
+  std::function<std::string()> json = nullptr;
 };
 
 constexpr const char* kServerPanelName = "server";

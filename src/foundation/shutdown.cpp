@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -18,6 +19,10 @@
 #include "platform/state.h"
 
 namespace {
+
+// How much longer than its 2.5 s the operator's exit gives a clean-up that is still running.
+// The clean-up ends the process itself once it is done; only one that hangs is cut off.
+constexpr std::chrono::seconds kCleanUpBackstop{15};
 
 std::vector<std::string> relaunch_arguments;
 std::atomic<bool> shutdown_started{false};
@@ -77,6 +82,9 @@ void ShutdownServer(bool ask) {
   parts.release_tftp_cache();
   parts.set_network_boot_status("Stopping Servers");
   Sleep(2500);
+  // Ending the process here while the clean-up is half-way would stop sessions and services
+  // in the middle of their work.
+  std::this_thread::sleep_for(kCleanUpBackstop);
   if (!ending.exchange(true)) EndProcess();
 }
 
