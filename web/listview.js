@@ -1,6 +1,7 @@
 // The list view ("ZPX System View"): the expected systems and what their clients report,
 // pushed whole on every change; start, stop, remote control, audit and the configuration.
 import { element } from "./dom.js";
+import { showLocalError } from "./boxes.js";
 import { connectionHandlers, follow, openSession, post } from "./session.js";
 
 const CONTENTS = ["MAC", "Serial number", "Manufacturer", "Model", "Rack ID", "Rack asset tag",
@@ -157,8 +158,9 @@ function selectionArgs() {
   return selected.disk === null ? { system: selected.system } : { system: selected.system, disk: selected.disk };
 }
 
+// The page's own dialog ("local": not one of the server's boxes).
 function dialog(title) {
-  const overlay = element("div", { class: "overlay" });
+  const overlay = element("div", { class: "overlay", "data-box": "local" });
   const box = element("form", { class: "box", role: "dialog", "aria-modal": "true", "aria-label": title });
   box.append(element("h3", {}, title));
   overlay.append(box);
@@ -166,22 +168,8 @@ function dialog(title) {
   return { overlay, box };
 }
 
-function showError(message) {
-  const { overlay, box } = dialog("ZPX System View");
-  box.append(element("p", {}, message));
-  const buttons = element("div", { class: "buttons" });
-  const ok = element("button", { type: "submit" }, "OK");
-  buttons.append(ok);
-  box.append(buttons);
-  box.addEventListener("submit", (event) => {
-    event.preventDefault();
-    overlay.remove();
-  });
-  ok.focus();
-}
-
 function run(name, args) {
-  command(name, args).catch((error) => showError(error.message));
+  command(name, args).catch((error) => showLocalError(error.message));
 }
 
 function choice(name, values, current, empty) {
@@ -267,7 +255,7 @@ const ACTIONS = {
   start: () => run("start", selectionArgs()),
   stop: () => run("stop", selectionArgs()),
   remote: () => {
-    if (selected === null) showError("Select a system to control.");
+    if (selected === null) showLocalError("Select a system to control.");
     else run("remote", { system: selected.system });
   },
   configure,
