@@ -103,14 +103,24 @@ export function launchBrowser() {
   });
 }
 
+// Polls `check` (it may be async) until it gives a true value, which is returned; fails the
+// test with `what` once `ms` have passed.
+export async function waitUntil(what, check, ms = 15000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
 // Waits until the file exists and its text matches `pattern`; returns the text.
 export async function fileMatching(path, pattern, ms = 10000) {
-  const end = Date.now() + ms;
   let text = "";
-  while (Date.now() < end) {
+  await waitUntil(`${path} to match ${pattern}`, () => {
     text = existsSync(path) ? readFileSync(path, "latin1") : "";
-    if (pattern.test(text)) return text;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.fail(`${path} never matched ${pattern}:\n${text}`);
+    return pattern.test(text);
+  }, ms).catch(() => assert.fail(`${path} never matched ${pattern}:\n${text}`));
+  return text;
 }

@@ -8,7 +8,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { request } from "node:http";
 import { promisify } from "node:util";
-import { fileMatching, launch, launchBrowser, releasePorts, testPorts } from "./hbserver.mjs";
+import { fileMatching, launch, launchBrowser, releasePorts, testPorts, waitUntil } from "./hbserver.mjs";
 
 const folder = process.env.HB_MONITOR_FOLDER;
 const shots = process.env.HB_SCREENSHOT_DIR;
@@ -61,16 +61,6 @@ async function readStream(url) {
   return stream;
 }
 
-async function until(what, check, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = check();
-    if (value) return value;
-    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
 test("a layout made in the editor is drawn, and a DHCP lease moves its slot live", async () => {
   const s = { folder, linkPort: await testPorts() };
   await launch(s, "127.0.0.1:0");
@@ -114,7 +104,7 @@ test("a layout made in the editor is drawn, and a DHCP lease moves its slot live
 
     const stream = await readStream(s.url);
     try {
-      const whole = await until("the whole model", () => stream.events[0]);
+      const whole = await waitUntil("the whole model", () => stream.events[0]);
       assert.equal(whole.layout, "bench.cfg");
       assert.equal(whole.slots.length, 8);
       for (const slot of whole.slots) assert.deepEqual(Object.keys(slot), SLOT_FIELDS);
@@ -131,7 +121,7 @@ test("a layout made in the editor is drawn, and a DHCP lease moves its slot live
       });
 
       // The stream told of that slot alone, with only the fields that changed.
-      const change = await until("the slot's change in the stream", () => stream.events.slice(1)
+      const change = await waitUntil("the slot's change in the stream", () => stream.events.slice(1)
         .flatMap((e) => e.slots || []).find((slot) => slot.ip === "10.100.1.10" && slot.state === 1));
       for (const event of stream.events.slice(1)) {
         if ("title" in event) continue;
