@@ -1,5 +1,6 @@
 #include "clientlink/services.h"
 
+#include "foundation/hosts.h"
 #include "foundation/log.h"
 
 const char* DeferredItemName(DeferredItem type) {
@@ -46,8 +47,8 @@ ClientLinkServices::ClientLinkServices() {
   download_test_document = [](const std::string&, std::string&) { return false; };
   json_value = [](const std::string&, const std::string&) { return std::string(); };
   delete_test_document = [](const std::string&) {};
-  test_web_account = [] { return std::string(); };
-  test_web_access_word = [] { return std::string(); };
+  test_web_account = [] { return GetHosts().test_web_account; };
+  test_web_access_word = [] { return GetHosts().test_web_access_word; };
   generate_system_report = [](const WaitForTestingEntry&) {};
   network_boot_status_texts = [] { return std::vector<std::string>(); };
   chromebook_server_address = [] { return std::string(); };

@@ -38,7 +38,7 @@ uint16_t* PortField(HostSettings& s, const std::string& section, const std::stri
       {"DHCP_PORT", &HostSettings::dhcp_port},       {"DHCP_CLIENT_PORT", &HostSettings::dhcp_client_port},
       {"BSDP_PORT", &HostSettings::bsdp_port},       {"TFTP_PORT", &HostSettings::tftp_port},
       {"TFTP_SLOT_PORT", &HostSettings::tftp_slot_port}, {"HTTP_BOOT_PORT", &HostSettings::http_boot_port},
-      {"BROADCAST_PORT", &HostSettings::broadcast_port},
+      {"BROADCAST_PORT", &HostSettings::broadcast_port},  {"CHROMEBOOK_PORT", &HostSettings::chromebook_port},
   };
   if (section != "NETBOOT") return nullptr;
   for (const Entry& e : kEntries) {
@@ -79,6 +79,8 @@ std::string* Field(HostSettings& s, const std::string& section, const std::strin
       {"PROGRAMS", "VNC_VIEWER", &HostSettings::vnc_viewer},
       {"PROGRAMS", "INSTALLER", &HostSettings::installer},
       {"PROGRAMS", "SETUP_SHARE", &HostSettings::setup_share},
+      {"TEST_WEB", "ACCOUNT", &HostSettings::test_web_account},
+      {"TEST_WEB", "ACCESS_WORD", &HostSettings::test_web_access_word},
   };
   for (const Entry& e : kEntries) {
     if (section == e.section && key == e.key) return &(s.*e.field);

@@ -11,12 +11,16 @@
 //   [TLS]
 //   CA_BUNDLE = "path"                ; extra CA certificates (PEM) trusted for HTTPS
 //   CLIENT_KEY = "config/WORKDEV.pem" ; client key (PEM) of the requests to Cisco services
+//   [TEST_WEB]
+//   ACCOUNT = "name"                  ; this site's account folder (and CID) on the test web server
+//   ACCESS_WORD = "word"              ; the word its delete requests carry
 //   [PROGRAMS]
 //   REPORT_GENERATOR = "tools/rptgen" ; MAKOR_WRAPPER, VNC_VIEWER, INSTALLER
 //   SETUP_SHARE = "scripts/setup-share" ; makes the clients' account and share (run as root)
 //   [NETBOOT]
 //   DHCP_PORT = 67  DHCP_CLIENT_PORT = 68  BSDP_PORT = 4011
 //   TFTP_PORT = 69  TFTP_SLOT_PORT = 42000  HTTP_BOOT_PORT = 80
+//   CHROMEBOOK_PORT = 80              ; the Chromebook endpoint's port on its SERVER_IP
 //   BROADCAST_PORT = 4960             ; the clients' broadcast announcements to the monitor
 //
 // Keys match whole (SIMS never reads SIMS_UAT). A missing file, key or value leaves the
@@ -48,6 +52,9 @@ struct HostSettings {
   // [TLS]
   std::string ca_bundle;
   std::string client_key = "config/WORKDEV.pem";
+  // [TEST_WEB]
+  std::string test_web_account;
+  std::string test_web_access_word;
   // [PROGRAMS]
   std::string report_generator = "tools/rptgen";
   std::string makor_wrapper;
@@ -61,6 +68,7 @@ struct HostSettings {
   uint16_t tftp_port = 69;
   uint16_t tftp_slot_port = 42000;
   uint16_t http_boot_port = 80;
+  uint16_t chromebook_port = 80;
   uint16_t broadcast_port = 4960;
 };
 
