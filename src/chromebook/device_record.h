@@ -57,6 +57,7 @@ struct DeviceRecord {
   std::string battery_drain_result, battery_drain_duration;  // "PASS"/"FAIL"/"N/A", "%02d:%02d"
   std::string battery_location;  // a uevent file path or a power-supply folder
   bool battery_uevent_complete = false;
+  std::string battery_health_result;  // "FAIL" once the readings count as no battery
   std::string battery_individual_next;  // the file named by the last "Individual" post
   // storage
   std::string storage_kind, storage_device, storage_manufacturer, storage_model,

@@ -10,6 +10,8 @@
 #include "chromebook/slot.h"
 
 // The answer to one post, and what the endpoint must do once the lock is let go.
+// With check_previous_run set the answer is empty: the endpoint answers with what
+// AnswerPreviousRun returns.
 struct PostOutcome {
   std::string answer;
   std::string log;                  // appended to the server log after the lock is let go
@@ -39,9 +41,14 @@ std::string AnswerPreviousRun(Slot& slot, const std::optional<PreviousRun>& prev
 
 // The manual-test address on the maker's test web server, every value percent-encoded.
 std::string ManualTestUrl(const Slot& slot, const RunContext& ctx);
-// One round of the manual-test wait answering a post of `posted_status` (also the
-// continuation after "Data Collection (RETRY OS)").
+// One round of the manual-test wait answering a post of `posted_status`, the status line the
+// device posts again ten seconds later, e.g. "ZPX_STATUS: Process Complete" (also the
+// continuation after "Data Collection (RETRY OS)", which should pass that text).
 std::string ManualTestWaitPiece(Slot& slot, const std::string& posted_status, const RunContext& ctx);
+
+// False for an empty serial or a placeholder that firmware leaves unset ("Default string",
+// "To be filled by O.E.M.", all zeros...): it names no device, so no earlier run is looked up.
+bool IsRealSerial(const std::string& serial);
 
 // Banners: the start banner, PASS, and FAIL with its reason.
 std::string StartBanner();
