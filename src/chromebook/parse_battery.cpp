@@ -71,7 +71,7 @@ void StoreIndividual(DeviceRecord& r, const std::string& name, const std::string
 
 bool IsReading(const std::string& text) {
   std::string v = CleanValue(text, 32);
-  return !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
+  return !v.empty() && v.find_first_not_of("0123456789.") == std::string::npos;
 }
 
 // A drain reading: the charge of a uevent file, or the single charge_now value.
