@@ -108,6 +108,8 @@ std::string ParseOs(Slot& slot, int, const std::string& text, const RunContext&,
   DeviceRecord& r = slot.record;
   auto take = [&](const char* key, const char* stop, std::string& field) {
     std::string value = EqualsValue(text, key, stop, 64);
+    // The environment's order is not fixed: a release value also ends where the device type starts.
+    value = CleanValue(value.substr(0, value.find("DEVICETYPE=")), 64);
     if (!value.empty()) field = value;
   };
   take("CHROMEOS_RELEASE_NAME=", "CHROMEOS", r.os_release_name);
