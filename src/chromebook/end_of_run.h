@@ -20,6 +20,11 @@ struct EndOfRunSteps {
   std::function<void(const report_system_struct&, const std::string& log_path)> market_pricing;
 };
 
+// Where the Makor file of a finished run goes: "logs/Makor/<YEAR>/<MONTH_STR>" under the
+// override folder, "makor_ID_<asset id>.xml" or "makor_<serial>.xml" by MAKOR_FILENAME_TYPE,
+// the name part made safe. For the ERP step.
+std::string ChromebookMakorFilePath(const report_system_struct& sys, const RunContext& ctx);
+
 // The steps in force (filled by the subsystems as they are built).
 EndOfRunSteps& ChromebookEndOfRunSteps();
 

@@ -43,6 +43,7 @@ struct ChromebookProfile {
   // [DATABASE_ERP]
   int use_database = 0;
   std::string database_config_file;
+  int makor_filename_type = 0;  // MAKOR_FILENAME_TYPE: 1 names the Makor file by asset id
   // the files it names
   std::vector<ConditionCategory> condition_categories;  // at most 24
   std::vector<std::string> condition_grade_names;      // grade number -> name, when the file has them

@@ -85,6 +85,36 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Starts argv and waits as ExecuteProgram promises; `command` is the text its log lines show.
+int StartProgram(std::vector<std::string> argv, int64_t wait_ms, int options, const std::string& output_path,
+                 const std::string& work_folder, const std::string& command, int* output_fd) {
+  if (argv.empty()) {
+    WriteLogF(0, "CreateProcess error: %d\n", ENOENT);
+    return kExecNotStarted;
+  }
+  argv[0] = ProgramPath(argv[0]);
+  if (NamesScript(argv[0])) argv.insert(argv.begin(), "sh");
+
+  SpawnResult r = RunProcess(argv, wait_ms < 0 ? -1 : wait_ms, output_path, wait_ms != 0, work_folder,
+                             false);
+  if (!r.started) {
+    WriteLogF(0, "CreateProcess error: %d\n", r.error);
+    if (output_fd != nullptr && *output_fd >= 0) {
+      ::close(*output_fd);
+      *output_fd = -1;
+    }
+    return kExecNotStarted;
+  }
+  if (wait_ms == 0) return 0;
+  if (r.timed_out) {
+    if (!(options & kExecQuietTimeout)) {
+      WriteLogF(1, "Timeout (%llds) starting: %s\n", static_cast<long long>(wait_ms), command.c_str());
+    }
+    return kExecTimedOut;
+  }
+  return r.exit_code;
+}
+
 }  // namespace
 
 int ExecuteProgram(const std::string& command, int64_t wait_ms, int options, int* output_fd) {
@@ -111,32 +141,13 @@ int ExecuteProgram(const std::string& command, int64_t wait_ms, int options, int
     }
   }
 
-  std::vector<std::string> argv = SplitCommandLine(line);
-  if (argv.empty()) {
-    WriteLogF(0, "CreateProcess error: %d\n", ENOENT);
-    return kExecNotStarted;
-  }
-  argv[0] = ProgramPath(argv[0]);
-  if (NamesScript(argv[0])) argv.insert(argv.begin(), "sh");
+  return StartProgram(SplitCommandLine(line), wait_ms, options, output_path, work_folder, command, output_fd);
+}
 
-  SpawnResult r = RunProcess(argv, wait_ms < 0 ? -1 : wait_ms, output_path, wait_ms != 0, work_folder,
-                             false);
-  if (!r.started) {
-    WriteLogF(0, "CreateProcess error: %d\n", r.error);
-    if (output_fd != nullptr && *output_fd >= 0) {
-      ::close(*output_fd);
-      *output_fd = -1;
-    }
-    return kExecNotStarted;
-  }
-  if (wait_ms == 0) return 0;
-  if (r.timed_out) {
-    if (!(options & kExecQuietTimeout)) {
-      WriteLogF(1, "Timeout (%llds) starting: %s\n", static_cast<long long>(wait_ms), command.c_str());
-    }
-    return kExecTimedOut;
-  }
-  return r.exit_code;
+int ExecuteProgramArgs(std::vector<std::string> argv, int64_t wait_ms, int options) {
+  std::string command;
+  for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
+  return StartProgram(std::move(argv), wait_ms, options, std::string(), std::string(), command, nullptr);
 }
 
 namespace {

@@ -32,6 +32,10 @@ std::vector<std::string> SplitCommandLine(const std::string& command);
 // running), -1 when it could not be started.
 int ExecuteProgram(const std::string& command, int64_t wait_ms, int options = 0, int* output_fd = nullptr);
 
+// The same for a program and its arguments as separate texts (no splitting, no redirection):
+// argv[0] is found as ExecuteProgram finds a program. Same waits, results and log lines.
+int ExecuteProgramArgs(std::vector<std::string> argv, int64_t wait_ms, int options = 0);
+
 // Shows a file or web address to the operator through the console (the browser stands in
 // for both the shell's default application and Notepad). A file that cannot be shown is
 // explained in an "Action: open" box. Always 1.
