@@ -8,7 +8,7 @@ import { element } from "./dom.js";
 // place, any other is drawn anew.
 function signature(fields) {
   return JSON.stringify(fields.map((f) => [f.key, f.kind, f.group, f.enabled,
-    f.kind === "table" ? f.columns : f.choices || null]));
+    f.kind === "table" ? [f.columns, Boolean(f.row_keys)] : f.choices || null]));
 }
 
 // The value a field's control holds, in the model's text form.
@@ -34,19 +34,42 @@ function setControlValue(field, input, value) {
   }
 }
 
-function tableBody(field) {
+// The rows of a table; with `row_keys` each row can be chosen (`choose(key)`), and the row
+// whose key is the field's value is marked chosen.
+function tableBody(field, choose) {
   const body = element("tbody");
   if (field.rows.length === 0) {
     const tr = element("tr", { class: "empty" });
     tr.append(element("td", { colspan: String(field.columns.length) }, "No entries"));
     body.append(tr);
   }
-  for (const row of field.rows) {
+  field.rows.forEach((row, i) => {
     const tr = element("tr");
     for (const cell of row) tr.append(element("td", {}, cell));
+    const key = field.row_keys ? field.row_keys[i] : undefined;
+    if (key !== undefined) {
+      const chosen = key === field.value;
+      tr.classList.add("choosable");
+      tr.classList.toggle("chosen", chosen);
+      tr.setAttribute("aria-selected", chosen ? "true" : "false");
+      tr.dataset.rowKey = key;
+      tr.tabIndex = 0;
+      tr.addEventListener("click", () => choose(key));
+      tr.addEventListener("keydown", (event) => {
+        if (event.key === "Enter" || event.key === " ") {
+          event.preventDefault();
+          choose(key);
+        }
+      });
+    }
     body.append(tr);
-  }
+  });
   return body;
+}
+
+// What decides a table's drawn rows.
+function tableState(field) {
+  return JSON.stringify([field.rows, field.row_keys || null, field.value]);
 }
 
 export class PanelView {
@@ -101,6 +124,7 @@ export class PanelView {
 
   button(field) {
     const b = element("button", { type: "button", "data-key": field.key }, field.label);
+    if (field.tooltip) b.title = field.tooltip;
     b.disabled = !field.enabled;
     b.addEventListener("click", () => {
       // Opened within the click, so that the browser allows the new window.
@@ -114,16 +138,18 @@ export class PanelView {
   control(field) {
     if (field.kind === "table") {
       const wrap = element("div", { class: "table-field", "data-key": field.key });
-      const table = element("table");
+      const table = element("table", field.row_keys ? { role: "grid" } : {});
       const caption = element("caption", {}, field.label);
       const head = element("thead");
       const tr = element("tr");
       for (const c of field.columns) tr.append(element("th", { scope: "col" }, c));
       head.append(tr);
-      const body = tableBody(field);
-      table.append(caption, head, body);
+      const entry = { kind: field.kind, caption, table, rows: tableState(field) };
+      entry.choose = (key) => this.actions.set(field.key, key);
+      entry.body = tableBody(field, entry.choose);
+      table.append(caption, head, entry.body);
       wrap.append(table);
-      this.entries.set(field.key, { kind: field.kind, caption, table, body, rows: JSON.stringify(field.rows) });
+      this.entries.set(field.key, entry);
       return wrap;
     }
     if (field.kind === "notice") {
@@ -135,6 +161,7 @@ export class PanelView {
       return note;
     }
     const label = element("label", { class: "field", "data-key": field.key });
+    if (field.tooltip) label.title = field.tooltip;
     const name = element("span", { class: "field-label" }, field.label);
     label.append(name);
     let input;
@@ -180,9 +207,9 @@ export class PanelView {
     }
     if (entry.kind === "table") {
       entry.caption.textContent = field.label;
-      const rows = JSON.stringify(field.rows);
+      const rows = tableState(field);
       if (rows !== entry.rows) {
-        const body = tableBody(field);
+        const body = tableBody(field, entry.choose);
         entry.body.replaceWith(body);
         entry.body = body;
         entry.rows = rows;

@@ -29,7 +29,14 @@ void WriteStrings(JsonWriter& json, const std::vector<std::string>& texts) {
 
 std::string PanelFieldsJson(const std::vector<PanelField>& fields) {
   JsonWriter json;
-  json.BeginObject().Key("fields").BeginArray();
+  json.BeginObject().Key("fields");
+  WritePanelFields(json, fields);
+  json.EndObject();
+  return json.Text();
+}
+
+void WritePanelFields(JsonWriter& json, const std::vector<PanelField>& fields) {
+  json.BeginArray();
   for (const PanelField& f : fields) {
     const char* kind = KindName(f.kind);
     if (kind == nullptr) continue;
@@ -50,10 +57,14 @@ std::string PanelFieldsJson(const std::vector<PanelField>& fields) {
       json.Key("rows").BeginArray();
       for (const auto& row : f.rows) WriteStrings(json, row);
       json.EndArray();
+      if (!f.row_keys.empty()) {
+        json.Key("row_keys");
+        WriteStrings(json, f.row_keys);
+      }
     }
     if (f.kind == FieldKind::kButton && !f.prompt.empty()) json.Key("prompt").String(f.prompt);
+    if (!f.tooltip.empty()) json.Key("tooltip").String(f.tooltip);
     json.EndObject();
   }
-  json.EndArray().EndObject();
-  return json.Text();
+  json.EndArray();
 }

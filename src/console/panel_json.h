@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "console/json_writer.h"
 #include "foundation/panel_model.h"
 
 // {"fields":[{"key","label","group","kind","value","enabled", and by kind "choices",
-// "columns" and "rows", "prompt"}]}; kinds are named "check", "choice", "number", "text",
-// "multi", "table", "notice", "button". Fields of kind kNone are left out.
+// "columns", "rows" and "row_keys", "prompt", and "tooltip" when set}]}; kinds are named
+// "check", "choice", "number", "text", "multi", "table", "notice", "button". Fields of kind
+// kNone are left out.
 std::string PanelFieldsJson(const std::vector<PanelField>& fields);
+// The array of that object, for models that add keys of their own beside "fields".
+void WritePanelFields(JsonWriter& json, const std::vector<PanelField>& fields);

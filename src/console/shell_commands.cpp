@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/chromebook_panel.h"
 #include "console/clientlink_section.h"
 #include "console/listview_panel.h"
 #include "console/monitor_panel.h"
@@ -107,6 +108,7 @@ void RegisterShellCommands() {
   RegisterNetbootSection();
   RegisterListViewPanel();
   RegisterMonitorPanel();
+  RegisterChromebookPanel();
 
   Console& console = GetConsole();
   console.SetMenuGrey(4008, true);

@@ -12,7 +12,9 @@ enum class FieldKind {
   kNumber,  // value: a decimal number
   kText,    // value: the text; `choices` may hold suggestions
   kMulti,   // value: the positions of the chosen entries, joined with ","
-  kTable,   // `columns` headings and `rows` of cells; `label` is its caption
+  kTable,   // `columns` headings and `rows` of cells; `label` is its caption. With `row_keys`
+            // (one per row) a row can be chosen: "set" with the table's key and the row's
+            // key; `value` is the key of the chosen row
   kNotice,  // value: a message shown as it stands (CR LF line breaks), `label` its title
   kButton,  // a command; `prompt` set: the operator types an argument first; `value` set: a
             // page of the console the button opens in a window of its own instead
@@ -28,5 +30,7 @@ struct PanelField {
   bool enabled = true;  // false: shown, not editable
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row_keys;
   std::string prompt;
+  std::string tooltip;  // what the control does, shown when the pointer rests on it
 };

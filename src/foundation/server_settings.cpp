@@ -1,5 +1,6 @@
 #include "foundation/server_settings.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "foundation/ini.h"
@@ -72,6 +73,7 @@ void ParseChromebook(const std::string& text, ChromebookSettings& cb) {
   GetIniValue(text, s, "SERVER_IP", cb.server_ip);
   GetIniValue(text, s, "PXE_PROFILE", cb.pxe_profile);
   for (const ChromebookKey& k : kChromebookNumbersAfterStrings) GetIniValue(text, s, k.key, cb.*k.field);
+  ClampChromebookPercents(cb);
   int count = static_cast<int>(cb.user_field_values.size());
   if (GetIniValue(text, s, "USER_FIELD_COUNT", count) && count >= 0) {
     // A count beyond what the file holds reads the missing values as empty.
@@ -85,6 +87,11 @@ void ParseChromebook(const std::string& text, ChromebookSettings& cb) {
 }
 
 }  // namespace
+
+void ClampChromebookPercents(ChromebookSettings& cb) {
+  cb.memory_pcnt = std::clamp(cb.memory_pcnt, 1, 100);
+  cb.battery_pcnt = std::clamp(cb.battery_pcnt, 0, 100);
+}
 
 bool NewQueueMode(const ServerSettings& settings) {
   return settings.new_queue == 0 || settings.new_queue == 1;

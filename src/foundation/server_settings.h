@@ -39,6 +39,10 @@ struct ChromebookSettings {
   std::vector<std::string> user_field_values;  // USER_FIELD_COUNT and USER_FIELD_VALUE_%d
 };
 
+// MEMORY_PCNT into 1..100 and BATTERY_PCNT into 0..100: a larger memory share or drain only
+// makes sound devices fail their tests.
+void ClampChromebookPercents(ChromebookSettings& settings);
+
 struct ServerSettings {
   // [GENERAL]
   int launch_on_startup = 1;
