@@ -3,6 +3,7 @@
 #include "chromebook/end_of_run.h"
 #include "chromebook/post_parser.h"
 #include "chromebook/scripts.h"
+#include "endpoint_stand_ins.h"
 
 std::string FirstPiece(const RunContext&) { return "#!/bin/bash\necho first\n"; }
 std::string ReentryPiece(const RunContext&) { return "#!/bin/bash\necho reentry\n"; }
@@ -37,4 +38,17 @@ bool ParseChromebookTestData(Slot&, int, const std::string& json, const RunConte
   return json.find("DONE") != std::string::npos;
 }
 
-void Chromebook_CreateLogs(const Slot&, int, const RunContext&) {}
+namespace {
+std::mutex calls_mutex;
+std::vector<CreateLogsCall> calls;
+}  // namespace
+
+void Chromebook_CreateLogs(const Slot& snapshot, int index, const RunContext&) {
+  std::lock_guard<std::mutex> lock(calls_mutex);
+  calls.push_back({index, snapshot.record.serial_number, snapshot.run_id});
+}
+
+std::vector<CreateLogsCall> CreateLogsCalls() {
+  std::lock_guard<std::mutex> lock(calls_mutex);
+  return calls;
+}
