@@ -121,11 +121,10 @@ TEST_F(EndpointPeerTest, AScriptRequestStartsARunAndPostsAreAnsweredByTheRun) {
 
 TEST_F(EndpointPeerTest, RefusesOtherVerbsStrangersAndTheServersOwnAddress) {
   ASSERT_TRUE(ucChromeStartServer()) << ChromebookStatusLine();
-  for (const std::vector<std::string>& verb : {std::vector<std::string>{"-I"}, {"-X", "PUT", "-d", "x"}}) {
-    Answer refused = Curl("127.0.0.5", verb);
-    EXPECT_EQ(refused.status.substr(0, 4), "503 ");
-    EXPECT_EQ(refused.body.find("\r\n\r\n") == std::string::npos ? refused.body : "", "");
-  }
+  EXPECT_EQ(Curl("127.0.0.5", {"-I"}).status.substr(0, 4), "503 ");
+  Answer put = Curl("127.0.0.5", {"-X", "PUT", "-d", "x"});
+  EXPECT_EQ(put.status.substr(0, 4), "503 ");
+  EXPECT_EQ(put.body, "");
   EXPECT_EQ(Curl("127.0.0.6", {"-d", "output of a device without a slot"}).exit_code, 52);
   EXPECT_EQ(Curl("127.0.0.1", {}).exit_code, 52) << "the server's own address gets no script";
   EXPECT_EQ(InUse(), 0);
