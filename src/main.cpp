@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "chromebook/endpoint.h"
 #include "clientlink/clientlink.h"
 #include "console/console_server.h"
 #include "console/shell_commands.h"
@@ -40,6 +41,7 @@ void RegisterParts() {
   RegisterNetboot(GetParts());
   RegisterClientLink(GetParts());
   RegisterMonitor(GetParts());
+  RegisterChromebook(GetParts());
 }
 
 void PrintHelp() {

@@ -32,6 +32,9 @@ std::string Shown(const std::string& text) {
 // and resources below it.
 const char* const kBootPaths[] = {"/wimboot", "/Boot/", "/boot/", "/sources/"};
 
+// Loaders send no bodies; what one sends anyway is refused past this size.
+constexpr size_t kLargestBody = 64 * 1024;
+
 bool IsAddressText(const std::string& text) {
   in_addr parsed{};
   return inet_pton(AF_INET, text.c_str(), &parsed) == 1;
@@ -109,27 +112,42 @@ HttpBootServer::HttpBootServer(HttpBootSettings settings, HttpBootMarkApple mark
 bool HttpBootServer::Start() {
   if (front_) return false;
   HttpFrontOptions options;
-  options.max_body = 64 * 1024;
+  options.max_body = kLargestBody;
   options.threads = settings_.threads != 0 ? settings_.threads : std::max(1u, std::thread::hardware_concurrency());
   options.connection_limit = settings_.connection_limit;
   options.per_address_limit = settings_.per_address_limit;
   options.idle_timeout_seconds = settings_.idle_timeout_seconds;
-  front_ = std::make_unique<HttpFront>(settings_.address, settings_.port, options);
-  for (const char* prefix : kBootPaths) {
-    front_->Handle(prefix, [this](const HttpRequest& request) { return HttpBootAnswer(request, settings_, mark_apple_); });
-  }
   std::string log = "\nHTTP URL cached files\n----------------------------------------------------------\n";
-  if (!front_->Start()) {
-    unsigned long code = static_cast<unsigned long>(errno);
+  int code = 0;
+  std::string error;
+  std::shared_ptr<HttpFront> front = HttpFront::Shared(settings_.address, settings_.port, options, &code, &error);
+  size_t added = 0;
+  if (front) {
+    settings_.port = front->Port();
+    HttpRoute route;
+    route.handler = [this](const HttpRequest& request) { return HttpBootAnswer(request, settings_, mark_apple_); };
+    route.max_body = kLargestBody;
+    for (; added < std::size(kBootPaths); ++added) {
+      if (!front->Handle(kBootPaths[added], route)) {
+        code = EADDRINUSE;
+        error = "the boot paths are served on " + settings_.address + " already";
+        break;
+      }
+    }
+  }
+  if (!front || added < std::size(kBootPaths)) {
+    for (size_t i = 0; front && i < added; ++i) {
+      while (!front->Remove(kBootPaths[i], std::chrono::seconds(1))) {
+      }
+    }
     for (const char* prefix : kBootPaths) {
       log += FormatText("  HTTP URLs :  http://%s:%u%s  -> failed with error code %lu\n", settings_.address.c_str(),
-                        settings_.port, prefix, code);
+                        settings_.port, prefix, static_cast<unsigned long>(code));
     }
-    WriteLog(log + "  -- " + front_->Error() + "\n", 0);
-    front_.reset();
+    WriteLog(log + "  -- " + error + "\n", 0);
     return false;
   }
-  settings_.port = front_->Port();
+  front_ = std::move(front);
   for (const char* prefix : kBootPaths) {
     log += FormatText("  HTTP URLs :  http://%s:%u%s\n", settings_.address.c_str(), settings_.port, prefix);
   }
@@ -139,12 +157,17 @@ bool HttpBootServer::Start() {
 }
 
 void HttpBootServer::RequestStop() {
-  if (front_) front_->RequestStop();
+  if (!front_) return;
+  for (const char* prefix : kBootPaths) front_->Remove(prefix, std::chrono::milliseconds(0));
 }
 
+// The front itself stops once its last owner lets it go; this server's part is over when
+// none of its calls runs any more.
 bool HttpBootServer::Join(std::chrono::milliseconds timeout) {
   if (!front_) return true;
-  if (!front_->Join(timeout)) return false;
+  for (const char* prefix : kBootPaths) {
+    if (!front_->Remove(prefix, timeout)) return false;
+  }
   front_.reset();
   return true;
 }

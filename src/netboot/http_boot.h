@@ -1,5 +1,6 @@
 // HTTP boot: the boot files of the TFTP cache over HTTP on port 80 of a DHCP server's address,
-// for the HTTP-capable loader Apple machines are given. Serves through the HTTP front.
+// for the HTTP-capable loader Apple machines are given. Serves its paths on the shared HTTP
+// front of that address, beside the Chromebook endpoint when that listens there too.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,8 @@ class HttpBootServer : public Service {
  public:
   HttpBootServer(HttpBootSettings settings, HttpBootMarkApple mark_apple);
 
-  // Registers the boot paths and listens; false (logged) when the address:port cannot be had.
+  // Registers the boot paths on the address:port's front; false (logged) when the
+  // address:port cannot be had or another owner serves the boot paths there.
   bool Start() override;
   void RequestStop() override;
   bool Join(std::chrono::milliseconds timeout) override;
@@ -53,5 +55,5 @@ class HttpBootServer : public Service {
  private:
   HttpBootSettings settings_;
   HttpBootMarkApple mark_apple_;
-  std::unique_ptr<HttpFront> front_;
+  std::shared_ptr<HttpFront> front_;
 };

@@ -5,13 +5,67 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
+
+struct HttpFront::Route {
+  std::string prefix;
+  HttpRoute route;
+  std::mutex mutex;
+  std::condition_variable idle;
+  int running = 0;
+  bool removed = false;
+
+  // Counts a call in; false once the route is removed.
+  bool Enter() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (removed) return false;
+    ++running;
+    return true;
+  }
+  void Leave() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (--running == 0) idle.notify_all();
+  }
+};
+
+// A request waiting for a later answer. The connection is suspended (epoll pool) or its
+// thread waits (thread per connection) until `response` is set.
+struct HttpFront::Pending {
+  std::mutex mutex;
+  std::condition_variable answered;
+  std::optional<HttpResponse> response;
+  MHD_Connection* connection = nullptr;
+  bool suspended = false;
+
+  void Deliver(HttpResponse reply) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (response) return;
+    response = std::move(reply);
+    if (suspended && connection != nullptr) {
+      suspended = false;
+      MHD_resume_connection(connection);
+    }
+    answered.notify_all();
+  }
+};
+
+struct HttpReply::State {
+  explicit State(std::shared_ptr<HttpFront::Pending> p) : pending(std::move(p)) {}
+  ~State() { pending->Deliver(HttpResponse::Close()); }
+  std::shared_ptr<HttpFront::Pending> pending;
+};
+
+void HttpReply::Send(HttpResponse response) const { state_->pending->Deliver(std::move(response)); }
 
 namespace {
 
 struct Upload {
+  std::shared_ptr<HttpFront::Route> route;  // chosen when the request line arrived
   std::string body;
   bool too_large = false;
+  std::shared_ptr<HttpFront::Pending> pending;  // set while a later answer is awaited
 };
 
 MHD_Result CollectValue(void* cls, MHD_ValueKind, const char* key, const char* value) {
@@ -94,45 +148,35 @@ class HttpPrepared {
 };
 
 struct HttpFront::Impl {
-  static MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                           const char*, const char* upload_data, size_t* upload_size, void** con_cls) {
-    auto* front = static_cast<HttpFront*>(cls);
-    auto* upload = static_cast<Upload*>(*con_cls);
-    if (upload == nullptr) {
-      *con_cls = new Upload();
-      return MHD_YES;
-    }
-    if (*upload_size > 0) {
-      if (upload->body.size() + *upload_size > front->options_.max_body) {
-        upload->too_large = true;
-      } else {
-        upload->body.append(upload_data, *upload_size);
+  static std::shared_ptr<Route> FindRoute(HttpFront* front, const std::string& path) {
+    std::lock_guard<std::mutex> lock(front->routes_mutex_);
+    std::shared_ptr<Route> best;
+    for (const auto& r : front->routes_) {
+      if (path.compare(0, r->prefix.size(), r->prefix) == 0 && (!best || r->prefix.size() > best->prefix.size())) {
+        best = r;
       }
-      *upload_size = 0;
-      return MHD_YES;
     }
+    return best;
+  }
 
-    HttpResponse reply;
-    if (upload->too_large) {
-      reply = HttpResponse::Text(413, "Request body too large\n");
-    } else {
-      HttpRequest request;
-      request.method = method ? method : "";
-      request.path = url ? url : "";
-      request.body = std::move(upload->body);
-      request.client_address = PeerAddress(connection);
-      MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, CollectValue, &request.query);
-      MHD_get_connection_values(connection, MHD_HEADER_KIND, CollectHeader, &request.headers);
-      const HttpHandler* handler = nullptr;
-      size_t best = 0;
-      for (const auto& [prefix, h] : front->handlers_) {
-        if (request.path.compare(0, prefix.size(), prefix) == 0 && (handler == nullptr || prefix.size() > best)) {
-          handler = &h;
-          best = prefix.size();
-        }
-      }
-      reply = handler ? (*handler)(request) : HttpResponse::Text(404, "Not found\n");
+  static void Collect(HttpFront* front, Upload* upload, const char* data, size_t size) {
+    size_t cap = front->options_.max_body;
+    bool keep_first = false;
+    if (upload->route) {
+      if (upload->route->route.max_body > 0) cap = upload->route->route.max_body;
+      keep_first = upload->route->route.keep_first;
     }
+    if (upload->body.size() + size <= cap) {
+      upload->body.append(data, size);
+    } else if (keep_first) {
+      upload->body.append(data, cap - upload->body.size());
+    } else {
+      upload->too_large = true;
+    }
+  }
+
+  static MHD_Result Queue(MHD_Connection* connection, HttpResponse& reply) {
+    if (reply.close) return MHD_NO;
     auto status = static_cast<unsigned>(reply.status);
     if (reply.prepared) return MHD_queue_response(connection, status, reply.prepared->Get());
     MHD_Response* response = BuildResponse(reply);
@@ -143,8 +187,94 @@ struct HttpFront::Impl {
     return result;
   }
 
-  static void Completed(void*, MHD_Connection*, void** con_cls, MHD_RequestTerminationCode) {
-    delete static_cast<Upload*>(*con_cls);
+  // Runs a later route; what it has not answered by the time it returns is waited for
+  // without holding a pool thread (the connection is suspended).
+  static MHD_Result AnswerLater(HttpFront* front, MHD_Connection* connection, Upload* upload,
+                                const HttpRequest& request) {
+    auto pending = std::make_shared<Pending>();
+    pending->connection = connection;
+    upload->route->route.later(request, HttpReply(std::make_shared<HttpReply::State>(pending)));
+    upload->route->Leave();
+    {
+      std::lock_guard<std::mutex> lock(front->pending_mutex_);
+      if (front->stopping_.load()) pending->Deliver(HttpResponse::Close());
+      front->pending_.insert(pending);
+    }
+    upload->pending = pending;
+    std::unique_lock<std::mutex> lock(pending->mutex);
+    if (!pending->response && front->options_.threads > 0) {
+      pending->suspended = true;
+      MHD_suspend_connection(connection);
+      return MHD_YES;
+    }
+    pending->answered.wait(lock, [&] { return pending->response.has_value(); });
+    lock.unlock();
+    return Resumed(front, connection, upload);
+  }
+
+  static MHD_Result Resumed(HttpFront* front, MHD_Connection* connection, Upload* upload) {
+    HttpResponse reply;
+    {
+      std::lock_guard<std::mutex> lock(upload->pending->mutex);
+      reply = std::move(*upload->pending->response);
+      upload->pending->connection = nullptr;
+    }
+    Forget(front, upload);
+    return Queue(connection, reply);
+  }
+
+  static void Forget(HttpFront* front, Upload* upload) {
+    if (!upload->pending) return;
+    {
+      std::lock_guard<std::mutex> lock(upload->pending->mutex);
+      upload->pending->connection = nullptr;
+    }
+    std::lock_guard<std::mutex> lock(front->pending_mutex_);
+    front->pending_.erase(upload->pending);
+    upload->pending.reset();
+  }
+
+  static MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                           const char*, const char* upload_data, size_t* upload_size, void** con_cls) {
+    auto* front = static_cast<HttpFront*>(cls);
+    auto* upload = static_cast<Upload*>(*con_cls);
+    if (upload == nullptr) {
+      upload = new Upload();
+      upload->route = FindRoute(front, url ? url : "");
+      *con_cls = upload;
+      return MHD_YES;
+    }
+    if (upload->pending) return Resumed(front, connection, upload);
+    if (*upload_size > 0) {
+      Collect(front, upload, upload_data, *upload_size);
+      *upload_size = 0;
+      return MHD_YES;
+    }
+
+    HttpResponse reply;
+    if (upload->too_large) {
+      reply = HttpResponse::Text(413, "Request body too large\n");
+    } else if (!upload->route || !upload->route->Enter()) {
+      reply = HttpResponse::Text(404, "Not found\n");
+    } else {
+      HttpRequest request;
+      request.method = method ? method : "";
+      request.path = url ? url : "";
+      request.body = std::move(upload->body);
+      request.client_address = PeerAddress(connection);
+      MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, CollectValue, &request.query);
+      MHD_get_connection_values(connection, MHD_HEADER_KIND, CollectHeader, &request.headers);
+      if (!upload->route->route.handler) return AnswerLater(front, connection, upload, request);
+      reply = upload->route->route.handler(request);
+      upload->route->Leave();
+    }
+    return Queue(connection, reply);
+  }
+
+  static void Completed(void* cls, MHD_Connection*, void** con_cls, MHD_RequestTerminationCode) {
+    auto* upload = static_cast<Upload*>(*con_cls);
+    if (upload != nullptr) Forget(static_cast<HttpFront*>(cls), upload);
+    delete upload;
     *con_cls = nullptr;
   }
 };
@@ -153,6 +283,12 @@ HttpResponse HttpResponse::Text(int status, std::string text) {
   HttpResponse r;
   r.status = status;
   r.body = std::move(text);
+  return r;
+}
+
+HttpResponse HttpResponse::Close() {
+  HttpResponse r;
+  r.close = true;
   return r;
 }
 
@@ -174,19 +310,66 @@ HttpFront::~HttpFront() {
   }
 }
 
-void HttpFront::Handle(const std::string& prefix, HttpHandler handler) {
-  handlers_.emplace_back(prefix, std::move(handler));
+bool HttpFront::Handle(const std::string& prefix, HttpHandler handler) {
+  HttpRoute route;
+  route.handler = std::move(handler);
+  return Handle(prefix, std::move(route));
+}
+
+bool HttpFront::Handle(const std::string& prefix, HttpRoute route) {
+  std::lock_guard<std::mutex> lock(routes_mutex_);
+  for (const auto& r : routes_) {
+    if (r->prefix == prefix) return false;
+  }
+  auto added = std::make_shared<Route>();
+  added->prefix = prefix;
+  added->route = std::move(route);
+  routes_.push_back(std::move(added));
+  return true;
+}
+
+bool HttpFront::Remove(const std::string& prefix, std::chrono::milliseconds timeout) {
+  std::shared_ptr<Route> route;
+  {
+    std::lock_guard<std::mutex> lock(routes_mutex_);
+    for (auto* list : {&routes_, &draining_}) {
+      for (auto it = list->begin(); it != list->end(); ++it) {
+        if ((*it)->prefix != prefix) continue;
+        route = *it;
+        if (list == &routes_) {
+          list->erase(it);
+          draining_.push_back(route);
+        }
+        break;
+      }
+      if (route) break;
+    }
+  }
+  if (!route) return true;
+  bool idle;
+  {
+    std::unique_lock<std::mutex> lock(route->mutex);
+    route->removed = true;
+    idle = route->idle.wait_for(lock, timeout, [&] { return route->running == 0; });
+  }
+  if (idle) {
+    std::lock_guard<std::mutex> lock(routes_mutex_);
+    std::erase(draining_, route);
+  }
+  return idle;
 }
 
 bool HttpFront::Start() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (daemon_ != nullptr || stopper_.joinable()) return false;
   error_.clear();
+  error_code_ = 0;
   sockaddr_in where{};
   where.sin_family = AF_INET;
   where.sin_port = htons(port_);
   if (inet_pton(AF_INET, address_.c_str(), &where.sin_addr) != 1) {
     error_ = "not an IPv4 address: " + address_;
+    error_code_ = EINVAL;
     return false;
   }
   stopping_.store(false);
@@ -194,11 +377,11 @@ bool HttpFront::Start() {
   if (options_.threads == 0) {
     flags |= MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL;
   } else {
-    flags |= MHD_USE_EPOLL | MHD_USE_TURBO;
+    flags |= MHD_USE_EPOLL | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME;
   }
   std::vector<MHD_OptionItem> settings = {
       {MHD_OPTION_SOCK_ADDR, 0, &where},
-      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Impl::Completed), nullptr},
+      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Impl::Completed), this},
       {MHD_OPTION_CONNECTION_TIMEOUT, options_.idle_timeout_seconds, nullptr},
   };
   if (options_.threads > 1) settings.push_back({MHD_OPTION_THREAD_POOL_SIZE, options_.threads, nullptr});
@@ -210,6 +393,7 @@ bool HttpFront::Start() {
   MHD_Daemon* daemon = MHD_start_daemon(flags, port_, nullptr, nullptr, &Impl::Answer, this, MHD_OPTION_ARRAY,
                                         settings.data(), MHD_OPTION_END);
   if (daemon == nullptr) {
+    error_code_ = errno;
     error_ = "cannot listen on " + address_ + ":" + std::to_string(port_) + ": " + std::strerror(errno);
     return false;
   }
@@ -220,10 +404,18 @@ bool HttpFront::Start() {
 }
 
 // The daemon is stopped on a thread of its own, since stopping waits for every handler and
-// stream that still runs; Join waits for that thread only as long as it is told to.
+// stream that still runs; Join waits for that thread only as long as it is told to. Requests
+// still waiting for a later answer are closed first: the daemon must not stop with a
+// connection suspended.
 void HttpFront::RequestStop() {
+  std::set<std::shared_ptr<Pending>> waiting;
+  {
+    std::lock_guard<std::mutex> lock(pending_mutex_);
+    stopping_.store(true);
+    waiting = pending_;
+  }
+  for (const auto& pending : waiting) pending->Deliver(HttpResponse::Close());
   std::lock_guard<std::mutex> lock(mutex_);
-  stopping_.store(true);
   if (daemon_ == nullptr) return;
   auto* daemon = static_cast<MHD_Daemon*>(daemon_);
   daemon_ = nullptr;

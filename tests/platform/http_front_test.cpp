@@ -8,6 +8,8 @@
 #include "platform/process.h"
 #include "support/gate.h"
 #include "support/temp_folder.h"
+#include "support/test_ports.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -65,6 +67,13 @@ class HttpFrontTest : public TempFolderTest, public ::testing::WithParamInterfac
     argv.insert(argv.end(), args.begin(), args.end());
     RunProcess(argv, 20000, "code.txt");
     return ReadFile("code.txt") + ":" + ReadFile("out.bin");
+  }
+
+  // curl's exit code for one request (52: the server closed without answering).
+  int CurlExit(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"curl", "-s", "--max-time", "10", "-o", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, 20000).exit_code;
   }
 
   std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(front_->Port()) + path; }
@@ -130,6 +139,100 @@ TEST_P(HttpFrontTest, JoinKeepsItsTimeLimitWhileAHandlerRuns) {
   gate_.Open();
   EXPECT_TRUE(front_->Join(std::chrono::seconds(10)));
   request.join();
+}
+
+TEST_P(HttpFrontTest, RoutesComeAndGoWhileItRuns) {
+  EXPECT_TRUE(front_->Handle("/late", [](const HttpRequest&) { return HttpResponse::Text(200, "late\n"); }));
+  EXPECT_FALSE(front_->Handle("/late", [](const HttpRequest&) { return HttpResponse::Text(200, "twice\n"); }));
+  EXPECT_EQ(Curl({Url("/late/x")}), "200:late\n");
+  EXPECT_TRUE(front_->Remove("/late", std::chrono::seconds(5)));
+  EXPECT_EQ(Curl({Url("/late/x")}), "200:root\n");
+  EXPECT_TRUE(front_->Remove("/late", std::chrono::seconds(0))) << "removing twice is harmless";
+}
+
+TEST_P(HttpFrontTest, ARouteMayKeepTheFirstBytesOfALongBodyOrAnswerNothing) {
+  HttpRoute kept;
+  kept.handler = [](const HttpRequest& r) { return HttpResponse::Text(200, std::to_string(r.body.size()) + r.body.substr(0, 3)); };
+  kept.max_body = 16;
+  kept.keep_first = true;
+  ASSERT_TRUE(front_->Handle("/kept", kept));
+  EXPECT_EQ(Curl({"--data-binary", "abc" + std::string(3000, 'x'), Url("/kept")}), "200:16abc");
+  EXPECT_EQ(Curl({"--data-binary", "abc", Url("/kept")}), "200:3abc");
+  ASSERT_TRUE(front_->Handle("/close", [](const HttpRequest&) { return HttpResponse::Close(); }));
+  EXPECT_EQ(CurlExit({"-d", "x", Url("/close")}), 52);
+}
+
+TEST_P(HttpFrontTest, LaterAnswersHoldNoThreadAndUnansweredOnesClose) {
+  std::mutex mutex;
+  std::vector<HttpReply> held;
+  HttpRoute later;
+  later.later = [&](const HttpRequest& r, HttpReply reply) {
+    if (r.path == "/later/now") return reply.Send(HttpResponse::Text(200, "at once\n"));
+    if (r.path == "/later/drop") return;
+    std::lock_guard<std::mutex> lock(mutex);
+    held.push_back(reply);
+  };
+  ASSERT_TRUE(front_->Handle("/later", later));
+  EXPECT_EQ(Curl({Url("/later/now")}), "200:at once\n");
+  EXPECT_EQ(CurlExit({Url("/later/drop")}), 52);
+
+  // More waiting requests than the pool has threads, and the front still answers others.
+  std::vector<std::string> answers(3);
+  std::vector<std::thread> waiting;
+  for (int i = 0; i < 3; ++i) {
+    waiting.emplace_back([&, i] {
+      std::vector<std::string> argv = {"curl", "-s", "--max-time", "20", "-o", "later" + std::to_string(i), Url("/later/wait")};
+      RunProcess(argv, 30000);
+      answers[i] = ReadFile("later" + std::to_string(i));
+    });
+  }
+  EXPECT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return held.size() == 3;
+  }));
+  EXPECT_EQ(Curl({Url("/anything")}), "200:root\n");
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (size_t i = 0; i < held.size(); ++i) held[i].Send(HttpResponse::Text(200, "answer\n"));
+  }
+  for (std::thread& t : waiting) t.join();
+  EXPECT_EQ(answers, std::vector<std::string>(3, "answer\n"));
+
+  // A stop closes what still waits; an answer after it goes nowhere.
+  std::thread last([&] { EXPECT_EQ(CurlExit({Url("/later/wait")}), 52); });
+  EXPECT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return held.size() == 4;
+  }));
+  front_->RequestStop();
+  EXPECT_TRUE(front_->Join(std::chrono::seconds(10)));
+  last.join();
+  std::lock_guard<std::mutex> lock(mutex);
+  held.back().Send(HttpResponse::Text(200, "too late\n"));
+}
+
+TEST(HttpFrontSharedTest, OwnersShareOneListenerThatClosesWithTheLast) {
+  const uint16_t port = static_cast<uint16_t>(TestPorts(1));
+  const std::string url = "http://127.0.0.1:" + std::to_string(port);
+  auto get = [&](const std::string& path) {
+    return RunProcess({"curl", "-s", "--max-time", "10", "-o", "/dev/null", url + path}, 20000).exit_code;
+  };
+  std::shared_ptr<HttpFront> first = HttpFront::Shared("127.0.0.1", port, {.threads = 2});
+  std::shared_ptr<HttpFront> second = HttpFront::Shared("127.0.0.1", port, {.threads = 2});
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first, second);
+  first->Handle("/first", [](const HttpRequest&) { return HttpResponse::Text(200, "first\n"); });
+  EXPECT_EQ(get("/first"), 0);
+  EXPECT_TRUE(first->Remove("/first", std::chrono::seconds(5)));
+  first.reset();
+  EXPECT_EQ(get("/first"), 0) << "the second owner keeps the listener (a 404 is an answer)";
+  second.reset();
+  EXPECT_EQ(get("/"), 7) << "nothing listens once the last owner is gone";
+  EXPECT_TRUE(HttpFront::Shared("127.0.0.1", port, {.threads = 2})) << "the port can be had again";
+
+  int code = 0;
+  EXPECT_FALSE(HttpFront::Shared("10.254.254.254", port, {}, &code));
+  EXPECT_EQ(code, EADDRNOTAVAIL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HttpFrontTest, ::testing::Values(0u, 2u),
