@@ -92,7 +92,7 @@ test("a device that takes a slot shows live in the Chromebook panel", async () =
     await waitUntil("the chosen row", async () => (await row.first().getAttribute("aria-selected")) === "true");
     if (shots) await page.screenshot({ path: join(shots, "panel-5-chromebook.png"), fullPage: true });
     await panel.locator('[data-key="MEMORY_PCNT"] input').fill("0");
-    await panel.locator('[data-key="MEMORY_PCNT"] input').press("Enter");
+    await panel.locator('[data-key="MEMORY_PCNT"] input').dispatchEvent("change");
     await waitUntil("the range box", () => box.count());
     assert.match(await box.textContent(), /Memtest \(%\) takes a value from 1 to 100\./);
     await context.close();
