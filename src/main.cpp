@@ -14,6 +14,7 @@
 
 #include "chromebook/endpoint.h"
 #include "clientlink/clientlink.h"
+#include "console/chromebook_panel.h"
 #include "console/console_server.h"
 #include "console/shell_commands.h"
 #include "console/web_console.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
     }
   }
   RegisterShellCommands();
+  RegisterChromebookPanel();
 
   StartSignalThread([](int) {
     std::thread([] { ShutdownServer(false); }).detach();

@@ -330,7 +330,7 @@ std::vector<std::vector<std::string>> SlotListRows(const std::vector<std::string
     for (size_t c = 0; c < starts.size(); ++c) {
       size_t from = starts[c];
       size_t to = c + 1 < starts.size() ? starts[c + 1] : line.size();
-      cells.push_back(from < line.size() ? TrimmedText(line.substr(from, to - from)) : std::string());
+      cells.push_back(from < line.size() ? TrimWhiteSpace(line.substr(from, to - from)) : std::string());
     }
     // The slot number stands after the marker, released slots one place further on.
     std::string number;

@@ -3,7 +3,6 @@
 #include <thread>
 #include <vector>
 
-#include "console/chromebook_panel.h"
 #include "console/clientlink_section.h"
 #include "console/listview_panel.h"
 #include "console/monitor_panel.h"
@@ -108,7 +107,6 @@ void RegisterShellCommands() {
   RegisterNetbootSection();
   RegisterListViewPanel();
   RegisterMonitorPanel();
-  RegisterChromebookPanel();
 
   Console& console = GetConsole();
   console.SetMenuGrey(4008, true);
