@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "chromebook/end_of_run.h"
+#include "chromebook/run_steps.h"
 #include "chromebook/endpoint.h"
 #include "chromebook/endpoint_internal.h"
 #include "foundation/log.h"
@@ -75,7 +75,7 @@ void EndOfRun(const std::stop_token& stop, int index, uint64_t run_id, Slot snap
     WriteLogF(0, "\n%s  idx: %d *****  component test complete -- ThreadID %d, Stage %d, Thread %p, Status %s *****\n",
               serial, index, ThreadId(), snapshot.phase, static_cast<void*>(&snapshot), snapshot.status.c_str());
   }
-  Chromebook_CreateLogs(snapshot, index, ctx);
+  ChromebookRunSteps().create_logs(snapshot, index, ctx);
   ChromebookSlots().With([&](std::array<Slot, kSlotCount>& slots) {
     if (slots[index].run_id == run_id) slots[index].in_use = 0;
   });

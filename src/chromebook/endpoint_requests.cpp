@@ -6,8 +6,7 @@
 #include "chromebook/endpoint.h"
 #include "chromebook/endpoint_internal.h"
 #include "chromebook/endpoint_slots.h"
-#include "chromebook/post_parser.h"
-#include "chromebook/scripts.h"
+#include "chromebook/run_steps.h"
 #include "foundation/date_text.h"
 #include "foundation/log.h"
 #include "platform/clock.h"
@@ -40,10 +39,10 @@ void AnswerScriptRequest(const HttpRequest& request, const HttpReply& reply, Del
   if (!decision.log.empty()) WriteLog(decision.log, 0);
   switch (decision.kind) {
     case ScriptDecision::kBusy:
-      reply.Send(Script(AllSlotsBusyPiece()));
+      reply.Send(Script(ChromebookRunSteps().all_slots_busy_piece()));
       return;
     case ScriptDecision::kReentry:
-      reply.Send(Script(ReentryPiece(ctx)));
+      reply.Send(Script(ChromebookRunSteps().reentry_piece(ctx)));
       return;
     case ScriptDecision::kNewRun:
       break;
@@ -56,7 +55,7 @@ void AnswerScriptRequest(const HttpRequest& request, const HttpReply& reply, Del
     ChromebookSlots().With([&](std::array<Slot, kSlotCount>& slots) {
       if (slots[index].run_id == run_id) MarkRunStarted(slots[index], tick, date, time);
     });
-    reply.Send(Script(FirstPiece(ctx)));
+    reply.Send(Script(ChromebookRunSteps().first_piece(ctx)));
   });
 }
 
@@ -64,13 +63,13 @@ void AnswerScriptRequest(const HttpRequest& request, const HttpReply& reply, Del
 void AnswerAfterPreviousRunCheck(const HttpReply& reply, DelayQueue& waits, const RunContext& ctx, int index,
                                  uint64_t run_id, const std::string& serial, const std::string& answer) {
   waits.After(kAnswerPauseMs, [reply, ctx, index, run_id, serial, answer] {
-    std::optional<PreviousRun> previous = FindPreviousRun(serial, ctx);
+    std::optional<PreviousRun> previous = ChromebookRunSteps().find_previous_run(serial, ctx);
     std::string text = answer;
     bool same_run = false;
     ChromebookSlots().With([&](std::array<Slot, kSlotCount>& slots) {
       if (slots[index].run_id != run_id) return;
       same_run = true;
-      text += AnswerPreviousRun(slots[index], previous, ctx);
+      text += ChromebookRunSteps().answer_previous_run(slots[index], previous, ctx);
     });
     reply.Send(same_run ? Script(text) : HttpResponse::Close());
   });
@@ -92,7 +91,7 @@ void AnswerReport(const HttpRequest& request, const HttpReply& reply, DelayQueue
     slot.lives = 1;
     // An empty enrollment answer must still end the run (as enrolled), not stall it.
     if (request.body.empty() && slot.status.find("Checking Enrollment Status") == std::string::npos) return;
-    outcome = HandlePost(slot, index, request.body, ctx);
+    outcome = ChromebookRunSteps().handle_post(slot, index, request.body, ctx);
     run_id = slot.run_id;
     serial = slot.record.serial_number;
   });

@@ -8,7 +8,7 @@
 
 #include "chromebook/endpoint.h"
 #include "chromebook/endpoint_internal.h"
-#include "chromebook/post_parser.h"
+#include "chromebook/run_steps.h"
 #include "foundation/internet.h"
 #include "foundation/internet_settings.h"
 #include "foundation/log.h"
@@ -97,7 +97,7 @@ void PollWebResults(const std::atomic<bool>& stop) {
       ChromebookSlots().With([&](std::array<Slot, kSlotCount>& slots) {
         Slot& live = slots[slot.index];
         if (live.run_id != slot.run_id || !live.awaiting_web_results) return;
-        complete = ParseChromebookTestData(live, slot.index, *json, ctx, log);
+        complete = ChromebookRunSteps().parse_test_data(live, slot.index, *json, ctx, log);
         if (complete) live.awaiting_web_results = 0;
       });
       if (!log.empty()) WriteLog(log, 0);

@@ -1,17 +1,20 @@
-// Stand-ins for the scripts, the parser and the end of run that the endpoint calls, until
-// those are linked in: each answers something the endpoint tests can read back.
-#include "chromebook/end_of_run.h"
-#include "chromebook/post_parser.h"
-#include "chromebook/scripts.h"
+// Stand-ins for the scripts, the parser and the end of run that the endpoint calls, so that
+// the endpoint is watched alone: each answers something the endpoint tests can read back.
 #include "endpoint_stand_ins.h"
 
-std::string FirstPiece(const RunContext&) { return "#!/bin/bash\necho first\n"; }
-std::string ReentryPiece(const RunContext&) { return "#!/bin/bash\necho reentry\n"; }
-std::string AllSlotsBusyPiece() {
+#include <gtest/gtest.h>
+
+#include "chromebook/run_steps.h"
+
+namespace {
+
+std::string StandInFirstPiece(const RunContext&) { return "#!/bin/bash\necho first\n"; }
+std::string StandInReentryPiece(const RunContext&) { return "#!/bin/bash\necho reentry\n"; }
+std::string StandInAllSlotsBusyPiece() {
   return "#!/bin/bash\nclear\necho \"ZPX_STATUS: All Slots Busy.  Try again Later\"\n";
 }
 
-PostOutcome HandlePost(Slot& slot, int, const std::string& text, const RunContext&) {
+PostOutcome StandInHandlePost(Slot& slot, int, const std::string& text, const RunContext&) {
   PostOutcome outcome;
   if (text == "ZPX_STATUS: Checking for Previous Run") {
     slot.record.serial_number = "SN1";
@@ -24,29 +27,47 @@ PostOutcome HandlePost(Slot& slot, int, const std::string& text, const RunContex
   return outcome;
 }
 
-std::string AnswerPreviousRun(Slot&, const std::optional<PreviousRun>& previous, const RunContext&) {
+std::string StandInAnswerPreviousRun(Slot&, const std::optional<PreviousRun>& previous, const RunContext&) {
   return previous ? "previous" : "none";
 }
 
-std::optional<PreviousRun> FindPreviousRun(const std::string& serial, const RunContext&) {
+std::optional<PreviousRun> StandInFindPreviousRun(const std::string& serial, const RunContext&) {
   if (serial != "SN1") return std::nullopt;
   return PreviousRun{};
 }
 
-bool ParseChromebookTestData(Slot&, int, const std::string& json, const RunContext&, std::string& log) {
+bool StandInParseChromebookTestData(Slot&, int, const std::string& json, const RunContext&, std::string& log) {
   log = "stand-in parsed " + json + "\n";
   return json.find("DONE") != std::string::npos;
 }
 
-namespace {
 std::mutex calls_mutex;
 std::vector<CreateLogsCall> calls;
-}  // namespace
 
-void Chromebook_CreateLogs(const Slot& snapshot, int index, const RunContext&) {
+void StandInCreateLogs(const Slot& snapshot, int index, const RunContext&) {
   std::lock_guard<std::mutex> lock(calls_mutex);
   calls.push_back({index, snapshot.record.serial_number, snapshot.run_id});
 }
+
+// Puts the stand-ins in place before any test of the program runs.
+class StandIns : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ChromebookRun& run = ChromebookRunSteps();
+    run.first_piece = StandInFirstPiece;
+    run.reentry_piece = StandInReentryPiece;
+    run.all_slots_busy_piece = StandInAllSlotsBusyPiece;
+    run.handle_post = StandInHandlePost;
+    run.answer_previous_run = StandInAnswerPreviousRun;
+    run.find_previous_run = StandInFindPreviousRun;
+    run.parse_test_data = StandInParseChromebookTestData;
+    run.create_logs = StandInCreateLogs;
+  }
+};
+
+::testing::Environment* const kStandIns = ::testing::AddGlobalTestEnvironment(new StandIns);
+
+}  // namespace
 
 std::vector<CreateLogsCall> CreateLogsCalls() {
   std::lock_guard<std::mutex> lock(calls_mutex);

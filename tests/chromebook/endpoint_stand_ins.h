@@ -1,4 +1,5 @@
-// What the stand-ins of endpoint_stand_ins.cpp record for the tests to read.
+// What the stand-ins of endpoint_stand_ins.cpp (in place for every test of the program)
+// record for the tests to read.
 #pragma once
 
 #include <mutex>
