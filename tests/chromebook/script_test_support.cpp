@@ -60,24 +60,37 @@ int BashSyntaxCheck(const std::string& script) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-PieceRun RunPiece(const std::string& script) {
+PieceRun RunPiece(const std::string& script, const std::vector<std::string>& answers) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("cb_piece_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "bin");
-  WriteExecutable(dir / "bin/curl", "#!/bin/bash\n{ tr -d '\\r\\n'; echo; } >> \"" + (dir / "posts").string() + "\"\n");
+  const std::string d = dir.string();
+  WriteExecutable(dir / "bin/curl",
+                  "#!/bin/bash\n"
+                  "{ tr -d '\\r\\n'; echo; } >> '" + d + "/posts'\n"
+                  "n=$(cat '" + d + "/count'); echo $((n + 1)) > '" + d + "/count'\n"
+                  "depth=0; p=$PPID\n"
+                  "while [ \"$p\" -gt 1 ]; do depth=$((depth + 1)); p=$(cut -d' ' -f4 /proc/$p/stat); done\n"
+                  "echo $depth >> '" + d + "/depths'\n"
+                  "if [ -f '" + d + "/answer'$n ]; then cat '" + d + "/answer'$n; fi\n");
   WriteExecutable(dir / "bin/sleep", "#!/bin/bash\nexit 0\n");
   WriteExecutable(dir / "bin/sudo", "#!/bin/bash\nexit 0\n");
   WriteExecutable(dir / "bin/clear", "#!/bin/bash\nexit 0\n");
   std::ofstream(dir / "piece.sh") << script;
   std::ofstream(dir / "posts");
-  std::string command = "cd '" + dir.string() + "' && PATH='" + (dir / "bin").string() +
-                        "':/usr/bin:/bin bash piece.sh >/dev/null 2>errors";
+  std::ofstream(dir / "count") << "0\n";
+  for (size_t i = 0; i < answers.size(); ++i) {
+    std::ofstream(dir / ("answer" + std::to_string(i))) << answers[i];
+  }
+  std::string command = "cd '" + d + "' && PATH='" + d + "/bin':/usr/bin:/bin bash piece.sh >/dev/null 2>errors";
   PieceRun run;
   int status = std::system(command.c_str());
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.posts = ReadAll(dir / "posts");
   run.errors = ReadAll(dir / "errors");
+  std::ifstream depths(dir / "depths");
+  for (int depth; depths >> depth;) run.depths.push_back(depth);
   fs::remove_all(dir);
   return run;
 }

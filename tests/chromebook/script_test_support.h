@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "chromebook/run_context.h"
 #include "chromebook/slot.h"
@@ -18,13 +19,14 @@ std::string AtServer(std::string pattern);
 // Exit code of `bash -n` on `script`.
 int BashSyntaxCheck(const std::string& script);
 
-// What running a piece with stub device tools did: every curl post, one per line, and what
-// bash wrote to stderr.
+// What running a piece with stub device tools did: every curl post, one per line, how many
+// processes stood above each curl, and what bash wrote to stderr.
 struct PieceRun {
   int exit_code = -1;
   std::string posts;
+  std::vector<int> depths;
   std::string errors;
 };
 // Runs `script` under bash with curl, sleep and sudo replaced by stubs; curl records what it
-// posts and answers nothing.
-PieceRun RunPiece(const std::string& script);
+// posts and answers with `answers` in turn, then with nothing.
+PieceRun RunPiece(const std::string& script, const std::vector<std::string>& answers = {});

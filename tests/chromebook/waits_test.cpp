@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "chromebook/piece_text.h"
 #include "chromebook/script_test_support.h"
@@ -109,6 +110,22 @@ TEST(ChromebookWaits, RoundPostsTheStatusAgainInTheSameShell) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.posts, std::string(kComplete) + "\n");
+}
+
+TEST(ChromebookWaits, LongWaitKeepsTheShellDepth) {
+  RunContext ctx = ManualTests();
+  Slot slot = WaitingSlot();
+  std::string first = ManualTestWaitPiece(slot, kComplete, ctx);
+  std::vector<std::string> answers;
+  for (int round = 1; round <= 14; ++round) answers.push_back(ManualTestWaitPiece(slot, kComplete, ctx));
+  answers.push_back(StartBanner() + PassBanner());
+  PieceRun run = RunPiece(first, answers);
+  EXPECT_EQ(run.errors, "");
+  ASSERT_EQ(run.depths.size(), 15u);
+  for (int depth : run.depths) EXPECT_EQ(depth, run.depths.front());
+  std::string posts;
+  for (int i = 0; i < 15; ++i) posts += std::string(kComplete) + "\n";
+  EXPECT_EQ(run.posts, posts);
 }
 
 TEST(ChromebookWaits, PostedStatusStaysTextOnTheDevice) {
