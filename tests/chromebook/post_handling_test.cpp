@@ -205,6 +205,13 @@ TEST(ChromebookPostHandling, CompletionWaitsForManualTestsThenShowsTheResult) {
   slot.status = "Passed!";
   EXPECT_EQ(HandlePost(slot, 5, "ZPX_STATUS: Process Complete", ctx).answer, StartBanner() + PassBanner());
 
+  // However long the operator takes, only the results or the stop slot end the wait.
+  Slot patient = RunningSlot();
+  patient.manual_tests = "Incomplete";
+  for (int round = 0; round < 1200; ++round) HandlePost(patient, 5, "ZPX_STATUS: Process Complete", ctx);
+  EXPECT_EQ(patient.phase, kPhaseFinished);
+  EXPECT_TRUE(Has(HandlePost(patient, 5, "ZPX_STATUS: Process Complete", ctx).answer, "Waited 12000(s)"));
+
   Slot stopped = RunningSlot();
   stopped.manual_tests = "Incomplete";
   stopped.phase = kPhaseStopped;

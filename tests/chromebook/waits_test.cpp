@@ -92,7 +92,9 @@ TEST(ChromebookWaits, PowerWaitRoundsReadTheBatteryStatus) {
     EXPECT_EQ(Has(piece, "Open a new browser tab then copy and paste the following URL...\n" +
                              ManualTestUrl(slot, ctx)),
               instructions);
-    if (round == 0) EXPECT_EQ(BashSyntaxCheck(piece), 0);
+    if (round == 0) {
+      EXPECT_EQ(BashSyntaxCheck(piece), 0);
+    }
   }
   slot.record.battery_uevent_complete = false;
   std::string folder_round = PowerCableWaitPiece(slot, "ZPX_STATUS: Unplug Power", ctx);
