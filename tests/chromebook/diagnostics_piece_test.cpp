@@ -238,4 +238,15 @@ TEST(ChromebookDiagnosticsPiece, NewBrowserTabOnlyForTheNormalShellWithManualTes
   }
 }
 
+TEST(ChromebookDiagnosticsPiece, PostedBatteryPathStaysOneShellWord) {
+  Slot slot = DeviceSlot({"normal", 0});
+  slot.record.battery_location = "/sys/x;touch pwned $(id) 'q'/uevent";
+  std::string piece = Piece(slot, AllTests());
+  EXPECT_TRUE(Has(piece, "cat '/sys/x;touch pwned $(id) '\\''q'\\''/uevent' | curl")) << piece;
+  slot.record.battery_uevent_complete = false;
+  std::string finish = BatteryFinishPiece(slot, AllTests());
+  EXPECT_TRUE(Has(finish, "cat '/sys/x;touch pwned $(id) '\\''q'\\''/manufacturer' | curl")) << finish;
+  EXPECT_EQ(BashSyntaxCheck(piece + finish), 0);
+}
+
 }  // namespace

@@ -93,7 +93,9 @@ TEST(ChromebookWaits, PowerWaitRoundsReadTheBatteryStatus) {
                              ManualTestUrl(slot, ctx)),
               instructions);
     if (round == 0) {
+      // Its instructions are echoed, never run: no line of them may be taken as a command.
       EXPECT_EQ(BashSyntaxCheck(piece), 0);
+      EXPECT_FALSE(Has(RunPiece(piece).errors, "command not found"));
     }
   }
   slot.record.battery_uevent_complete = false;
