@@ -1,6 +1,7 @@
 // The dispatcher of a run: what a device's post means in its run and what it gets back. A
 // status post moves the stage; the posts that pipe their answer into bash get the next piece;
 // every other output goes to the parser, which may continue the run itself.
+#include <optional>
 #include <string>
 
 #include "chromebook/piece_text.h"
@@ -47,6 +48,23 @@ std::string Continuation(const std::string& parsed) {
   return parsed.substr(0, parsed.find(kContinuationMarker));
 }
 
+// The piece a status post's stage starts, if it starts one. "Checking for Previous Run" with a
+// real serial starts none yet: the endpoint looks for the earlier result first.
+std::optional<std::string> StagePiece(Slot& slot, const std::string& post, const RunContext& ctx,
+                                      PostOutcome& out) {
+  if (Has(post, "Process Complete")) return CompletionAnswer(slot, post, false, ctx);
+  if (Has(post, "Checking for Previous Run")) {
+    slot.status = "Checking for Previous Run";
+    out.check_previous_run = IsRealSerial(slot.record.serial_number);
+    if (out.check_previous_run) return "";
+    return DataCollectionPiece(ctx);
+  }
+  if (Has(post, "Data Collection Complete")) return EnrollmentPiece(slot, ctx);
+  if (Has(post, "Unplug Power")) return PowerCableWaitPiece(slot, post, ctx);
+  if (Has(post, "Rebooting")) return CompletionAnswer(slot, post, true, ctx);
+  return std::nullopt;
+}
+
 }  // namespace
 
 PostOutcome HandlePost(Slot& slot, int index, const std::string& text, const RunContext& ctx) {
@@ -55,48 +73,28 @@ PostOutcome HandlePost(Slot& slot, int index, const std::string& text, const Run
   if (first_post) slot.phase = kPhaseRunning;
 
   std::string dispatched = text;
-  std::string piece;
-  bool produced = false;
+  std::optional<std::string> piece;
   if (IsEnrollmentAnswer(slot, text)) {
     if (RecordEnrollment(slot, text, ctx)) {
       dispatched = "ZPX_STATUS: Process Complete";
     } else {
       piece = DiagnosticsPiece(slot, index, ctx, out.log);
-      produced = true;
     }
   }
 
   const bool status_post = Has(dispatched, "ZPX_STATUS");
   bool echo_stage = false;
   std::string stage;
-  if (!produced && status_post) {
+  if (!piece && status_post) {
     slot.previous_status = slot.status;
-    produced = true;
-    if (Has(dispatched, "Process Complete")) {
-      piece = CompletionAnswer(slot, dispatched, false, ctx);
-    } else if (Has(dispatched, "Checking for Previous Run")) {
-      slot.status = "Checking for Previous Run";
-      if (IsRealSerial(slot.record.serial_number)) {
-        out.check_previous_run = true;
-        return out;
-      }
-      piece = DataCollectionPiece(ctx);
-    } else if (Has(dispatched, "Data Collection Complete")) {
-      piece = EnrollmentPiece(slot, ctx);
-    } else if (Has(dispatched, "Unplug Power")) {
-      piece = PowerCableWaitPiece(slot, dispatched, ctx);
-    } else if (Has(dispatched, "Rebooting")) {
-      piece = CompletionAnswer(slot, dispatched, true, ctx);
-    } else {
-      produced = false;
-    }
-    if (!produced && slot.phase < kPhaseFinished) {
+    piece = StagePiece(slot, dispatched, ctx, out);
+    if (out.check_previous_run) return out;
+    if (!piece && slot.phase < kPhaseFinished) {
       slot.status = StageText(dispatched);
       if (Has(slot.status, "Testing (Battery)")) slot.battery_drain_started = true;
       bool manual_pending = ctx.ManualTestsConfigured() && slot.manual_tests != "Done";
       if (Has(slot.status, "New Browser Tab") && manual_pending && !slot.awaiting_web_results) {
         piece = BrowserTabAnswer(slot, ctx);
-        produced = true;
         slot.awaiting_web_results = 1;
       } else {
         echo_stage = true;
@@ -105,16 +103,14 @@ PostOutcome HandlePost(Slot& slot, int index, const std::string& text, const Run
     }
   }
 
-  std::string answer = produced ? piece : echo_stage ? stage + "\n" : "";
+  std::string answer = piece ? *piece : echo_stage ? stage + "\n" : "";
   if (ctx.settings.enable_debug && (!answer.empty() || !status_post)) {
     DebugDump(slot, index, answer, text, out.log);
   }
 
   std::string follow;
-  if (!produced && slot.failed == 0) follow = Continuation(ParsePost(slot, index, text, ctx, out.log));
-  if (echo_stage && Has(stage, "Finalizing Battery Data")) {
-    follow += BatteryFinishPiece(slot, ctx);
-  }
+  if (!piece && slot.failed == 0) follow = Continuation(ParsePost(slot, index, text, ctx, out.log));
+  if (echo_stage && Has(stage, "Finalizing Battery Data")) follow += BatteryFinishPiece(slot, ctx);
   if (!follow.empty()) {
     // Executable lines follow, so the stage is shown by an echo rather than run as a command.
     answer = echo_stage ? "echo \"" + DoubleQuoteEscaped(stage) + "\"\n" + follow : follow;

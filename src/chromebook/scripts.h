@@ -33,9 +33,11 @@ std::string ReentryPiece(const RunContext& ctx);
 // The answer when all 60 slots are in use.
 std::string AllSlotsBusyPiece();
 
-// Handles one post of the device in slot `index` (the table's lock held).
+// Handles one post of the device in slot `index` (the table's lock held). A post without a
+// body is handed over as "": during the enrollment check it is the (enrolled) answer.
 PostOutcome HandlePost(Slot& slot, int index, const std::string& text, const RunContext& ctx);
-// Finishes "Checking for Previous Run" once the endpoint has looked (lock held again).
+// Finishes "Checking for Previous Run" once the endpoint has looked (lock held again); "" and
+// the slot untouched when its status has moved on meanwhile (a new run took the slot).
 std::string AnswerPreviousRun(Slot& slot, const std::optional<PreviousRun>& previous,
                               const RunContext& ctx);
 

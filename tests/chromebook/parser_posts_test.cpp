@@ -57,7 +57,11 @@ TEST_F(ParserPosts, IdentityFromShellVpdSystemAndEnvironment) {
 
 TEST_F(ParserPosts, RetryOsWaitsForTheManualTests) {
   std::string piece = PostFixture("Data Collection (RETRY OS)", "env.txt");
-  EXPECT_EQ(piece, std::string("WAIT ZPX_STATUS: Process Complete\n") + kContinuationMarker);
+  const std::string marker = kContinuationMarker;
+  ASSERT_GT(piece.size(), marker.size());
+  EXPECT_EQ(piece.substr(piece.size() - marker.size()), marker);
+  EXPECT_NE(piece.find("Waiting on Manual Test Completion"), std::string::npos) << piece;
+  EXPECT_NE(piece.find("ZPX_STATUS: Process Complete"), std::string::npos) << piece;
   EXPECT_EQ(slot_.awaiting_web_results, 1);
 }
 

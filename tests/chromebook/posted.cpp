@@ -29,7 +29,3 @@ std::string FixtureBytes(const std::string& name) {
 
 std::string Posted(const std::string& name) { return AsPosted(FixtureBytes(name)); }
 
-// The manual-test wait belongs to the scripts; the parser only hands its piece on.
-std::string ManualTestWaitPiece(Slot&, const std::string& posted_status, const RunContext&) {
-  return "WAIT " + posted_status + "\n";
-}
