@@ -8,7 +8,7 @@
 
 #include "chromebook/chromebook_config.h"
 #include "chromebook/device_actions.h"
-#include "chromebook/end_of_run.h"
+#include "chromebook/run_steps.h"
 #include "chromebook/endpoint.h"
 #include "foundation/log.h"
 #include "platform/console.h"
@@ -60,7 +60,7 @@ void ProduceAgain(int index) {
                                     serial.c_str(), index));
   WriteLogF(0, "Producing the output of Chromebook SN# %s (slot %d) again\n", serial.c_str(), index);
   if (ctx.profile.report_on_completion != 0) DeleteNewestReport(ctx.report_folder, serial);
-  Chromebook_CreateLogs(copy, index, ctx);
+  ChromebookRunSteps().create_logs(copy, index, ctx);
   GetConsole().SetStatus(FormatText("Chromebook SN# %s (slot %d): logs and report produced again", serial.c_str(), index));
   GetConsole().PanelChanged(kChromebookPanelName);
 }

@@ -1,6 +1,8 @@
 // Posts of real tool output, as curl delivers them, parsed under their stages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chromebook/post_parser.h"
 #include "posted.h"
 
@@ -53,6 +55,17 @@ TEST_F(ParserPosts, IdentityFromShellVpdSystemAndEnvironment) {
   EXPECT_EQ(r.os_build_number, "15474");
   EXPECT_EQ(r.os_build_type, "Official Build");
   EXPECT_EQ(r.chassis_type, "Chromebox");
+}
+
+TEST_F(ParserPosts, TheEnvironmentPostedAsLinesKeepsEveryValue) {
+  // The device turns the NUL-separated environment into lines before curl reads it.
+  std::string lines = FixtureBytes("proc_environ.bin");
+  std::replace(lines.begin(), lines.end(), '\0', '\n');
+  Post("Collecting Data (OS)", AsPosted(lines));
+  EXPECT_EQ(slot_.record.os_release_name, "Chrome OS");
+  EXPECT_EQ(slot_.record.os_build_number, "15474");
+  EXPECT_EQ(slot_.record.os_build_type, "Official Build");
+  EXPECT_EQ(slot_.record.os_device_type, "CHROMEBOOK");
 }
 
 TEST_F(ParserPosts, RetryOsWaitsForTheManualTests) {

@@ -246,13 +246,14 @@ TEST(ChromebookPostHandling, NewBrowserTabShowsTheUrlOnce) {
   EXPECT_EQ(HandlePost(slot, 5, "ZPX_STATUS: New Browser Tab", ctx).answer, "New Browser Tab\n");
 }
 
-TEST(ChromebookPostHandling, FinishedRunKeepsItsStatus) {
+TEST(ChromebookPostHandling, AStatusPostAfterAPassIsShownButAnswersNothing) {
   RunContext ctx = TestContext();
   Slot slot = RunningSlot();
   slot.phase = kPhaseClosed;
   slot.status = "Passed!";
   EXPECT_EQ(HandlePost(slot, 5, "ZPX_STATUS: Collecting Data (CPU)", ctx).answer, "");
-  EXPECT_EQ(slot.status, "Passed!");
+  EXPECT_EQ(slot.status, "Collecting Data (CPU)");
+  EXPECT_EQ(slot.phase, kPhaseClosed);
 }
 
 TEST(ChromebookPostHandling, UnplugPowerStartsTheWait) {

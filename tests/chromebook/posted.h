@@ -1,5 +1,4 @@
-// What the server receives when a device pipes a tool's output into "curl -d@-", and the
-// stand-ins for the pieces of other branches the parser calls.
+// What the server receives when a device pipes a tool's output into "curl -d@-".
 #pragma once
 
 #include <string>

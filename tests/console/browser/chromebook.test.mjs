@@ -33,17 +33,19 @@ function configureChromebookMode(s, port) {
     ["[INTERFACE]", 'DEFAULT_LOG_FOLDER = "logs"', ""].join("\r\n"));
 }
 
-// A device asking for its first script, as the operator's curl command does.
+// A device asking for its first script, as the operator's curl command does. It comes from an
+// address of its own: the server's own address is never served.
 function requestScript(port) {
   return new Promise((resolve, reject) => {
-    execFile("curl", ["-s", "--max-time", "20", `http://127.0.0.1:${port}/`],
+    execFile("curl", ["-s", "--max-time", "20", "--interface", "127.0.0.5", `http://127.0.0.1:${port}/`],
       (error, stdout) => (error ? reject(error) : resolve(stdout)));
   });
 }
 
 async function panelModel(page) {
   return page.evaluate(async () => {
-    const reply = await fetch("/api/panel?name=Chromebook%20Configuration");
+    const { token } = await (await fetch("/api/session")).json();
+    const reply = await fetch("/api/panel?name=Chromebook%20Configuration", { headers: { "X-HB-Token": token } });
     return reply.json();
   });
 }
