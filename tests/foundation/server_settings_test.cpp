@@ -43,6 +43,8 @@ ServerSettings DistinctSettings() {
         &ChromebookSettings::update_chromeos, &ChromebookSettings::auto_apply_user_fields}) {
     cb.*f = ++n;
   }
+  cb.memory_pcnt -= 50;   // the percentages are read back only within their ranges
+  cb.battery_pcnt -= 50;
   cb.fail_enrollment = 0;
   cb.server_ip = "10.1.2.3";
   cb.pxe_profile = "Chromebook Profile";
@@ -223,3 +225,18 @@ TEST(NewQueue, ZeroAndOneMeanTheNewQueue) {
 }
 
 }  // namespace
+
+TEST(ChromebookPercents, AreReadOnlyWithinTheirRanges) {
+  struct Case {
+    const char* memory;
+    const char* battery;
+    int memory_pcnt, battery_pcnt;
+  } cases[] = {{"9999", "9999", 100, 100}, {"0", "-5", 1, 0}, {"55", "3", 55, 3}};
+  for (const Case& c : cases) {
+    ServerSettings settings;
+    const std::string text = std::string("[CHROMEBOOK]\r\nMEMORY_PCNT = ") + c.memory + "\r\nBATTERY_PCNT = " + c.battery + "\r\n";
+    ParseServerSettings(&text, nullptr, settings);
+    EXPECT_EQ(settings.chromebook.memory_pcnt, c.memory_pcnt) << c.memory;
+    EXPECT_EQ(settings.chromebook.battery_pcnt, c.battery_pcnt) << c.battery;
+  }
+}
