@@ -25,21 +25,10 @@ constexpr const char* kTestingGroup = "Testing";
 constexpr const char* kDevicesGroup = "Chromebooks";
 constexpr const char* kListKey = "list";
 
-PanelField Field(const std::string& key, const std::string& label, const std::string& group, FieldKind kind,
-                 const std::string& value = {}, const std::string& tooltip = {}) {
-  PanelField f;
-  f.key = key;
-  f.label = label;
-  f.group = group;
-  f.kind = kind;
-  f.value = value;
-  f.tooltip = tooltip;
-  return f;
-}
 
 PanelField Button(const std::string& key, const std::string& label, const std::string& group,
                   const std::string& tooltip, bool enabled = true) {
-  PanelField f = Field(key, label, group, FieldKind::kButton, {}, tooltip);
+  PanelField f = MakePanelField(key, label, group, FieldKind::kButton, {}, tooltip);
   f.enabled = enabled;
   return f;
 }
@@ -63,11 +52,11 @@ std::vector<std::string> Labels(const std::vector<ChromebookTestEntry>& entries)
 }
 
 void AddServerFields(std::vector<PanelField>& fields) {
-  PanelField status = Field("status", "Status", kServerGroup, FieldKind::kText, ChromebookStatusLine());
+  PanelField status = MakePanelField("status", "Status", kServerGroup, FieldKind::kText, ChromebookStatusLine());
   status.enabled = false;
   fields.push_back(status);
   const std::string address = CurrentRunContext().server_address;
-  PanelField command = Field("device_command", "On each Chromebook, in a shell", kServerGroup, FieldKind::kText,
+  PanelField command = MakePanelField("device_command", "On each Chromebook, in a shell", kServerGroup, FieldKind::kText,
                              address.empty() ? "Set the Chromebook Server IP first" : "curl -s " + address + " | bash");
   command.enabled = false;
   fields.push_back(command);
@@ -81,9 +70,9 @@ void AddServerFields(std::vector<PanelField>& fields) {
 }
 
 void AddSettingsFields(std::vector<PanelField>& fields, const ChromebookSettings& cb) {
-  fields.push_back(Field("SERVER_IP", "Chromebook Server IP", kSettingsGroup, FieldKind::kText, cb.server_ip,
+  fields.push_back(MakePanelField("SERVER_IP", "Chromebook Server IP", kSettingsGroup, FieldKind::kText, cb.server_ip,
                          "The address of this server that every Chromebook script posts to"));
-  PanelField profile = Field("PXE_PROFILE", "Chromebook PXE Profile", kSettingsGroup, FieldKind::kChoice, "-1",
+  PanelField profile = MakePanelField("PXE_PROFILE", "Chromebook PXE Profile", kSettingsGroup, FieldKind::kChoice, "-1",
                              "The PXE profile whose values the Chromebook runs use");
   profile.choices = ChromebookProfileNames(State().override_folder);
   for (size_t i = 0; i < profile.choices.size(); ++i) {
@@ -94,42 +83,42 @@ void AddSettingsFields(std::vector<PanelField>& fields, const ChromebookSettings
     profile.value = "0";
   }
   fields.push_back(profile);
-  fields.push_back(Field("AUTOSTART", "Launch Chromebook Server on Startup", kSettingsGroup, FieldKind::kCheck,
+  fields.push_back(MakePanelField("AUTOSTART", "Launch Chromebook Server on Startup", kSettingsGroup, FieldKind::kCheck,
                          Flag(cb.autostart)));
-  fields.push_back(Field("ENABLE_DEBUG", "Debugging Mode (fills error log with info)", kSettingsGroup,
+  fields.push_back(MakePanelField("ENABLE_DEBUG", "Debugging Mode (fills error log with info)", kSettingsGroup,
                          FieldKind::kCheck, Flag(cb.enable_debug)));
-  fields.push_back(Field("AUTOREBOOT", "Reboot when complete", kSettingsGroup, FieldKind::kCheck, Flag(cb.autoreboot)));
-  fields.push_back(Field("FAIL_ENROLLMENT", "Fail if Enrolled", kSettingsGroup, FieldKind::kCheck,
+  fields.push_back(MakePanelField("AUTOREBOOT", "Reboot when complete", kSettingsGroup, FieldKind::kCheck, Flag(cb.autoreboot)));
+  fields.push_back(MakePanelField("FAIL_ENROLLMENT", "Fail if Enrolled", kSettingsGroup, FieldKind::kCheck,
                          Flag(cb.fail_enrollment)));
 }
 
 void AddTestingFields(std::vector<PanelField>& fields, const ChromebookSettings& cb) {
-  PanelField automated = Field("AUTOMATED_TESTS", "Automated Testing", kTestingGroup, FieldKind::kMulti,
+  PanelField automated = MakePanelField("AUTOMATED_TESTS", "Automated Testing", kTestingGroup, FieldKind::kMulti,
                                ChosenPositions(cb, AutomatedTestEntries()));
   automated.choices = Labels(AutomatedTestEntries());
   fields.push_back(automated);
-  PanelField manual = Field("MANUAL_TESTS", "Manual Testing (web-based)", kTestingGroup, FieldKind::kMulti,
+  PanelField manual = MakePanelField("MANUAL_TESTS", "Manual Testing (web-based)", kTestingGroup, FieldKind::kMulti,
                             ChosenPositions(cb, ManualTestEntries()));
   manual.choices = Labels(ManualTestEntries());
   fields.push_back(manual);
-  fields.push_back(Field("BATTERY_TIME", "Battery Test (s)", kTestingGroup, FieldKind::kNumber,
+  fields.push_back(MakePanelField("BATTERY_TIME", "Battery Test (s)", kTestingGroup, FieldKind::kNumber,
                          std::to_string(cb.battery_time), "Seconds of battery drain (up to 4 digits)"));
-  fields.push_back(Field("BATTERY_PCNT", "Max Drain (%)", kTestingGroup, FieldKind::kNumber,
+  fields.push_back(MakePanelField("BATTERY_PCNT", "Max Drain (%)", kTestingGroup, FieldKind::kNumber,
                          std::to_string(cb.battery_pcnt), "The largest allowed drain, 0 to 100 percent"));
-  fields.push_back(Field("BATTERY_PROMPT", "Prompt To Unplug Power Cable", kTestingGroup, FieldKind::kCheck,
+  fields.push_back(MakePanelField("BATTERY_PROMPT", "Prompt To Unplug Power Cable", kTestingGroup, FieldKind::kCheck,
                          Flag(cb.battery_prompt)));
-  fields.push_back(Field("CPU_TEST_TIME", "CPU Test (s)", kTestingGroup, FieldKind::kNumber,
+  fields.push_back(MakePanelField("CPU_TEST_TIME", "CPU Test (s)", kTestingGroup, FieldKind::kNumber,
                          std::to_string(cb.cpu_test_time), "Seconds shared by the CPU routines (up to 4 digits)"));
-  fields.push_back(Field("MEMORY_PCNT", "Memtest (%)", kTestingGroup, FieldKind::kNumber,
+  fields.push_back(MakePanelField("MEMORY_PCNT", "Memtest (%)", kTestingGroup, FieldKind::kNumber,
                          std::to_string(cb.memory_pcnt), "The share of free memory the memory test takes, 1 to 100"));
-  PanelField update = Field("UPDATE_CHROMEOS", "Auto Update Chrome OS", kTestingGroup, FieldKind::kChoice,
+  PanelField update = MakePanelField("UPDATE_CHROMEOS", "Auto Update Chrome OS", kTestingGroup, FieldKind::kChoice,
                             std::to_string(cb.update_chromeos), "When the device updates its operating system");
   update.choices = UpdateChromeOsChoices();
   fields.push_back(update);
 }
 
 void AddDeviceFields(std::vector<PanelField>& fields) {
-  PanelField list = Field(kListKey, "Chromebook slots", kDevicesGroup, FieldKind::kTable);
+  PanelField list = MakePanelField(kListKey, "Chromebook slots", kDevicesGroup, FieldKind::kTable);
   list.rows = SlotListRows(ChromebookSlotList(), list.columns, list.row_keys);
   const int selected = SelectedChromebookSlot();
   list.value = selected < 0 ? std::string() : std::to_string(selected);
@@ -170,8 +159,8 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 void AddEditWindowFields(std::vector<PanelField>& fields, const EditWindowView& view) {
   const EditWindowTexts& texts = EditTexts(view.mode);
   const std::string group = std::string(texts.title) + " (slot " + std::to_string(view.slot) + ")";
-  fields.push_back(Field("edit_heading", texts.heading, group, FieldKind::kNotice, JoinLines(texts.lines)));
-  PanelField list = Field("edit_field", texts.field_caption, group, FieldKind::kTable);
+  fields.push_back(MakePanelField("edit_heading", texts.heading, group, FieldKind::kNotice, JoinLines(texts.lines)));
+  PanelField list = MakePanelField("edit_field", texts.field_caption, group, FieldKind::kTable);
   list.value = view.selected_field < 0 ? std::string() : std::to_string(view.selected_field);
   const bool cosmetic = view.mode == EditMode::kCosmeticGrading;
   list.columns = {texts.field_caption};
@@ -184,7 +173,7 @@ void AddEditWindowFields(std::vector<PanelField>& fields, const EditWindowView& 
   }
   fields.push_back(list);
   if (cosmetic && view.selected_field >= 0) {
-    PanelField values = Field("edit_values", texts.value_caption, group,
+    PanelField values = MakePanelField("edit_values", texts.value_caption, group,
                               view.multiple ? FieldKind::kMulti : FieldKind::kChoice);
     values.choices = view.values;
     std::string chosen;
@@ -192,10 +181,10 @@ void AddEditWindowFields(std::vector<PanelField>& fields, const EditWindowView& 
     values.value = chosen.empty() ? "-1" : chosen;
     fields.push_back(values);
   }
-  PanelField text = Field("edit_text", cosmetic ? "Typed value" : "Value", group, FieldKind::kText, view.text);
+  PanelField text = MakePanelField("edit_text", cosmetic ? "Typed value" : "Value", group, FieldKind::kText, view.text);
   if (view.text_shown) fields.push_back(text);
   if (view.mode == EditMode::kUserFields) {
-    fields.push_back(Field("edit_apply_all", "Apply to ALL Chromebooks", group, FieldKind::kCheck,
+    fields.push_back(MakePanelField("edit_apply_all", "Apply to ALL Chromebooks", group, FieldKind::kCheck,
                            Flag(view.apply_to_all ? 1 : 0)));
   }
   fields.push_back(Button("edit_update", "Update", group, "Takes the value for the selected field"));

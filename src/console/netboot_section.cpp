@@ -22,20 +22,10 @@ const int kWindowsizeValues[] = {0, 1, 4, 8};
 const std::vector<std::string> kPacketSizes{"Default Size", "4000 bytes", "8000 bytes"};
 const int kPacketSizeValues[] = {0, 4, 8};
 
-PanelField Field(const std::string& key, const std::string& label, const std::string& group, FieldKind kind,
-                 const std::string& value = {}) {
-  PanelField f;
-  f.key = key;
-  f.label = label;
-  f.group = group;
-  f.kind = kind;
-  f.value = value;
-  return f;
-}
 
 PanelField Choice(const std::string& key, const std::string& label, const std::string& group,
                   std::vector<std::string> choices, const std::string& current) {
-  PanelField f = Field(key, label, group, FieldKind::kChoice, "-1");
+  PanelField f = MakePanelField(key, label, group, FieldKind::kChoice, "-1");
   for (size_t i = 0; i < choices.size(); ++i) {
     if (choices[i] == current) f.value = std::to_string(i);
   }
@@ -57,17 +47,17 @@ void AddSettings(std::vector<PanelField>& fields, const NetbootServerView& s) {
   const std::string group = "Server " + std::to_string(s.index + 1) + " settings (" + s.address + ")";
   for (const NetbootSettingRow& row : panel.SettingRows(s.index)) {
     if (row.label == "DHCP Managed Range") {
-      PanelField f = Field(ServerKey(s.index, "managed"), row.label, group, FieldKind::kText, row.value);
+      PanelField f = MakePanelField(ServerKey(s.index, "managed"), row.label, group, FieldKind::kText, row.value);
       f.enabled = false;
       fields.push_back(std::move(f));
     } else if (row.label == "DHCP Unmanaged Range") {
       const size_t arrow = row.value.find(" -> ");
       const std::string lower = row.value.substr(0, arrow);
       const std::string upper = arrow == std::string::npos ? std::string() : row.value.substr(arrow + 4);
-      fields.push_back(Field(ServerKey(s.index, "lower"), "DHCP Range from", group, FieldKind::kText, lower));
-      fields.push_back(Field(ServerKey(s.index, "upper"), "DHCP Range to", group, FieldKind::kText, upper));
+      fields.push_back(MakePanelField(ServerKey(s.index, "lower"), "DHCP Range from", group, FieldKind::kText, lower));
+      fields.push_back(MakePanelField(ServerKey(s.index, "upper"), "DHCP Range to", group, FieldKind::kText, upper));
     } else if (row.label == "Gateway") {
-      fields.push_back(Field(ServerKey(s.index, "gateway"), row.label, group, FieldKind::kText, row.value));
+      fields.push_back(MakePanelField(ServerKey(s.index, "gateway"), row.label, group, FieldKind::kText, row.value));
     } else if (row.label == "DHCP Log Level") {
       fields.push_back(Choice(ServerKey(s.index, "dhcploglevel"), row.label, group, kLogLevels, row.value));
     } else if (row.label == "TFTP Log Level") {
@@ -91,21 +81,21 @@ std::vector<PanelField> SectionFields() {
   const std::string group = "Network boot";
   std::vector<PanelField> fields;
   const std::string hint = panel.AutoconfigureHint();
-  if (!hint.empty()) fields.push_back(Field("autoconfigure", "Autoconfigure", group, FieldKind::kNotice, hint));
+  if (!hint.empty()) fields.push_back(MakePanelField("autoconfigure", "Autoconfigure", group, FieldKind::kNotice, hint));
   std::vector<std::string> modes;
   for (int m = 0; m < 4; ++m) modes.push_back(NetbootPanel::GlobalModeName(m));
-  PanelField mode = Field(kGlobalModeKey, "DHCP/TFTP", group, FieldKind::kChoice, std::to_string(panel.GlobalMode()));
+  PanelField mode = MakePanelField(kGlobalModeKey, "DHCP/TFTP", group, FieldKind::kChoice, std::to_string(panel.GlobalMode()));
   mode.choices = std::move(modes);
   fields.push_back(std::move(mode));
-  fields.push_back(Field(kPingKey, "Ping Reserved Systems", group, FieldKind::kButton));
+  fields.push_back(MakePanelField(kPingKey, "Ping Reserved Systems", group, FieldKind::kButton));
 
-  PanelField adapters = Field("adapters", "Network Adapter Status", group, FieldKind::kTable);
+  PanelField adapters = MakePanelField("adapters", "Network Adapter Status", group, FieldKind::kTable);
   adapters.columns = {"Adapter", "Type", "IPv4 Address", "Server"};
   for (const NetbootAdapterView& a : panel.AdapterViews()) adapters.rows.push_back({a.description, a.kind, a.address, a.use});
   fields.push_back(std::move(adapters));
 
   const std::vector<NetbootServerView> servers = panel.Servers();
-  PanelField table = Field("servers", "DHCP Servers", group, FieldKind::kTable);
+  PanelField table = MakePanelField("servers", "DHCP Servers", group, FieldKind::kTable);
   table.columns = {"Server", "Address", "Adapter Status", "DHCP Status", "Running", "Auto Start"};
   for (const NetbootServerView& s : servers) {
     table.rows.push_back({std::to_string(s.index + 1), s.address, s.adapter_status, s.dhcp_status,
@@ -114,7 +104,7 @@ std::vector<PanelField> SectionFields() {
   fields.push_back(std::move(table));
   for (const NetbootServerView& s : servers) AddSettings(fields, s);
 
-  PanelField clients = Field("clients", panel.ClientCaption(), "Clients", FieldKind::kTable);
+  PanelField clients = MakePanelField("clients", panel.ClientCaption(), "Clients", FieldKind::kTable);
   clients.columns = {"MAC Address", "IP Address", "Expires At", "Status"};
   for (const NetbootServerView& s : servers) {
     for (const ClientRow& r : panel.ClientTableRows(s.index)) {

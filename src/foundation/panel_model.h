@@ -34,3 +34,16 @@ struct PanelField {
   std::string prompt;
   std::string tooltip;  // what the control does, shown when the pointer rests on it
 };
+
+// A field of `kind` with its key, label, block heading, value and tooltip.
+inline PanelField MakePanelField(const std::string& key, const std::string& label, const std::string& group,
+                                 FieldKind kind, const std::string& value = {}, const std::string& tooltip = {}) {
+  PanelField f;
+  f.key = key;
+  f.label = label;
+  f.group = group;
+  f.kind = kind;
+  f.value = value;
+  f.tooltip = tooltip;
+  return f;
+}
