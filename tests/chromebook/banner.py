@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Names the last result banner a device terminal shows: "PASS", "FAIL: <reason>", or
-nothing. A banner is green (PASS) or red (FAIL) block letters on lines indented by 28
+"""Names the last result banner each device terminal shows, one line per file: "PASS",
+"FAIL: <reason>", or nothing. A banner is green (PASS) or red (FAIL) block letters on lines indented by 28
 blanks, the FAIL one ending with its "REASON : " line, closed by the colour reset."""
 import re
 import sys
@@ -10,9 +10,12 @@ ART_LINE = re.compile(rb"^ {28}\S", re.M)
 REASON = re.compile(rb"^ {28}REASON : *(.*?) *$", re.M)
 
 
-def main():
-    with open(sys.argv[1], "rb") as f:
-        text = f.read()
+def verdict_of(path):
+    try:
+        with open(path, "rb") as f:
+            text = f.read()
+    except FileNotFoundError:
+        return ""
     verdict = ""
     for match in BANNER.finditer(text):
         body = match.group(2)
@@ -23,7 +26,12 @@ def main():
         else:
             reason = REASON.search(body)
             verdict = "FAIL: " + (reason.group(1).decode(errors="replace") if reason else "")
-    print(verdict)
+    return verdict
+
+
+def main():
+    for path in sys.argv[1:]:
+        print(verdict_of(path))
 
 
 if __name__ == "__main__":
