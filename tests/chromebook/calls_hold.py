@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """True (0) when the calls recorded by the report-generator stub (CALLS: arguments one per
-line, each call closed by "--") hold the wanted call (WANT, the same form). Paths compare
-with either separator."""
+line, each call closed by "--") hold the wanted call (WANT, the same form). Repeated "/"
+in paths count as one."""
 import re
 import sys
 
 
 def calls(path):
     with open(path) as f:
-        lines = [re.sub(r"/+", "/", line.rstrip("\n").replace("\\", "/")) for line in f]
+        lines = [re.sub(r"/+", "/", line.rstrip("\n")) for line in f]
     out, current = [], []
     for line in lines:
         if line == "--":

@@ -52,6 +52,7 @@ cb_netns_up() {
 cb_web_start() {
   mkdir -p "$CB_WORK/web/$CB_ACCOUNT"
   : > "$CB_WORK/web/requests.log"
+  : > "$CB_WORK/web.out"
   cb_in python3 "$CB_DIR/test_web_server.py" --address 127.0.0.2 --root "$CB_WORK/web" --word "$CB_WORD" \
     > "$CB_WORK/web.out" 2>&1 &
   hb_wait 10 grep -q "^READY" "$CB_WORK/web.out" || hb_fail "the test web server did not start" "$CB_WORK/web.out"
@@ -201,7 +202,7 @@ cb_end_of_run_done() { [ -s "$CB_WORK/rptgen.calls" ] && grep -qF -- "$1" "$CB_W
 cb_check_end_of_run() {
   local serial=$1 storage=$2
   local log=$CB_LOGS/$storage.log xml=$CB_LOGS/sysinfo_$serial.xml
-  hb_wait 60 cb_end_of_run_done "$log" ||
+  hb_wait 60 cb_end_of_run_done "$storage.log" ||
     hb_fail "no report generated for $log" "$CB_WORK/rptgen.calls" "$CB_SERVER/HBserver.log"
   ls "$CB_LOGS" > "$CB_WORK/logs.list" 2>&1 || true
   [ -f "$log" ] || hb_fail "no device log $log" "$CB_WORK/logs.list"

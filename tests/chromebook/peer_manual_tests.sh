@@ -19,7 +19,7 @@ cb_device_start 2
 
 cb_wait_banner 2 "FAIL: Enrollment Failure!"
 cb_wait_banner 1 PASS
-grep -q "New Browser Tab" "$CB_WORK/device1/terminal.out" ||
+grep -q "^https://127.0.0.2:$CB_WEB_PORT/software/cbtest?CID=$CB_ACCOUNT&.*SN=5CD1420QRS&" "$CB_WORK/device1/terminal.out" ||
   hb_fail "the manual-test instructions were not shown" "$CB_WORK/device1/terminal.out"
 grep -qE "GET /$CB_ACCOUNT/delete_file.php\?FILE=5CD1420QRS(\.json)?&PW=$CB_WORD " "$CB_WORK/web/requests.log" ||
   hb_fail "the collected results were not deleted on the test web server" "$CB_WORK/web/requests.log"
@@ -29,7 +29,7 @@ cb_check_end_of_run 5CD1420TUV S4DYNX0R817999
 # The operator runs the command again on the passed device.
 mv "$CB_WORK/device1/terminal.out" "$CB_WORK/device1/terminal.first.out"
 cb_device_start 1
-hb_wait 30 grep -q "This unit was previously run" "$CB_WORK/device1/terminal.out" ||
+hb_wait 30 grep -qs "This unit was previously run" "$CB_WORK/device1/terminal.out" ||
   hb_fail "the re-run was not told of the earlier run" "$CB_WORK/device1/terminal.out" "$CB_SERVER/HBserver.log"
 cb_wait_banner 1 PASS 30
 grep -q "Collecting Data (System)" "$CB_WORK/device1/terminal.out" &&
