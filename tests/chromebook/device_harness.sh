@@ -26,6 +26,8 @@ CB_WORD=k3y9Z
 CB_PROFILE=Chromebook
 CB_TEMPLATE=Chromebook.rpt
 
+# Runs a command in the namespace (a background one is started with `ip netns exec` itself,
+# so that $! is the command's own process).
 cb_in() { ip netns exec "$CB_NS" "$@"; }
 
 cb_ns_empty() { [ -z "$(ip netns pids "$CB_NS" 2>/dev/null)" ]; }
@@ -126,11 +128,14 @@ cb_server_folder() {
 }
 
 cb_port_open() { cb_in ss -Hltn "sport = :80" | grep -q "127.0.0.1:80"; }
-cb_server_gone() { ! kill -0 "$CB_SERVER_PID" 2>/dev/null; }
+# Ended, or ended and not yet waited for.
+cb_server_gone() {
+  ! kill -0 "$CB_SERVER_PID" 2>/dev/null || [ "$(awk '{ print $3 }' "/proc/$CB_SERVER_PID/stat" 2>/dev/null)" = Z ]
+}
 cb_server_ready() { cb_port_open || cb_server_gone; }
 
 cb_server_start() {
-  HB_SLEEP_SCALE=${HB_SLEEP_SCALE:-0.1} cb_in "$HBSERVER" --headless --folder "$CB_SERVER" \
+  HB_SLEEP_SCALE=${HB_SLEEP_SCALE:-0.1} ip netns exec "$CB_NS" "$HBSERVER" --headless --folder "$CB_SERVER" \
     > "$CB_WORK/hbserver.out" 2>&1 &
   CB_SERVER_PID=$!
   hb_wait 20 cb_server_ready && cb_port_open ||
