@@ -2,7 +2,8 @@
 """Turns a capture of the Chromebook endpoint's port (tcpdump -w, loopback) into the
 answers the server gave, per device address and in order: a JSON object mapping each
 address to a list of {"method", "body", "answer"} (answer null when the server closed the
-connection without one). Usage: answers.py CAPTURE SERVER_PORT > answers.json"""
+connection without one). With --passed N it only tells (exit 0) whether the capture holds a
+PASS banner for N devices yet. Usage: answers.py CAPTURE SERVER_PORT [--passed N]"""
 import json
 import struct
 import sys
@@ -19,6 +20,8 @@ def packets(path):
     while at + 16 <= len(data):
         seconds, fraction, captured, _ = struct.unpack(order + "IIII", data[at:at + 16])
         frame = data[at + 16:at + 16 + captured]
+        if len(frame) < captured:  # the capture is still being written
+            break
         at += 16 + captured
         ip = frame[skip:]
         if len(ip) < 20 or ip[0] >> 4 != 4 or ip[9] != 6:
@@ -81,6 +84,9 @@ def main():
             answer = body_of(response)[1].decode("latin-1")
         result.setdefault(client, []).append({
             "method": head.split(b" ", 1)[0].decode(), "body": body.decode("latin-1"), "answer": answer})
+    if len(sys.argv) > 4 and sys.argv[3] == "--passed":
+        passed = sum(any("\\e[32m" in (r["answer"] or "") for r in script) for script in result.values())
+        sys.exit(0 if passed >= int(sys.argv[4]) else 1)
     json.dump(result, sys.stdout)
 
 
