@@ -13,7 +13,7 @@
 #                              # tests/chromebook/device; "cros": it has cros-health-tool;
 #                              # "enrolled": enterprise enrolled
 #   cb_device_start N          # the operator runs `curl -s 127.0.0.1 | bash` on it
-#   cb_wait_banner N PASS|FAIL [SECONDS]   # until its terminal shows that banner
+#   cb_wait_banner N PASS|"FAIL: REASON" [SECONDS]   # until its terminal shows that banner
 #   cb_manual_results SERIAL   # the manual-test results of SERIAL are on the web server
 #   cb_check_end_of_run SERIAL STORAGE_SERIAL   # device log, XML, report, as a run leaves them
 #
@@ -142,7 +142,7 @@ cb_server_start() {
     hb_fail "the Chromebook endpoint did not open 127.0.0.1:80" "$CB_SERVER/HBserver.log" "$CB_WORK/hbserver.out"
 }
 
-# Fills TEXT's @KEY@ marks from the KEY=VALUE lines of the device's settings.
+# Fills a fixture file's @KEY@ marks from the KEY=VALUE lines of the device's settings.
 cb_fill() {  # file
   local key value
   while IFS='=' read -r key value; do
