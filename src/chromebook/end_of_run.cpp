@@ -43,8 +43,9 @@ void CreateReport(const std::string& log_path, const RunContext& ctx) {
   }
   fs::CreateDirectories(fs::Resolve(ctx.report_folder));
   std::string templ = UnderServerFolder(ctx.server_folder, "ReportTemplates/" + ctx.profile.autogenerate_template);
-  int code = ExecuteProgramArgs({program, "-reportpdf", "-log", log_path, "-destrptdir", ctx.report_folder,
-                                 "-template", templ},
+  // The generator gets file-system paths, whatever form the settings wrote them in.
+  int code = ExecuteProgramArgs({fs::Resolve(program), "-reportpdf", "-log", fs::Resolve(log_path), "-destrptdir",
+                                 fs::Resolve(ctx.report_folder), "-template", fs::Resolve(templ)},
                                 kReportWaitMs);
   if (code != 0) WriteLogF(1, "Report generator ended with %d for %s\n", code, log_path.c_str());
 }

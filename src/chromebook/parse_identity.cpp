@@ -1,5 +1,7 @@
 // Who the device is: its shell, the vpd values, dmidecode's system block with the codename
 // table, and the ChromeOS release from the environment.
+#include <utility>
+
 #include "chromebook/device_tables.h"
 #include "chromebook/parse_rules.h"
 #include "chromebook/parse_text.h"
@@ -116,9 +118,15 @@ std::string ParseOs(Slot& slot, int, const std::string& text, const RunContext&,
   take("CHROMEOS_RELEASE_BUILD_NUMBER=", "CHROMEOS", r.os_build_number);
   take("CHROMEOS_RELEASE_BUILD_TYPE=", "CHROMEOS", r.os_build_type);
   take("DEVICETYPE=", "GOOGLE", r.os_device_type);
-  if (r.os_device_type == "CHROMEBOOK") r.chassis_type = "Chromebook";
-  if (r.os_device_type == "CHROMEBOX") r.chassis_type = "Chromebox";
-  if (r.os_device_type == "CHROMEBASE") r.chassis_type = "Chromebase";
+  // Posted lines arrive glued together, so the type is the known word the value starts with.
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {"CHROMEBOOK", "Chromebook"}, {"CHROMEBOX", "Chromebox"}, {"CHROMEBASE", "Chromebase"}};
+  for (const auto& [word, chassis] : kTypes) {
+    if (r.os_device_type.rfind(word, 0) == 0) {
+      r.os_device_type = word;
+      r.chassis_type = chassis;
+    }
+  }
   return std::string();
 }
 

@@ -49,7 +49,7 @@ std::string EqualsValue(const std::string& text, const std::string& key,
   size_t at = text.find(key);
   if (at == std::string::npos) return std::string();
   size_t start = at + key.size();
-  size_t end = text.find(stop_word, start);
+  size_t end = std::min(text.find(stop_word, start), text.find('\t', start));
   if (end == std::string::npos) end = text.size();
   return CleanValue(text.substr(start, end - start), capacity);
 }

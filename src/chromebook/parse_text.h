@@ -22,7 +22,8 @@ std::string ColonValue(const std::string& text, const std::string& label, size_t
                        size_t to = std::string::npos);
 
 // The equals value of `key` (written with its "="): the text after it up to the next
-// `stop_word`, control characters dropped, blanks trimmed, cut to `capacity`.
+// `stop_word` or tab (the device separates its environment variables with tabs), control
+// characters dropped, blanks trimmed, cut to `capacity`.
 std::string EqualsValue(const std::string& text, const std::string& key,
                         const std::string& stop_word, size_t capacity);
 

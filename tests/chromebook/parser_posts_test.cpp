@@ -57,15 +57,21 @@ TEST_F(ParserPosts, IdentityFromShellVpdSystemAndEnvironment) {
   EXPECT_EQ(r.chassis_type, "Chromebox");
 }
 
-TEST_F(ParserPosts, TheEnvironmentPostedAsLinesKeepsEveryValue) {
-  // The device turns the NUL-separated environment into lines before curl reads it.
-  std::string lines = FixtureBytes("proc_environ.bin");
-  std::replace(lines.begin(), lines.end(), '\0', '\n');
-  Post("Collecting Data (OS)", AsPosted(lines));
+TEST_F(ParserPosts, TheEnvironmentPostedWithTabsKeepsEveryValue) {
+  // The device puts tabs between the variables of its NUL-separated environment.
+  std::string variables = FixtureBytes("proc_environ.bin");
+  std::replace(variables.begin(), variables.end(), '\0', '\t');
+  Post("Collecting Data (OS)", AsPosted(variables));
   EXPECT_EQ(slot_.record.os_release_name, "Chrome OS");
   EXPECT_EQ(slot_.record.os_build_number, "15474");
   EXPECT_EQ(slot_.record.os_build_type, "Official Build");
   EXPECT_EQ(slot_.record.os_device_type, "CHROMEBOOK");
+  // In whatever order the shell keeps its variables, each value ends at its tab.
+  Post("Collecting Data (OS)",
+       AsPosted("DEVICETYPE=CHROMEBOX\tHOME=/home/chronos\tCHROMEOS_RELEASE_NAME=Chrome OS\tPWD=/\t"));
+  EXPECT_EQ(slot_.record.os_device_type, "CHROMEBOX");
+  EXPECT_EQ(slot_.record.chassis_type, "Chromebox");
+  EXPECT_EQ(slot_.record.os_release_name, "Chrome OS");
 }
 
 TEST_F(ParserPosts, RetryOsWaitsForTheManualTests) {
