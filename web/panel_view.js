@@ -168,7 +168,9 @@ export class PanelView {
     if (field.kind === "check") {
       input = element("input", { type: "checkbox" });
     } else if (field.kind === "choice" || field.kind === "multi") {
-      input = element("select", field.kind === "multi" ? { multiple: "" } : {});
+      // A multiple choice shows every entry (up to ten) without scrolling.
+      const size = String(Math.min(Math.max(field.choices.length, 2), 10));
+      input = element("select", field.kind === "multi" ? { multiple: "", size } : {});
       field.choices.forEach((choice, i) => input.append(element("option", { value: String(i) }, choice)));
     } else if (!field.enabled) {
       input = element("output");
