@@ -231,4 +231,5 @@ void RegisterChromebook(Parts& parts) {
     }
   };
   GetClientLinkServices().chromebook_server_address = [] { return ChromebookServerAddress(); };
+  ProvideChromebookSessions();
 }

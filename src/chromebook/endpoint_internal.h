@@ -29,3 +29,6 @@ bool StopEndOfRunThreads(std::chrono::milliseconds timeout);
 // The panel's texts, kept for ChromebookStatusLine and ChromebookSlotList.
 void SetChromebookStatus(const std::string& text);
 void SetChromebookSlotList(std::vector<std::string> lines);
+
+// Lets the system monitor look up the run of an address.
+void ProvideChromebookSessions();

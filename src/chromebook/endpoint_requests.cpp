@@ -7,6 +7,7 @@
 #include "chromebook/endpoint_internal.h"
 #include "chromebook/endpoint_slots.h"
 #include "chromebook/run_steps.h"
+#include "foundation/chromebook_sessions.h"
 #include "foundation/date_text.h"
 #include "foundation/log.h"
 #include "platform/clock.h"
@@ -45,6 +46,7 @@ void AnswerScriptRequest(const HttpRequest& request, const HttpReply& reply, Del
       reply.Send(Script(ChromebookRunSteps().reentry_piece(ctx)));
       return;
     case ScriptDecision::kNewRun:
+      NotifyChromebookSessionsChanged();
       break;
   }
   const int index = decision.index;

@@ -3,6 +3,7 @@
 #include "chromebook/endpoint.h"
 #include "chromebook/endpoint_internal.h"
 #include "chromebook/endpoint_slots.h"
+#include "foundation/chromebook_sessions.h"
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
 
@@ -17,5 +18,6 @@ void RunSlotTimerPass(const std::string& server_ip) {
   SetChromebookStatus(
       FormatText("Chromebook Server Status : Running on %s (%d/%d max)", server_ip.c_str(), pass.active, kSlotCount));
   SetChromebookSlotList(std::move(list));
+  NotifyChromebookSessionsChanged();
   for (int index : pass.finished) LaunchEndOfRun(index);
 }

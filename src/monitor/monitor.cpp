@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "foundation/chromebook_sessions.h"
 #include "foundation/log.h"
+#include "monitor/chromebook_slot.h"
 #include "netboot/dhcp_server.h"
 
 namespace {
@@ -102,15 +104,38 @@ std::string Monitor::RecomputeLocked(const std::vector<size_t>& which, bool only
   }
   const bool dhcp_enabled = DhcpEnabled(GetNetbootGlobals().autostart);
   bool moved = false;
+  auto show = [&](size_t i, Slot next, bool logged) {
+    next.version = slots_[i].version;
+    if (SameShown(next, slots_[i])) return;
+    if (!moved) ++version_;
+    moved = true;
+    next.version = version_;
+    if (logged && (next.state != slots_[i].state || next.image != slots_[i].image)) {
+      log += FormatText("Monitor slot %s: state %d %s\n", layout_.systems[i].ip.c_str(), next.state, next.image.c_str());
+    }
+    slots_[i] = next;
+  };
   for (size_t i : which.empty() ? all : which) {
     if (i >= slots_.size()) continue;
     const LayoutSystem& system = layout_.systems[i];
+    if (mode_ == 1) {
+      // Runs have no changed flag: the endpoint's notification recomputes every slot.
+      if (only_changed) continue;
+      ChromebookSlotShown shown =
+          ShowChromebookSlot(layout_.line1, layout_.line2, FindChromebookSession(system.ip), system.ip, system.alias);
+      Slot next;
+      next.image = shown.image;
+      next.lines = shown.lines;
+      next.progress = shown.progress;
+      show(i, next, true);
+      continue;
+    }
     SlotInput in;
     in.state = slots_[i].state;
     in.image = slots_[i].image;
     in.dhcp_enabled = dhcp_enabled;
     int server = -1, index = -1;
-    in.linked = mode_ == 0 && FindClientByAddressText(system.ip, server, index);
+    in.linked = FindClientByAddressText(system.ip, server, index);
     if (in.linked) {
       DhcpPool& pool = GetDhcpServer(server).Pool();
       if (!pool.CopyEntry(index, in.entry)) continue;
@@ -132,15 +157,7 @@ std::string Monitor::RecomputeLocked(const std::vector<size_t>& which, bool only
       next.lines = SlotTexts(layout_.line1, layout_.line2, out.state, in.entry, system.ip, system.alias);
       next.progress = in.entry.progress;
       next.thumbnail = out.image == kImageThumbnail ? in.entry.thumbnail.get() : nullptr;
-      next.version = slots_[i].version;
-      if (SameShown(next, slots_[i])) continue;
-      if (!moved) ++version_;
-      moved = true;
-      next.version = version_;
-      if (next.state != slots_[i].state || next.image != slots_[i].image) {
-        log += FormatText("Monitor slot %s: state %d %s\n", system.ip.c_str(), next.state, next.image.c_str());
-      }
-      slots_[i] = next;
+      show(i, next, true);
     } else if (!only_changed) {
       Slot next = slots_[i];
       next.image = kImageNoConnection;
@@ -148,17 +165,12 @@ std::string Monitor::RecomputeLocked(const std::vector<size_t>& which, bool only
       next.lines = SlotTexts(layout_.line1, layout_.line2, next.state, DhcpClientEntry(), system.ip, system.alias);
       next.progress.clear();
       next.thumbnail = nullptr;
-      if (SameShown(next, slots_[i])) continue;
-      if (!moved) ++version_;
-      moved = true;
-      next.version = version_;
-      slots_[i] = next;
+      show(i, next, false);
     }
   }
   if (moved) changed_.notify_all();
   return log;
 }
-
 
 void Monitor::RecomputeAll() {
   std::string log;
@@ -180,6 +192,15 @@ void Monitor::RecomputeAddress(const std::string& address) {
       if (layout_.systems[i].ip == address) which.push_back(i);
     }
     if (!which.empty()) log = RecomputeLocked(which, false);
+  }
+  WriteSlotLog(log);
+}
+
+void Monitor::ChromebookSessionsChanged() {
+  std::string log;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_ && mode_ == 1) log = RecomputeLocked({}, false);
   }
   WriteSlotLog(log);
 }

@@ -1,7 +1,7 @@
 // The system monitor's state: the current mode and layout, every slot's computed state and
-// texts, and the version numbers pages follow. One lock guards it all; client entries are
-// read as copies (the pool's lock is taken inside this one, never the other way round), and
-// no file, box or network work happens under it.
+// texts, and the version numbers pages follow. One lock guards it all; client entries and
+// Chromebook runs are read as copies (the pool's and the slot table's locks are taken inside
+// this one, never the other way round), and no file, box or network work happens under it.
 #pragma once
 
 #include <condition_variable>
@@ -44,6 +44,8 @@ class Monitor {
   void RecomputeAll();
   void RecomputeAddress(const std::string& address);
   void ChangeScan();
+  // A Chromebook run was taken or changed: in Chromebook mode every slot is recomputed.
+  void ChromebookSessionsChanged();
 
   int Mode();
   Layout CurrentLayout();

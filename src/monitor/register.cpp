@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "clientlink/services.h"
+#include "foundation/chromebook_sessions.h"
 #include "monitor/broadcast_listener.h"
 #include "monitor/marker_thread.h"
 #include "monitor/monitor.h"
@@ -24,6 +25,7 @@ void RegisterMonitor(Parts& parts) {
   parts.create_monitor_objects = [] {
     GetNetbootHooks().monitor_changed = [](const std::string& address) { GetMonitor().RecomputeAddress(address); };
     GetNetbootHooks().monitor_change_scan = [] { GetMonitor().ChangeScan(); };
+    GetChromebookSessionHooks().changed = [] { GetMonitor().ChromebookSessionsChanged(); };
     ClientLinkServices& services = GetClientLinkServices();
     services.store_snapshot = [](const SnapshotUpdate& update) { StoreSnapshot(update); };
   };

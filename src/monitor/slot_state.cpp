@@ -64,18 +64,26 @@ SlotOutcome ComputeSlotState(const SlotInput& in) {
 
 SlotLines SlotTexts(int line1, int line2, int state, const DhcpClientEntry& e, const std::string& ip,
                     const std::string& alias) {
-  const bool free_entry = MacIsZero(e.mac);
-  const std::string serial = free_entry ? "" : e.serial_number;
-  const std::string model = free_entry ? "" : e.model;
-  const std::string asset = free_entry ? "" : e.asset_tag;
+  SlotFields fields;
+  if (!MacIsZero(e.mac)) {
+    fields.model = e.model;
+    fields.serial = e.serial_number;
+    fields.asset = e.asset_tag;
+  }
+  fields.mac = MacText(e);
+  return FieldTexts(line1, line2, state, fields, ip, alias);
+}
+
+SlotLines FieldTexts(int line1, int line2, int state, const SlotFields& f, const std::string& ip,
+                     const std::string& alias) {
   SlotLines lines;
   std::string first;
   switch (line1) {
-    case 10421: first = serial; break;
-    case 10422: first = asset; break;
-    case 10685: first = MacText(e); break;
-    case 10610: first = "TBD"; break;
-    default: first = model; break;
+    case 10421: first = f.serial; break;
+    case 10422: first = f.asset; break;
+    case 10685: first = f.mac; break;
+    case 10610: first = f.status_line1; break;
+    default: first = f.model; break;
   }
   if (state == kSlotStartingWinPe) first = "Starting WinPE";
   if (state == kSlotConfiguringWinPe) first = "Configuring WinPE";
@@ -83,11 +91,12 @@ SlotLines SlotTexts(int line1, int line2, int state, const DhcpClientEntry& e, c
   if (first.size() > 3) lines.line1 = first;
   if (state == kSlotNoDhcp) lines.line1 = "no DHCP";
   switch (line2) {
-    case 10423: lines.line2 = model; break;
-    case 10424: lines.line2 = serial; break;
-    case 10425: lines.line2 = asset; break;
-    case 10684: lines.line2 = MacText(e); break;
+    case 10423: lines.line2 = f.model; break;
+    case 10424: lines.line2 = f.serial; break;
+    case 10425: lines.line2 = f.asset; break;
+    case 10684: lines.line2 = f.mac; break;
     case 10427: lines.line2 = alias; break;
+    case 10609: lines.line2 = f.status_line2; break;
     default: lines.line2 = ip; break;
   }
   if (lines.line2.empty()) lines.line2 = ip;

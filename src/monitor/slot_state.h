@@ -21,6 +21,10 @@ inline constexpr const char* kImageDownload = "DOWNLOAD";
 inline constexpr const char* kImageWinPe = "WINPE";
 inline constexpr const char* kImageConfiguring = "CONFIGURING";
 inline constexpr const char* kImageThumbnail = "THUMBNAIL";
+// Picture roles of Chromebook mode, by the device type.
+inline constexpr const char* kImageChromebook = "CHROMEBOOK_DARK";
+inline constexpr const char* kImageChromebookTablet = "CHROMEBOOK_TABLET_DARK";
+inline constexpr const char* kImageChromebookConvertible = "CHROMEBOOK_CONVERTIBLE_DARK";
 
 struct SlotInput {
   bool linked = false;          // the address is in a server's table
@@ -49,3 +53,12 @@ struct SlotLines {
 };
 SlotLines SlotTexts(int line1, int line2, int state, const DhcpClientEntry& entry, const std::string& ip,
                     const std::string& alias);
+
+// The same lines from the texts of whatever the slot shows. The "Status" choices read
+// "TBD" (line 1) and the IP (line 2) where there is no status to show.
+struct SlotFields {
+  std::string model, serial, asset, mac;
+  std::string status_line1 = "TBD", status_line2;
+};
+SlotLines FieldTexts(int line1, int line2, int state, const SlotFields& fields, const std::string& ip,
+                     const std::string& alias);

@@ -2,8 +2,12 @@
 // version a page waits on.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
 
+#include "foundation/chromebook_sessions.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_view.h"
 #include "monitor/view_presence.h"
@@ -28,6 +32,7 @@ class MonitorCommandsTest : public TempFolderTest {
     GetMonitor().SetStart("");
   }
   void TearDown() override {
+    GetChromebookSessionHooks().lookup = nullptr;
     GetMonitor().Clear();
     SetDhcpServerCount(0);
     TempFolderTest::TearDown();
@@ -157,6 +162,54 @@ TEST_F(MonitorCommandsTest, OpeningNeedsDhcpAndAsksBeforeSwitchingModes) {
   EXPECT_EQ(view.title, "ZPX System Monitor .... Chromebook Mode");
   MonitorPresence().Leave();
   UpdateNetbootGlobals([](NetbootGlobals& g) { g.autostart = kNetbootDisabled; });
+}
+
+TEST_F(MonitorCommandsTest, ChromebookModeShowsTheRunOfEachAddress) {
+  std::map<std::string, ChromebookSession> runs;
+  std::mutex runs_mutex;
+  GetChromebookSessionHooks().lookup = [&](const std::string& address) -> std::optional<ChromebookSession> {
+    std::lock_guard<std::mutex> lock(runs_mutex);
+    auto it = runs.find(address);
+    if (it == runs.end()) return std::nullopt;
+    return it->second;
+  };
+  auto set_run = [&](const std::string& address, const std::string& chassis, const std::string& status) {
+    std::lock_guard<std::mutex> lock(runs_mutex);
+    runs[address] = ChromebookSession{address, true, "Acme", "Spinbook 14", "5CD1234XYZ", "", status, chassis};
+  };
+  GetMonitor().SetMode(1);
+  ASSERT_EQ(RunMonitorCommand("addgroup", {{"rows", "4"}, {"columns", "5"}, {"label", "Carts"}, {"server", "10.100.1"},
+                                           {"start", "10.100.1.20"}, {"width", "1600"}, {"name", "bench"}}),
+            "");
+  EXPECT_NE(ReadFile("Layouts/Chromebook/bench.cfg").find("[SYSTEM_19]\r\n"), std::string::npos);
+  set_run("10.100.1.20", "Chromebook Tablet", "Collecting Data (VPD)");
+  set_run("10.100.1.22", "Chromebook Convertible", "Battery Test");
+  set_run("10.100.1.99", "Chromebook", "not on the bench");
+  // A DHCP entry of a bench address is not what Chromebook mode shows.
+  SetEntry(21, 2);
+  const uint64_t before = CurrentMonitorView().version;
+  GetMonitor().ChromebookSessionsChanged();
+  MonitorView view = CurrentMonitorView();
+  EXPECT_GT(view.version, before);
+  ASSERT_EQ(view.slots.size(), 20u);
+  EXPECT_EQ(view.slots[0].image, "CHROMEBOOK_TABLET_DARK");
+  EXPECT_EQ(view.slots[0].line1, "Spinbook 14");
+  EXPECT_EQ(view.slots[0].line2, "10.100.1.20");
+  EXPECT_EQ(view.slots[0].progress, "Collecting Data (VPD)");
+  EXPECT_EQ(view.slots[1].image, "NO_CONNECTION");
+  EXPECT_EQ(view.slots[1].progress, "");
+  EXPECT_EQ(view.slots[2].image, "CHROMEBOOK_CONVERTIBLE_DARK");
+  EXPECT_EQ(view.slots[2].progress, "Battery Test");
+
+  // A run that moves on moves its slot; the change scan of the DHCP servers leaves it be.
+  set_run("10.100.1.22", "Chromebook Convertible", "Storage Test");
+  GetMonitor().ChangeScan();
+  EXPECT_EQ(CurrentMonitorView().slots[2].progress, "Battery Test");
+  GetMonitor().ChromebookSessionsChanged();
+  view = CurrentMonitorView();
+  EXPECT_EQ(view.slots[2].progress, "Storage Test");
+  EXPECT_GT(view.slots[2].version, view.slots[0].version);
+
 }
 
 TEST_F(MonitorCommandsTest, LayoutIniReopensTheLayout) {

@@ -1,6 +1,6 @@
 // The Chromebook Configuration panel in a real browser: the server in Chromebook mode with its
-// endpoint on a test port, a device (curl) taking a slot, the live slot in the panel's list,
-// and the panel's refusals shown in the page's box.
+// endpoint on a test port, a device (curl) taking a slot, the live slot in the panel's list and
+// on the system monitor in Chromebook mode, and the panel's refusals shown in the page's box.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -42,6 +42,16 @@ function requestScript(port) {
   });
 }
 
+// Runs a system monitor command as its page does; "" when the command was done.
+async function monitorCommand(page, command, args) {
+  return page.evaluate(async ([command, args]) => {
+    const { token } = await (await fetch("/api/session")).json();
+    const reply = await fetch(`/api/panel?name=monitor&command=${command}`,
+      { method: "POST", headers: { "X-HB-Token": token }, body: new URLSearchParams(args) });
+    return reply.ok ? "" : (await reply.json().catch(() => ({}))).error || reply.statusText;
+  }, [command, args]);
+}
+
 async function panelModel(page) {
   return page.evaluate(async () => {
     const { token } = await (await fetch("/api/session")).json();
@@ -71,8 +81,24 @@ test("a device that takes a slot shows live in the Chromebook panel", async () =
     assert.equal(await panel.locator('[data-key="MEMORY_PCNT"] input').inputValue(), "80");
     assert.equal(await panel.locator('button[data-key="start"]').isDisabled(), true);
 
+    // The system monitor in Chromebook mode, with a slot for the device's address.
+    assert.equal(await monitorCommand(page, "open", { mode: "1" }), "");
+    assert.equal(await monitorCommand(page, "addgroup", { rows: "1", columns: "2", label: "Carts", server: "127.0.0",
+      start: "127.0.0.5", width: "1600", name: "carts" }), "");
+    const monitor = await context.newPage();
+    await monitor.goto(`${s.url}monitor`);
+    await monitor.waitForFunction(() => document.querySelectorAll(".slot[data-ip]").length === 2);
+    assert.equal(await monitor.title(), "ZPX System Monitor .... Chromebook Mode");
+    assert.equal(await monitor.locator('.slot[data-ip="127.0.0.5"]').getAttribute("data-image"), "NO_CONNECTION");
+
     const script = await requestScript(port);
     assert.match(script, /^#!\/bin\/bash/);
+    // The slot the device took is drawn on the monitor with its device type's picture.
+    await monitor.waitForFunction(() =>
+      document.querySelector('.slot[data-ip="127.0.0.5"]').dataset.image === "CHROMEBOOK_DARK");
+    assert.equal(await monitor.locator('.slot[data-ip="127.0.0.6"]').getAttribute("data-image"), "NO_CONNECTION");
+    if (shots) await monitor.screenshot({ path: join(shots, "monitor-chromebook.png") });
+    await monitor.close();
     const row = panel.locator('[data-key="list"] tbody tr[data-row-key]');
     await waitUntil("the device's slot in the list", async () => (await row.count()) === 1);
     assert.equal(await row.first().getAttribute("data-row-key"), "0");
