@@ -16,6 +16,7 @@
 #include "clientlink/clientlink.h"
 #include "console/chromebook_panel.h"
 #include "console/console_server.h"
+#include "console/reporting_panel.h"
 #include "console/shell_commands.h"
 #include "console/web_console.h"
 #include "foundation/headless_console.h"
@@ -31,6 +32,8 @@
 #include "platform/signals.h"
 #include "platform/state.h"
 #include "profiles/register_profiles.h"
+#include "reports/label_draw.h"
+#include "reports/register_reports.h"
 #include "reports/verify_log_command.h"
 
 namespace {
@@ -43,6 +46,7 @@ void RegisterParts() {
   RegisterClientLink(GetParts());
   RegisterMonitor(GetParts());
   RegisterChromebook(GetParts());
+  RegisterReports(GetParts());
 }
 
 void PrintHelp() {
@@ -55,13 +59,16 @@ void PrintHelp() {
       "  --web DIR       folder of the console's pages\n"
       "  -minimaltitle   short window title\n"
       "  --help          this text\n"
-      "hbserver verify-log FILE...  checks device logs against their certification hash\n");
+      "hbserver verify-log FILE...  checks device logs against their certification hash\n"
+      "hbserver render-label TEMPLATE LOG OUT [--dpi N]\n"
+      "                             draws the label of a device log as PNG or PDF (203 dpi)\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "verify-log") return RunVerifyLog(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "render-label") return RunRenderLabel(argc, argv);
   PrepareSignals();
   SetRelaunchArguments(argc, argv);
 
@@ -123,6 +130,7 @@ int main(int argc, char** argv) {
   }
   RegisterShellCommands();
   RegisterChromebookPanel();
+  RegisterReportingPanel();
 
   StartSignalThread([](int) {
     std::thread([] { ShutdownServer(false); }).detach();

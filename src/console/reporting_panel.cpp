@@ -1,0 +1,3 @@
+#include "console/reporting_panel.h"
+
+void RegisterReportingPanel() {}

@@ -1,0 +1,55 @@
+// Drawing labels: the value of each label element for a device and its system, the layout
+// of a label template on a cairo surface, and QR codes built from QR templates.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reports/label_template.h"
+#include "reports/report_records.h"
+
+typedef struct _cairo cairo_t;
+
+// A label element's value and the second line drawn below it (may be empty).
+struct ElementValue {
+  std::string value, second;
+};
+
+// The value of the row `row` (an element with its optional ": argument"). `fixed_sizing`
+// keeps only the part after the first ":" (except for "<TEXT>"). `user_field_count` is the
+// client profile's count (bounded by the device's own fields).
+ElementValue LabelElementValue(const std::string& row, const report_device_struct* dev,
+                               const report_system_struct* sys, bool fixed_sizing, int user_field_count);
+
+// A QR code as modules: `side` x `side`, true for dark.
+struct QrModules {
+  int side = 0;
+  std::vector<bool> dark;
+};
+
+// The QR content of a QR template for a device (text form of the template's FORMAT); the
+// configured template when `template_name` is empty. False when the template is missing or
+// empty.
+bool QrContent(const std::string& template_name, const report_device_struct* dev, const report_system_struct* sys,
+               std::string& content);
+// Encodes `content` (8-bit, level L, automatic version; runs of blanks collapsed above 2953
+// bytes). False when it cannot be encoded.
+bool EncodeQr(const std::string& content, QrModules& out);
+// CreateQRFromTemplate: the content, its code, and "QR_Device_<serial>.png" (or
+// "QR_sample.png") written into `folder`; false (logged) when no code could be made.
+bool CreateQRFromTemplate(const std::string& template_name, const report_device_struct* dev,
+                          const report_system_struct* sys, const std::string& folder, QrModules& out);
+
+// Draws one label of `t` for the device and system on `cr`, a canvas of `width` x `height`
+// dots at `dpi` (filled white first).
+void DrawLabel(cairo_t* cr, int width, int height, double dpi, const LabelTemplate& t,
+               const report_device_struct* dev, const report_system_struct* sys);
+
+// The label as a one-page PDF of the label's media size (no margins) or a PNG at `dpi`,
+// chosen by the extension of `path`. False with a reason when it cannot be written.
+bool RenderLabelFile(const LabelTemplate& t, const report_device_struct* dev, const report_system_struct* sys,
+                     double dpi, const std::string& path, std::string& error);
+
+// `hbserver render-label TEMPLATE LOG OUT [--dpi N]`.
+int RunRenderLabel(int argc, char** argv);

@@ -1,0 +1,3 @@
+#include "reports/register_reports.h"
+
+void RegisterLabelPrinting(Parts&) {}

@@ -1,0 +1,6 @@
+#include "reports/register_reports.h"
+
+void RegisterReports(Parts& parts) {
+  RegisterLabelPrinting(parts);
+  RegisterReportGeneration(parts);
+}

@@ -1,0 +1,9 @@
+// Puts the report subsystem into the program: label printing (queue, thread, client and
+// console requests) and report generation (automatic reports, HB_CREATE_PDF, Chromebook).
+#pragma once
+
+struct Parts;
+
+void RegisterReports(Parts& parts);
+void RegisterLabelPrinting(Parts& parts);
+void RegisterReportGeneration(Parts& parts);

@@ -1,0 +1,54 @@
+// The system-information document of one system (HTML, XML, text, CSV, comma list, the
+// components XML of one ERP integration), the Chromebook DeviceInfo XML, the capacity text,
+// and the identity of the machine the server runs on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reports/report_collection.h"
+
+// Render styles.
+constexpr int kExportHtml = 0;
+constexpr int kExportXml = 2;
+constexpr int kExportXmlErp = 3;
+constexpr int kExportText = 4;
+constexpr int kExportCsv = 5;
+constexpr int kExportComma = 6;
+constexpr int kExportComponents = 100;
+
+// Inventory selectors.
+constexpr int kSelectorErp = 500;
+constexpr int kSelectorErpTemplate = 1000;
+
+// System indexes besides the collection's own.
+constexpr int kOwnSystem = -1;
+constexpr int kChromebookSystem = -2;
+
+// FormatCapacity: a byte count as "500KB", "1.5GB", "2TB" by the client profile's
+// FRACTIONAL_CAPACITY_STORAGE (0..3) and CAPACITY_SPACE.
+std::string FormatCapacity(uint64_t bytes, int fractional_mode, bool space);
+// The same with the settings of the client profile in force.
+std::string FormatCapacity(uint64_t bytes);
+
+// Format_BIOS_Data: one field (count 1) or a multi-value field in `style`, appended to `out`.
+void Format_BIOS_Data(std::string& out, const std::vector<std::string>& names,
+                      const std::vector<std::string>& values, const std::vector<int>& widths, int style);
+
+// The whole document of system `index` of `collection` (kOwnSystem: this machine) as text.
+std::string FormatBiosInformation(const ReportCollection* collection, int index, const std::string& note, int style,
+                                  int selector);
+// Export_BIOS_Information: writes that document to `path` (its folder created first),
+// truncating or appending, atomically when truncating. False (logged) when it cannot be
+// written.
+bool Export_BIOS_Information(const ReportCollection* collection, int index, const std::string& path,
+                             const std::string& note, bool truncate, int style, int selector);
+
+// WriteDeviceInfoXml's document for a Chromebook's storage device and its system.
+std::string FormatDeviceInfoXml(const report_device_struct& dev, const report_system_struct& sys);
+
+// The machine the server runs on, read from the firmware tables (DMI folder, by default
+// "/sys/class/dmi/id") and tidied; logged as the "System Summary".
+void SetDmiFolder(const std::string& folder);
+const report_system_struct& OwnSystem();
