@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/drawing.h"
 #include "reports/label_template.h"
 #include "reports/report_records.h"
 
@@ -22,20 +23,11 @@ struct ElementValue {
 ElementValue LabelElementValue(const std::string& row, const report_device_struct* dev,
                                const report_system_struct* sys, bool fixed_sizing, int user_field_count);
 
-// A QR code as modules: `side` x `side`, true for dark.
-struct QrModules {
-  int side = 0;
-  std::vector<bool> dark;
-};
-
 // The QR content of a QR template for a device (text form of the template's FORMAT); the
 // configured template when `template_name` is empty. False when the template is missing or
 // empty.
 bool QrContent(const std::string& template_name, const report_device_struct* dev, const report_system_struct* sys,
                std::string& content);
-// Encodes `content` (8-bit, level L, automatic version; runs of blanks collapsed above 2953
-// bytes). False when it cannot be encoded.
-bool EncodeQr(const std::string& content, QrModules& out);
 // CreateQRFromTemplate: the content, its code, and "QR_Device_<serial>.png" (or
 // "QR_sample.png") written into `folder`; false (logged) when no code could be made.
 bool CreateQRFromTemplate(const std::string& template_name, const report_device_struct* dev,
