@@ -33,8 +33,10 @@ bool ParseReportTemplate(const std::string& text, const std::string& file_name, 
   ReportTemplate t;
   t.name = TemplateBaseName(file_name);
 
+  // Keys match as substrings: "TYPE" is looked for before the rows, whose
+  // "USER_FIELD_VALUE_TYPE_%02d" keys would otherwise answer for a missing TYPE line.
   int type = 0;
-  GetIniValue(text, kSection, "TYPE", type);
+  GetIniValue(text.substr(0, text.find("USER_FIELD_NAME_")), kSection, "TYPE", type);
   // A user-defined template lays itself out; a type this editor does not know is a table.
   t.type = type > kReportUserDefined || type < 0 ? kReportDeviceTable : type;
   if (t.name.find("OnePage") != std::string::npos) t.type = kReportDeviceOnePage;
