@@ -88,10 +88,16 @@ bool LoadReportTemplate(const std::string& name, ReportTemplate& out) {
   std::string path, text;
   bool found = false;
   if (name.find_first_of("\\/") != std::string::npos) {
-    // A path given by the operator or on the generator's command line is taken as it is.
-    std::optional<std::string> loaded = LoadSettingsText(name);
-    found = loaded.has_value();
-    if (found) text = std::move(*loaded), path = name;
+    // A path given by the operator or on the generator's command line is taken as it is,
+    // or with the template extension when its file name has none.
+    for (const std::string& candidate : {name, name + ".tpl"}) {
+      std::optional<std::string> loaded = LoadSettingsText(candidate);
+      if (loaded) {
+        text = std::move(*loaded), path = candidate, found = true;
+        break;
+      }
+      if (TemplateBaseName(name).find('.') != std::string::npos) break;
+    }
   } else {
     found = ReadTemplateText(name, TemplateKind::kReport, path, text);
   }

@@ -180,7 +180,7 @@ TEST_F(ReportTemplateFiles, SavedUnderTheForcedExtensionAndLoadedBack) {
   EXPECT_EQ(ReadFile("ReportTemplates/MyCert.tpl"), kCertificate);
   EXPECT_FALSE(fs::Exists("ReportTemplates/MyCert.txt"));
 
-  for (const char* name : {"MyCert", "MyCert.tpl", "ReportTemplates/MyCert.tpl"}) {
+  for (const char* name : {"MyCert", "MyCert.tpl", "ReportTemplates/MyCert.tpl", "ReportTemplates\\MyCert"}) {
     ReportTemplate t;
     ASSERT_TRUE(LoadReportTemplate(name, t)) << name;
     EXPECT_EQ(t.name, "MyCert.tpl");
