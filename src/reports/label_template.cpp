@@ -139,8 +139,10 @@ bool ParseQrTemplate(const std::string& text, QrTemplate& out) {
   const std::string section = "[QRCODE_TEMPLATE]";
   if (text.find(section) == std::string::npos) return false;
   QrTemplate t;
-  GetIniValue(text, section, "TYPE", t.type);
-  GetIniValue(text, section, "FORMAT", t.format);
+  // An element such as "<HDD_DEVICE_TYPE>" must not answer for a missing TYPE line.
+  const std::string head = text.substr(0, text.find("ELEMENT"));
+  GetIniValue(head, section, "TYPE", t.type);
+  GetIniValue(head, section, "FORMAT", t.format);
   int count = 0;
   GetIniValue(text, section, "ELEMENTS", count);
   count = std::clamp(count, 0, kMaxQrTemplateElements);

@@ -33,22 +33,24 @@ bool ParseReportTemplate(const std::string& text, const std::string& file_name, 
   ReportTemplate t;
   t.name = TemplateBaseName(file_name);
 
-  // Keys match as substrings: "TYPE" is looked for before the rows, whose
-  // "USER_FIELD_VALUE_TYPE_%02d" keys would otherwise answer for a missing TYPE line.
+  // Keys match as substrings: the template's own keys are looked for before the rows,
+  // whose keys and values ("USER_FIELD_VALUE_TYPE_%02d") would otherwise answer for a
+  // missing line.
+  const std::string head = text.substr(0, text.find("USER_FIELD_NAME_"));
   int type = 0;
-  GetIniValue(text.substr(0, text.find("USER_FIELD_NAME_")), kSection, "TYPE", type);
+  GetIniValue(head, kSection, "TYPE", type);
   // A user-defined template lays itself out; a type this editor does not know is a table.
   t.type = type > kReportUserDefined || type < 0 ? kReportDeviceTable : type;
   if (t.name.find("OnePage") != std::string::npos) t.type = kReportDeviceOnePage;
 
   double width = 0, height = 0;
-  GetIniValue(text, kSection, "PAGE_WIDTH", width);
-  GetIniValue(text, kSection, "PAGE_HEIGHT", height);
+  GetIniValue(head, kSection, "PAGE_WIDTH", width);
+  GetIniValue(head, kSection, "PAGE_HEIGHT", height);
   t.page_width = width > 0 ? width : 8.5;
   t.page_height = height > 0 ? height : 11;
 
   int count = 0;
-  GetIniValue(text, kSection, "USER_FIELDS", count);
+  GetIniValue(head, kSection, "USER_FIELDS", count);
   count = std::clamp(count, 0, kMaxTemplateRows);
   for (int i = 0; i < count; ++i) {
     TemplateRow row;

@@ -147,6 +147,12 @@ TEST(QrTemplateFile, RoundTripsByteForByteAndCutsElements) {
   made.elements = {"<HDD_SN_TEXT>", "<ERASURE_RESULTS>"};
   EXPECT_EQ(FormatQrTemplate(made), kDeviceQr);
 
+  QrTemplate untyped;
+  ASSERT_TRUE(ParseQrTemplate("[QRCODE_TEMPLATE]\r\n   ELEMENTS      = 1\r\n   ELEMENT0      = \"<HDD_DEVICE_TYPE>\"\r\n"
+                              "  FORMAT = 2\r\n",
+                              untyped));
+  EXPECT_EQ(untyped.type, 0);
+
   made.elements = {"<TEXT>: " + std::string(40, 'z')};
   QrTemplate back;
   ASSERT_TRUE(ParseQrTemplate(FormatQrTemplate(made), back));
