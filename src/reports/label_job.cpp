@@ -79,6 +79,10 @@ void PrintLabel(const PrintRequest& request, const std::string& log_path) {
     return;
   }
   std::string printer = GetServerSettings().label_printer;
+  if (printer.empty()) {
+    WriteLog("print_AddRemove_thread - no LABEL_PRINTER set, label not printed\n", 1);
+    return;
+  }
   int copies = Copies(label_type);
   WriteLogF(1, "DrawLabel %s x%d\n", TypeName(label_type), copies);
   JobFile file;

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "clientlink/services.h"
+#include "foundation/parts.h"
 #include "platform/state.h"
 #include "reports/label_template.h"
 #include "reports/print_queue.h"
+#include "reports/print_thread.h"
+#include "reports/register_reports.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -80,6 +84,20 @@ TEST_F(LabelRequests, OverlongNamesAreRefusedNotCut) {
   EXPECT_FALSE(QueuePrintRequest("logs", std::string(200, 'b'), kPrintLabel, 0, "", 0));
   EXPECT_FALSE(QueuePrintRequest("logs", "x.log", kPrintLabel, 0, std::string(40, 'c'), 0));
   EXPECT_EQ(PrintQueueCount(), 0);
+}
+
+TEST_F(LabelRequests, ClientRequestsReachTheQueueAndTheThreadIsStoppedAtExit) {
+  Parts parts;
+  RegisterLabelPrinting(parts);
+  RegisterLabelPrinting(parts);
+  ASSERT_EQ(parts.services.size(), 1u) << "registered once";
+  EXPECT_EQ(parts.services[0], &LabelPrintThread());
+
+  GetClientLinkServices().print_label(State().override_folder + "\\Labels", "SN-9.log", kPrintLabel, kLabelSystem);
+  ASSERT_EQ(PrintQueueCount(), 1);
+  PrintRequest r = TakeOne();
+  EXPECT_EQ(r.file, "SN-9.log");
+  EXPECT_EQ(r.type_or_copies, kLabelSystem);
 }
 
 }  // namespace
