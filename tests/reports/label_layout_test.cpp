@@ -150,6 +150,43 @@ TEST_F(LabelLayoutTest, AFailedQrCodeLeavesItsSquareBlank) {
   EXPECT_FALSE(All().found);
 }
 
+TEST_F(LabelLayoutTest, PicturesScaleIntoTheirLimitsAndPushTheRowsDown) {
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 100);
+  cairo_t* pc = cairo_create(picture);
+  cairo_set_source_rgb(pc, 0, 0, 0.5);
+  cairo_paint(pc);
+  cairo_destroy(pc);
+  ASSERT_EQ(cairo_surface_write_to_png(picture, "logo.png"), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(picture);
+  struct {
+    const char* row;
+    int style;
+    double width, height;
+    int orientation;
+    int left, right, bottom;  // the picture's extent
+  } cases[] = {
+      // A header at most 60% of a landscape label's height, 12% of a portrait one's.
+      {"<IMAGE_HEADER>: logo.png", 0, 4, 2, 0, 0, 486, 243},
+      {"<IMAGE_HEADER>: logo.png", kRowCentred, 4, 2, 0, 162, 649, 243},
+      {"<IMAGE_HEADER>: logo.png", kRowRight, 2, 4, 1, 211, 405, 97},
+      // A column picture fills the column's width.
+      {"<IMAGE>: logo.png", 0, 2, 4, 1, 0, 405, 202},
+  };
+  for (const auto& c : cases) {
+    LabelTemplate t = Label(c.width, c.height, c.orientation);
+    t.columns[0].rows = {{c.row, c.style}, {"<TEXT>: MMMM", 0}};
+    Draw(t);
+    DarkBox box = Dark(0, 0, w_, c.bottom + 1);
+    ASSERT_TRUE(box.found) << c.row;
+    EXPECT_NEAR(box.left, c.left, 1) << c.row;
+    EXPECT_NEAR(box.right, c.right, 1) << c.row;
+    EXPECT_NEAR(box.bottom, c.bottom, 1) << c.row;
+    // The text row starts below the picture.
+    EXPECT_FALSE(Dark(0, c.bottom + 2, w_, c.bottom + 3).found) << c.row;
+    EXPECT_TRUE(Dark(0, c.bottom + 3, w_, h_).found) << c.row;
+  }
+}
+
 TEST_F(LabelLayoutTest, ComponentLabelsClearTheCanvasAndStackTheirBarcodes) {
   LabelTemplate t = Label(4, 2);
   t.type = kLabelCpu;
