@@ -187,6 +187,46 @@ TEST_F(LabelLayoutTest, PicturesScaleIntoTheirLimitsAndPushTheRowsDown) {
   }
 }
 
+TEST_F(LabelLayoutTest, FixedSizingMovesEveryRowOneLine) {
+  struct {
+    int font, vlines;
+    double second_row_at;  // in label heights
+  } cases[] = {{1, 4, 0.75}, {0, 0, 0.5}, {1, 8, 0.375}};
+  for (const auto& c : cases) {
+    LabelTemplate t = Label(4, 2);
+    t.font = c.font;
+    t.vlines = c.vlines;
+    // Fixed: four rows of a line each. Automatic: three lines, the small blank moving half
+    // of one.
+    t.columns[0].rows = {{"<TEXT>: MMMM", 0}, {"<WHITESPACE_SMALL>", 0}, {"<WHITESPACE>", 0}, {"<TEXT>: MMMM", 0}};
+    if (c.font == 0) t.columns[0].rows.erase(t.columns[0].rows.begin() + 2);
+    Draw(t);
+    int at = static_cast<int>(c.second_row_at * h_);
+    DarkBox first = Dark(0, 0, w_, at);
+    DarkBox second = Dark(0, at, w_, h_);
+    ASSERT_TRUE(first.found && second.found) << c.vlines;
+    EXPECT_LT(second.top - at, h_ / 16) << c.vlines;
+  }
+}
+
+TEST_F(LabelLayoutTest, ColumnTwoBarcodeJoinsItsFlowOnlyWithoutAColumnOneBarcode) {
+  LabelTemplate t = Label(4, 2);
+  t.columns[0].size = 40;
+  t.columns[0].rows = {{"<TEXT>: M", 0}};
+  t.columns[1].rows = {{"<HDD_SN_BARCODE>", 0}};
+  Draw(t);
+  int x2 = static_cast<int>(0.4 * w_ + 0.07 * w_);
+  DarkBox bars = Dark(x2, 0, w_, h_);
+  ASSERT_TRUE(bars.found);
+  EXPECT_LT(bars.top, h_ / 2);  // in the flow, not in a band at the foot
+  EXPECT_FALSE(Dark(0, h_ / 2, x2, h_).found);
+
+  t.columns[0].rows.push_back({"<SYSTEM_SN_BARCODE>", 0});
+  Draw(t);
+  EXPECT_FALSE(Dark(x2, 0, w_, h_ / 2).found);  // column 2's barcode is not drawn
+  EXPECT_TRUE(Dark(0, static_cast<int>(h_ - 2 - 0.18 * h_), w_, h_).found);
+}
+
 TEST_F(LabelLayoutTest, ComponentLabelsClearTheCanvasAndStackTheirBarcodes) {
   LabelTemplate t = Label(4, 2);
   t.type = kLabelCpu;
