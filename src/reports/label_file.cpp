@@ -23,10 +23,12 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 }  // namespace
 
+bool IsLabelFileName(const std::string& path) { return EndsWith(path, ".pdf") || EndsWith(path, ".png"); }
+
 bool RenderLabelFile(const LabelTemplate& t, const report_device_struct* dev, const report_system_struct* sys,
                      double dpi, const std::string& path, std::string& error) {
   bool pdf = EndsWith(path, ".pdf");
-  if (!pdf && !EndsWith(path, ".png")) {
+  if (!IsLabelFileName(path)) {
     error = "the output must end in .png or .pdf: " + path;
     return false;
   }
