@@ -54,6 +54,8 @@ void DrawLabel(cairo_t* cr, int width, int height, double dpi, const LabelTempla
 // chosen by the extension of `path`. False with a reason when it cannot be written.
 bool RenderLabelFile(const LabelTemplate& t, const report_device_struct* dev, const report_system_struct* sys,
                      double dpi, const std::string& path, std::string& error);
+// Whether `path` names a file RenderLabelFile writes (".png" or ".pdf", either case).
+bool IsLabelFileName(const std::string& path);
 
 // `hbserver render-label TEMPLATE LOG OUT [--dpi N]`.
 int RunRenderLabel(int argc, char** argv);

@@ -5,10 +5,11 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "platform/fs.h"
 #include "reports/label_draw.h"
+#include "reports/label_pieces.h"
 
 namespace {
 
@@ -22,10 +23,12 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 }  // namespace
 
+bool IsLabelFileName(const std::string& path) { return EndsWith(path, ".pdf") || EndsWith(path, ".png"); }
+
 bool RenderLabelFile(const LabelTemplate& t, const report_device_struct* dev, const report_system_struct* sys,
                      double dpi, const std::string& path, std::string& error) {
   bool pdf = EndsWith(path, ".pdf");
-  if (!pdf && !EndsWith(path, ".png")) {
+  if (!IsLabelFileName(path)) {
     error = "the output must end in .png or .pdf: " + path;
     return false;
   }
@@ -39,10 +42,10 @@ bool RenderLabelFile(const LabelTemplate& t, const report_device_struct* dev, co
     error = "the label is too small or too large at this resolution";
     return false;
   }
-  // Written under another name and renamed, so a reader never sees half a label.
-  std::string part = path + ".part";
+  // Kept in memory and saved whole, so a reader never sees half a label.
+  std::string bytes;
   cairo_surface_t* surface =
-      pdf ? cairo_pdf_surface_create(part.c_str(), t.width * 72.0, t.height * 72.0)
+      pdf ? cairo_pdf_surface_create_for_stream(AppendToString, &bytes, t.width * 72.0, t.height * 72.0)
           : cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
   if (pdf) cairo_scale(cr, 72.0 / dpi, 72.0 / dpi);
@@ -53,11 +56,10 @@ bool RenderLabelFile(const LabelTemplate& t, const report_device_struct* dev, co
     cairo_surface_finish(surface);
     status = cairo_surface_status(surface);
   } else {
-    status = cairo_surface_write_to_png(surface, part.c_str());
+    status = cairo_surface_write_to_png_stream(surface, AppendToString, &bytes);
   }
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS || std::rename(part.c_str(), path.c_str()) != 0) {
-    std::remove(part.c_str());
+  if (status != CAIRO_STATUS_SUCCESS || !fs::SaveFile(path, bytes)) {
     error = "cannot write " + path;
     return false;
   }

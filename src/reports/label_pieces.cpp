@@ -126,3 +126,8 @@ void DrawRule(cairo_t* cr, double x0, double x1, double y) {
   cairo_stroke(cr);
   cairo_restore(cr);
 }
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}

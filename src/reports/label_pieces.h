@@ -1,11 +1,10 @@
 // The pieces a label is drawn from: text fitted to a line, Code 39 barcodes in the sizes of
-// the barcode font, pictures scaled into a box, and rules.
+// the barcode font, pictures scaled into a box, rules; and label files kept in memory.
 #pragma once
 
-#include <string>
+#include <cairo.h>
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
+#include <string>
 
 // A rectangle in canvas dots.
 struct Box {
@@ -49,3 +48,7 @@ void ReleasePicture(ScaledPicture& picture);
 
 // A horizontal rule from x0 to x1 at y.
 void DrawRule(cairo_t* cr, double x0, double x1, double y);
+
+// A cairo write function appending to the std::string `closure` (PNG and PDF streams kept in
+// memory until they are saved whole).
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length);

@@ -60,8 +60,8 @@ std::string StorageDevices(Sys s) {
   return out;
 }
 
-// Elements in matching order: the first whose name occurs in a row is the row's element.
-// Device elements read the device record, system elements the system record.
+// How each element is valued: device elements from the device record, system elements from
+// the system record.
 struct DeviceElement {
   const char* name;
   std::function<ElementValue(Dev)> value;
@@ -167,11 +167,6 @@ const std::vector<SystemElement>& SystemElements() {
   return table;
 }
 
-// Rows with no field value: drawn by the layout itself.
-const char* const kLayoutElements[] = {"<IMAGE>",      "<IMAGE_HEADER>",       "<BAR_FULL>", "<BAR_COLUMN>",
-                                       "<QRCODE>",     "<WHITESPACE>",         "<WHITESPACE_SMALL>",
-                                       "<TEXT>",       "<TEXT_FILE>"};
-
 // A system record whose XML the device log names without "_" is a placeholder system.
 bool SystemKnown(const report_device_struct* dev, const report_system_struct* sys) {
   if (sys == nullptr) return false;
@@ -218,19 +213,13 @@ std::string AfterColon(const std::string& value) {
 }  // namespace
 
 std::string LabelRowElement(const std::string& row) {
-  for (const char* e : kLayoutElements) {
+  // The label vocabulary is in matching order; the QR editor adds a few system elements.
+  for (const std::string& e : LabelElements()) {
     if (row.find(e) != std::string::npos) return e;
   }
-  // The vocabulary's order: "<ASSETID>" and "<SYSTEMNAME>" come before the device fields.
-  if (row.find("<ASSETID>") != std::string::npos) return "<ASSETID>";
-  if (row.find("<SYSTEMNAME>") != std::string::npos) return "<SYSTEMNAME>";
-  for (const DeviceElement& e : DeviceElements()) {
-    if (row.find(e.name) != std::string::npos) return e.name;
+  for (const std::string& e : QrElements()) {
+    if (row.find(e) != std::string::npos) return e;
   }
-  for (const SystemElement& e : SystemElements()) {
-    if (row.find(e.name) != std::string::npos) return e.name;
-  }
-  if (row.find("<USER_FIELD") != std::string::npos) return "<USER_FIELD";
   return "<HDD_SMART_RAW__X>";
 }
 

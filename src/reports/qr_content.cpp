@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "profiles/product_store.h"
 #include "profiles/user_field_template.h"
 #include "reports/label_draw.h"
+#include "reports/label_pieces.h"
 
 namespace {
 
@@ -34,12 +34,11 @@ bool WriteQrPicture(const QrModules& qr, const std::string& path) {
   cairo_paint(cr);
   DrawQr(cr, qr, kQuietModules * scale, kQuietModules * scale, qr.side * scale);
   cairo_destroy(cr);
-  std::string part = path + ".part";
-  bool ok = cairo_surface_write_to_png(surface, part.c_str()) == CAIRO_STATUS_SUCCESS &&
-            std::rename(part.c_str(), path.c_str()) == 0;
+  std::string bytes;
+  bool ok = cairo_surface_write_to_png_stream(surface, AppendToString, &bytes) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  if (!ok) std::remove(part.c_str());
-  return ok;
+  // Labels of one device drawn at once (print and preview) each replace the file whole.
+  return ok && fs::SaveFile(path, bytes);
 }
 
 // The template's content text; `t` receives the template.

@@ -1,7 +1,6 @@
 // `hbserver render-label TEMPLATE LOG OUT [--dpi N]`: one label of a device log drawn into a
 // PNG or PDF as for media of the label's size without margins, the current folder serving
 // as the server folder. Nothing is printed and the server log is not touched.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -79,10 +78,7 @@ int RunRenderLabel(int argc, char** argv) {
     }
   }
   if (given < 3) return Usage(nullptr);
-  std::string out = args[2];
-  std::string ext = out.size() >= 4 ? out.substr(out.size() - 4) : "";
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext != ".png" && ext != ".pdf") return Usage("OUT must end in .png or .pdf");
+  if (!IsLabelFileName(args[2])) return Usage("OUT must end in .png or .pdf");
   // The drawing's log lines stay in memory: a render is no server run.
   HoldLog();
   int rc = Render(args[0], args[1], args[2], dpi);

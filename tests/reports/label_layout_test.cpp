@@ -150,6 +150,83 @@ TEST_F(LabelLayoutTest, AFailedQrCodeLeavesItsSquareBlank) {
   EXPECT_FALSE(All().found);
 }
 
+TEST_F(LabelLayoutTest, PicturesScaleIntoTheirLimitsAndPushTheRowsDown) {
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 100);
+  cairo_t* pc = cairo_create(picture);
+  cairo_set_source_rgb(pc, 0, 0, 0.5);
+  cairo_paint(pc);
+  cairo_destroy(pc);
+  ASSERT_EQ(cairo_surface_write_to_png(picture, "logo.png"), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(picture);
+  struct {
+    const char* row;
+    int style;
+    double width, height;
+    int orientation;
+    int left, right, bottom;  // the picture's extent
+  } cases[] = {
+      // A header at most 60% of a landscape label's height, 12% of a portrait one's.
+      {"<IMAGE_HEADER>: logo.png", 0, 4, 2, 0, 0, 486, 243},
+      {"<IMAGE_HEADER>: logo.png", kRowCentred, 4, 2, 0, 162, 649, 243},
+      {"<IMAGE_HEADER>: logo.png", kRowRight, 2, 4, 1, 211, 405, 97},
+      // A column picture fills the column's width.
+      {"<IMAGE>: logo.png", 0, 2, 4, 1, 0, 405, 202},
+  };
+  for (const auto& c : cases) {
+    LabelTemplate t = Label(c.width, c.height, c.orientation);
+    t.columns[0].rows = {{c.row, c.style}, {"<TEXT>: MMMM", 0}};
+    Draw(t);
+    DarkBox box = Dark(0, 0, w_, c.bottom + 1);
+    ASSERT_TRUE(box.found) << c.row;
+    EXPECT_NEAR(box.left, c.left, 1) << c.row;
+    EXPECT_NEAR(box.right, c.right, 1) << c.row;
+    EXPECT_NEAR(box.bottom, c.bottom, 1) << c.row;
+    // The text row starts below the picture.
+    EXPECT_FALSE(Dark(0, c.bottom + 2, w_, c.bottom + 3).found) << c.row;
+    EXPECT_TRUE(Dark(0, c.bottom + 3, w_, h_).found) << c.row;
+  }
+}
+
+TEST_F(LabelLayoutTest, FixedSizingMovesEveryRowOneLine) {
+  struct {
+    int font, vlines;
+    double second_row_at;  // in label heights
+  } cases[] = {{1, 4, 0.75}, {0, 0, 0.5}, {1, 8, 0.375}};
+  for (const auto& c : cases) {
+    LabelTemplate t = Label(4, 2);
+    t.font = c.font;
+    t.vlines = c.vlines;
+    // Fixed: four rows of a line each. Automatic: three lines, the small blank moving half
+    // of one.
+    t.columns[0].rows = {{"<TEXT>: MMMM", 0}, {"<WHITESPACE_SMALL>", 0}, {"<WHITESPACE>", 0}, {"<TEXT>: MMMM", 0}};
+    if (c.font == 0) t.columns[0].rows.erase(t.columns[0].rows.begin() + 2);
+    Draw(t);
+    int at = static_cast<int>(c.second_row_at * h_);
+    DarkBox first = Dark(0, 0, w_, at);
+    DarkBox second = Dark(0, at, w_, h_);
+    ASSERT_TRUE(first.found && second.found) << c.vlines;
+    EXPECT_LT(second.top - at, h_ / 16) << c.vlines;
+  }
+}
+
+TEST_F(LabelLayoutTest, ColumnTwoBarcodeJoinsItsFlowOnlyWithoutAColumnOneBarcode) {
+  LabelTemplate t = Label(4, 2);
+  t.columns[0].size = 40;
+  t.columns[0].rows = {{"<TEXT>: M", 0}};
+  t.columns[1].rows = {{"<HDD_SN_BARCODE>", 0}};
+  Draw(t);
+  int x2 = static_cast<int>(0.4 * w_ + 0.07 * w_);
+  DarkBox bars = Dark(x2, 0, w_, h_);
+  ASSERT_TRUE(bars.found);
+  EXPECT_LT(bars.top, h_ / 2);  // in the flow, not in a band at the foot
+  EXPECT_FALSE(Dark(0, h_ / 2, x2, h_).found);
+
+  t.columns[0].rows.push_back({"<SYSTEM_SN_BARCODE>", 0});
+  Draw(t);
+  EXPECT_FALSE(Dark(x2, 0, w_, h_ / 2).found);  // column 2's barcode is not drawn
+  EXPECT_TRUE(Dark(0, static_cast<int>(h_ - 2 - 0.18 * h_), w_, h_).found);
+}
+
 TEST_F(LabelLayoutTest, ComponentLabelsClearTheCanvasAndStackTheirBarcodes) {
   LabelTemplate t = Label(4, 2);
   t.type = kLabelCpu;
