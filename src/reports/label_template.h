@@ -41,7 +41,7 @@ struct LabelTemplate {
 
 bool ParseLabelTemplate(const std::string& text, LabelTemplate& out);
 std::string FormatLabelTemplate(const LabelTemplate& t);  // CR LF
-// Finds and loads a ".lbl" (logged when not found); false when missing.
+// Finds and loads a ".lbl" by its plain name (logged when not found); false when missing.
 bool LoadLabelTemplate(const std::string& name, LabelTemplate& out);
 // Writes "<name>.lbl" (extension forced) into the label folder, atomically.
 bool SaveLabelTemplate(const std::string& name, const LabelTemplate& t);
@@ -51,6 +51,9 @@ std::string LabelRowText(const LabelRow& row);
 LabelRow ParseLabelRowText(const std::string& text);
 
 enum QrFormat { kQrText = 0, kQrCsv = 1, kQrXml = 2 };
+
+// Elements kept of a QR template (a QR code holds a few lines, the editor offers 39).
+constexpr int kMaxQrTemplateElements = 64;
 
 struct QrTemplate {
   std::string name;
