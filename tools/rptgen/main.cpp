@@ -59,14 +59,14 @@ int main(int argc, char** argv) {
   std::filesystem::path final_path = std::filesystem::path(folder) / ReportPdfName(t, collection, systems, scope.doc_id);
   std::filesystem::path part = final_path;
   part += ".part" + std::to_string(::getpid());
+  std::error_code ec;
   if (!WriteReportPdf(t, collection, scope, part.string(), error)) {
-    std::filesystem::remove(part);
+    std::filesystem::remove(part, ec);
     return Fail(5, "cannot write " + part.string() + ": " + error);
   }
-  std::error_code ec;
   std::filesystem::rename(part, final_path, ec);
   if (ec) {
-    std::filesystem::remove(part);
+    std::filesystem::remove(part, ec);
     return Fail(5, "cannot write " + final_path.string() + ": " + ec.message());
   }
   std::printf("%s\n", final_path.string().c_str());

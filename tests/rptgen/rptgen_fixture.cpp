@@ -1,0 +1,139 @@
+#include "rptgen/rptgen_fixture.h"
+
+#include <jpeglib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/fs.h"
+#include "reports/sample_log.h"
+#include "reports/sysinfo_fixture.h"
+
+void RptgenTest::SetUp() {
+  TempFolderTest::SetUp();
+  WriteJpeg("images/zpx_logo_rotated.jpg", 300, 160);
+}
+
+void RptgenTest::SaveTemplate(const std::string& name, int type, const std::vector<TemplateRow>& rows) {
+  ReportTemplate t;
+  t.type = type;
+  t.rows = rows;
+  WriteFile("ReportTemplates/" + name + ".tpl", FormatReportTemplate(t));
+}
+
+DeviceLogContent RptgenTest::Log(const std::string& serial, const std::string& system, const std::string& capacity,
+                                 const std::string& result) {
+  DeviceLogContent c = SampleLogContent();
+  c.serial = serial;
+  c.system_serial = system;
+  c.system_info_file = "sysinfo_" + system + ".xml";
+  c.capacity = capacity;
+  c.result_word = result;
+  return c;
+}
+
+std::string RptgenTest::WriteLog(const std::string& folder, const DeviceLogContent& c, bool sign) {
+  std::filesystem::create_directories(folder);
+  std::string xml = folder + "/" + c.system_info_file;
+  if (!std::filesystem::exists(xml)) WriteFile(xml, kStructuredSysinfo);
+  std::string path = folder + "/" + c.serial + ".log";
+  if (sign) {
+    EXPECT_EQ(WriteDeviceLog(path, c), 1);
+  } else {
+    WriteFile(path, fs::ToCrLf(FormatDeviceLogBody(c)));
+  }
+  return path;
+}
+
+void RptgenTest::WriteJpeg(const std::string& path, int width, int height) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, out);
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<unsigned char> row(width * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      bool dark = x > width / 4 && x < width * 3 / 4 && y > height / 4 && y < height * 3 / 4;
+      row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = dark ? 0 : 255;
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::fclose(out);
+}
+
+std::string RptgenTest::Capture(const std::string& command) {
+  std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return {};
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+int RptgenTest::Run(const std::string& args, std::string& out) {
+  std::string command = std::string(HB_BINARY_DIR) + "/tools/rptgen/rptgen " + args + " 2>/dev/null";
+  std::FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return -1;
+  out.clear();
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = ::pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string RptgenTest::LastLine(const std::string& out) {
+  std::string text = out;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  size_t nl = text.rfind('\n');
+  return nl == std::string::npos ? text : text.substr(nl + 1);
+}
+
+std::string RptgenTest::PdfText(const std::string& pdf, int page) {
+  std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+  return Capture("pdftotext -layout" + range + " '" + pdf + "' -");
+}
+
+int RptgenTest::PdfPages(const std::string& pdf) {
+  std::istringstream info(Capture("pdfinfo '" + pdf + "'"));
+  std::string line;
+  while (std::getline(info, line)) {
+    if (line.rfind("Pages:", 0) == 0) return std::stoi(line.substr(6));
+  }
+  return 0;
+}
+
+std::vector<std::string> RptgenTest::Symbols(const std::string& pdf, int page) {
+  std::string p = std::to_string(page);
+  Capture("pdftoppm -png -r 150 -f " + p + " -l " + p + " -singlefile '" + pdf + "' page");
+  std::istringstream out(Capture("zbarimg -q page.png"));
+  std::vector<std::string> symbols;
+  std::string line;
+  while (std::getline(out, line)) symbols.push_back(line);
+  return symbols;
+}
+
+std::vector<std::string> RptgenTest::Files(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!std::filesystem::is_directory(folder)) return names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
