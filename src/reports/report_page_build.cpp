@@ -1,5 +1,7 @@
 #include "reports/report_page_build.h"
 
+#include <algorithm>
+
 #include "platform/fs.h"
 
 namespace {
@@ -119,7 +121,9 @@ void AddBody(const ReportTemplate& t, const PageSubject& s, const PageContext& c
   }
   for (const report_system_struct* sys : s.systems) {
     std::vector<const report_device_struct*> devices;
-    for (const report_device_struct* d : sys->devices) devices.push_back(d);
+    for (const report_device_struct* d : s.devices) {
+      if (std::find(sys->devices.begin(), sys->devices.end(), d) != sys->devices.end()) devices.push_back(d);
+    }
     AddSystemSections(t, *sys, out);
     AddFieldRows(t, OneSystem(sys, devices), ctx, out);
   }

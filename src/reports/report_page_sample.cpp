@@ -41,6 +41,7 @@ void FillSampleCollection(ReportCollection& c, int devices) {
     dev->capacity = i % 3 == 2 ? "500 GB" : "256 GB";
     dev->result_text = i % 4 == 3 ? "FAILED" : "PASSED";
     dev->result_code = i % 4 == 3 ? 2 : 1;
+    dev->stored_hash = "9f2c41d7 5ab03e68 c17d22f4 0b8e6a93 e4d15c70";
     dev->system = sys.get();
     sys->devices.push_back(dev.get());
     c.devices.push_back(std::move(dev));

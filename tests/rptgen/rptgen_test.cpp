@@ -97,6 +97,17 @@ TEST_F(RptgenCertificateTest, SystemReportNamesTheSystemAndItsDevicesOnly) {
   std::string text = PdfText(pdf);
   ExpectInOrder(text, {"64 GB", "500 GB", "Totals", "1)", "SNA1", "2)", "SNB2"});
   EXPECT_EQ(text.find("SNOTHER"), std::string::npos);
+
+  // One-page certificates of the same system: a page per device, each of its own device.
+  SaveTemplate("cert", kReportDeviceOnePage, kCertificateRows);
+  ASSERT_EQ(Run("-reportpdf -srclogdir logs/sys -log " + first + " -destrptdir out -template cert", out), 0);
+  pdf = LastLine(out);
+  ASSERT_EQ(PdfPages(pdf), 2);
+  std::string page1 = PdfText(pdf, 1), page2 = PdfText(pdf, 2);
+  EXPECT_NE(page1.find("SNA1"), std::string::npos);
+  EXPECT_EQ(page1.find("SNB2"), std::string::npos);
+  EXPECT_NE(page2.find("SNB2"), std::string::npos);
+  EXPECT_EQ(page2.find("SNA1"), std::string::npos);
 }
 
 struct ExitCase {
