@@ -1,6 +1,5 @@
 #include "rptgen/rptgen_fixture.h"
 
-#include <jpeglib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -8,12 +7,13 @@
 #include <sstream>
 
 #include "platform/fs.h"
+#include "reports/jpeg_fixture.h"
 #include "reports/sample_log.h"
 #include "reports/sysinfo_fixture.h"
 
 void RptgenTest::SetUp() {
   TempFolderTest::SetUp();
-  WriteJpeg("images/zpx_logo_rotated.jpg", 300, 160);
+  ASSERT_TRUE(WriteTestJpeg("images/zpx_logo_rotated.jpg", 300, 160));
 }
 
 void RptgenTest::SaveTemplate(const std::string& name, int type, const std::vector<TemplateRow>& rows) {
@@ -45,35 +45,6 @@ std::string RptgenTest::WriteLog(const std::string& folder, const DeviceLogConte
     WriteFile(path, fs::ToCrLf(FormatDeviceLogBody(c)));
   }
   return path;
-}
-
-void RptgenTest::WriteJpeg(const std::string& path, int width, int height) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, out);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<unsigned char> row(width * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      bool dark = x > width / 4 && x < width * 3 / 4 && y > height / 4 && y < height * 3 / 4;
-      row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = dark ? 0 : 255;
-    }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::fclose(out);
 }
 
 std::string RptgenTest::Capture(const std::string& command) {

@@ -21,8 +21,6 @@ class RptgenTest : public TempFolderTest {
   DeviceLogContent Log(const std::string& serial, const std::string& system, const std::string& capacity = "64 GB",
                        const std::string& result = "Passed!");
   std::string WriteLog(const std::string& folder, const DeviceLogContent& c, bool sign = true);
-  // A JPEG at `path`: a white field with a black block.
-  void WriteJpeg(const std::string& path, int width, int height);
 
   // Runs rptgen with `args` in the folder; stdout in `out`; returns the exit code.
   int Run(const std::string& args, std::string& out);
