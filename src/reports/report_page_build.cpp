@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/text_helpers.h"
 #include "platform/fs.h"
 
 namespace {
@@ -132,9 +133,7 @@ void AddBody(const ReportTemplate& t, const PageSubject& s, const PageContext& c
 void AddCertificate(const PageSubject& s, std::vector<PageItem>& out) {
   if (s.devices.empty()) return;
   const report_device_struct& dev = *s.devices[0];
-  std::string hash = dev.stored_hash;
-  size_t first = hash.find_first_not_of(" \t\r\n");
-  hash = first == std::string::npos ? std::string() : hash.substr(first, hash.find_last_not_of(" \t\r\n") + 1 - first);
+  std::string hash = TrimWhiteSpace(dev.stored_hash);
   if (hash.empty()) return;
   PageItem cert = Item(PageItem::kCertificate, "Certification Hash: " + hash);
   cert.qr = "CERT;SN=" + dev.serial + ";HASH=" + hash + ";RESULT=" + dev.result_text;

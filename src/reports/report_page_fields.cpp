@@ -2,6 +2,7 @@
 // of each field for a device and its system.
 #include <algorithm>
 
+#include "foundation/text_helpers.h"
 #include "reports/report_page_build.h"
 
 namespace {
@@ -12,12 +13,6 @@ struct FieldColumn {
   bool barcode = false;
   bool device = false;  // a device field (else a system or system-test field)
 };
-
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') + 1 - a);
-}
 
 int NumberAfter(const std::string& text, const std::string& prefix) {
   return std::atoi(text.c_str() + std::min(text.size(), prefix.size()));
@@ -39,7 +34,7 @@ std::string Heading(const std::string& field, const report_device_struct* first)
     return "SMART " + std::to_string(number == std::string::npos ? 0 : std::atoi(field.c_str() + number + 2));
   }
   const ReportField* f = FindReportField(field);
-  return f != nullptr ? Trim(f->caption) : field;
+  return f != nullptr ? TrimWhiteSpace(f->caption) : field;
 }
 
 std::vector<FieldColumn> Columns(const ReportTemplate& t, const report_device_struct* first) {

@@ -47,27 +47,30 @@ std::string RptgenTest::WriteLog(const std::string& folder, const DeviceLogConte
   return path;
 }
 
-std::string RptgenTest::Capture(const std::string& command) {
-  std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (p == nullptr) return {};
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+namespace {
 
-int RptgenTest::Run(const std::string& args, std::string& out) {
-  std::string command = std::string(HB_BINARY_DIR) + "/tools/rptgen/rptgen " + args + " 2>/dev/null";
+// Runs a shell command line; its stdout in `out`, its exit code returned (-1 when killed).
+int RunCommand(const std::string& command, std::string& out) {
   std::FILE* p = ::popen(command.c_str(), "r");
   if (p == nullptr) return -1;
   out.clear();
-  char buf[512];
+  char buf[4096];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   int status = ::pclose(p);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+std::string RptgenTest::Capture(const std::string& command) {
+  std::string out;
+  RunCommand(command + " 2>/dev/null", out);
+  return out;
+}
+
+int RptgenTest::Run(const std::string& args, std::string& out) {
+  return RunCommand(std::string(HB_BINARY_DIR) + "/tools/rptgen/rptgen " + args + " 2>/dev/null", out);
 }
 
 std::string RptgenTest::LastLine(const std::string& out) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "foundation/text_helpers.h"
 #include "reports/report_collection.h"
 #include "rptgen/rptgen_fixture.h"
 
@@ -35,10 +36,7 @@ void ExpectInOrder(const std::string& page, const std::vector<std::string>& text
 std::string StoredHash(const std::string& log) {
   ReportCollection c;
   EXPECT_GT(LoadDriveLog(&c, log, true), 0);
-  std::string hash = c.devices.empty() ? "" : c.devices[0]->stored_hash;
-  hash.erase(0, hash.find_first_not_of(' '));
-  hash.erase(hash.find_last_not_of(' ') + 1);
-  return hash;
+  return c.devices.empty() ? "" : TrimWhiteSpace(c.devices[0]->stored_hash);
 }
 
 class RptgenCertificateTest : public RptgenTest {};

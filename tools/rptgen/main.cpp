@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "foundation/log.h"
+#include "foundation/startup.h"
 #include "platform/fs.h"
+#include "platform/state.h"
 #include "reports/report_page.h"
 #include "rptgen_args.h"
 #include "rptgen_logs.h"
@@ -37,6 +39,9 @@ int Fail(int code, const std::string& message) {
 int main(int argc, char** argv) {
   // The server's log belongs to the server: what the shared code logs stays in memory.
   HoldLog();
+  // Header texts may name files of the override folder beside the server folder.
+  State().server_folder = std::filesystem::current_path().string();
+  State().override_folder = FindOverrideFolder(State().server_folder);
   RptgenArgs args;
   std::string error;
   if (!ParseRptgenArgs(argc, argv, args, error)) {
