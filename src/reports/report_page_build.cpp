@@ -152,13 +152,11 @@ PageDocument Build(const ReportTemplate& t, const PageSubject& s, const ReportCo
     for (const TemplateRow& row : t.rows) AddRowItems(row, s, c, ctx, out);
     AddBody(t, s, ctx, out);
   } else {
-    static const char* const kOrder[][2] = {
-        {"<TITLE>", nullptr}, {"<TITLE2>", nullptr}, {"<TITLE3>", nullptr}, {"<FILE>", nullptr},
-        {"<CHASSIS_IMAGE>", nullptr}, {"<ERASURE_STATISTICS>", nullptr},
-    };
-    for (const auto& kind : kOrder) {
-      if (const TemplateRow* row = FindRow(t, kind[0])) AddRowItems(*row, s, c, ctx, out);
-      if (kind[0] == std::string("<TITLE3>")) out.push_back(Item(PageItem::kRule));
+    static const char* const kOrder[] = {"<TITLE>", "<TITLE2>", "<TITLE3>", "<FILE>", "<CHASSIS_IMAGE>",
+                                         "<ERASURE_STATISTICS>"};
+    for (const char* kind : kOrder) {
+      if (const TemplateRow* row = FindRow(t, kind)) AddRowItems(*row, s, c, ctx, out);
+      if (std::string(kind) == "<TITLE3>") out.push_back(Item(PageItem::kRule));
     }
     bool info = false;
     for (const TemplateRow& row : t.rows) info = info || IsUserRow(row);
