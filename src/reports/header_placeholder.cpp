@@ -85,6 +85,9 @@ bool FillHeaderPlaceholder(const std::string& placeholder, std::string& out, con
     out = moment.time;
   } else if (DeviceText field = LogSystemField(placeholder)) {
     if (dev) out = dev->*field;
+  } else if (placeholder == "<PROCESSOR INFORMATION>") {
+    // Offered by the editor with the system's fields: the processor of the device's system.
+    if (dev && dev->system) out = dev->system->processor;
   } else if (placeholder == "<BIOS VENDOR>>" || placeholder == "<BIOS VERSION>" || placeholder == "<BLANK>") {
     // The device record keeps no BIOS vendor and no second BIOS version.
   } else if (placeholder.rfind("<USER_FIELD", 0) == 0) {

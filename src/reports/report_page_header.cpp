@@ -44,21 +44,20 @@ void DrawHeader(PageCursor& c, const PageHeader& header) {
   cairo_t* cr = c.cr();
   Placed logo = Load(header.logo_path, 0.35, c.width() * 0.3, 90);
   Placed right = Load(header.top_right_path, 0.35, c.width() * 0.3, 90);
-  double text_h = 0;
-  if (logo.surface != nullptr) {
-    double x = c.left() + logo.w + 10, w = c.width() * 0.6;
-    TextStyle big = HeadingFace(12);
-    TextStyle small = HeadingFace(8, false);
-    const std::string lines[] = {"DocID: " + header.doc_id, "Date: " + header.date, "Time: " + header.time};
-    DrawTextIn(cr, "Mervox Data Erasure", big, x, c.y(), w, 15);
-    DrawTextIn(cr, "Certificate of Erasure", big, x, c.y() + 15, w, 15);
-    text_h = 32;
-    for (const std::string& line : lines) {
-      DrawTextIn(cr, line, small, x, c.y() + text_h, w, 10);
-      text_h += 10;
-    }
-    Paint(cr, logo, c.left(), c.y());
+  // The names, document id, date and time identify the certificate: they are printed beside
+  // the logo, or from the left margin on a server that has no logo picture.
+  double x = c.left() + (logo.surface != nullptr ? logo.w + 10 : 0), w = c.width() * 0.6;
+  TextStyle big = HeadingFace(12);
+  TextStyle small = HeadingFace(8, false);
+  const std::string lines[] = {"DocID: " + header.doc_id, "Date: " + header.date, "Time: " + header.time};
+  DrawTextIn(cr, "Mervox Data Erasure", big, x, c.y(), w, 15);
+  DrawTextIn(cr, "Certificate of Erasure", big, x, c.y() + 15, w, 15);
+  double text_h = 32;
+  for (const std::string& line : lines) {
+    DrawTextIn(cr, line, small, x, c.y() + text_h, w, 10);
+    text_h += 10;
   }
+  if (logo.surface != nullptr) Paint(cr, logo, c.left(), c.y());
   double height = std::max({logo.h, text_h, right.h});
   if (right.surface != nullptr) Paint(cr, right, c.left() + c.width() - right.w, c.y() + (height - right.h) / 2);
   c.Advance(height + (height > 0 ? 6 : 0));

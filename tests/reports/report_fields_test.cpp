@@ -196,6 +196,14 @@ TEST_F(HeaderPlaceholderTest, ExactTable) {
   for (const Case& c : cases) EXPECT_EQ(Fill(c.placeholder, &dev), c.value) << c.placeholder;
   EXPECT_EQ(Fill("<SYSTEM SKU>", nullptr), "");
   EXPECT_EQ(Fill("<OPERATOR>", nullptr), "maria");
+
+  // The processor comes from the device's system; never the placeholder's own text.
+  report_system_struct sys;
+  sys.processor = "Intel(R) Core(TM) i5-8350U";
+  report_device_struct with_system = dev;
+  EXPECT_EQ(Fill("<PROCESSOR INFORMATION>", &with_system), "");
+  with_system.system = &sys;
+  EXPECT_EQ(Fill("<PROCESSOR INFORMATION>", &with_system), "Intel(R) Core(TM) i5-8350U");
 }
 
 TEST_F(HeaderPlaceholderTest, UnderlineByStyle) {

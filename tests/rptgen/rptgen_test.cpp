@@ -82,6 +82,16 @@ TEST_F(RptgenCertificateTest, NoStoredHashPrintsNoHashAndNoQrCode) {
   for (const std::string& s : Symbols(pdf, 1)) EXPECT_EQ(s.rfind("QR-Code:", 0), std::string::npos) << s;
 }
 
+TEST_F(RptgenCertificateTest, WithoutALogoTheCertificateStillCarriesItsIdentity) {
+  std::filesystem::remove("images/zpx_logo_rotated.jpg");
+  SaveTemplate("cert", kReportDeviceOnePage, kCertificateRows);
+  std::string log = WriteLog("logs/run1", Log("SN7733101", "5CD1234XYZ"));
+  std::string out;
+  ASSERT_EQ(Run("-reportpdf -log " + log + " -destrptdir out -template cert", out), 0);
+  ExpectInOrder(PdfText(LastLine(out)),
+                {"Mervox Data Erasure", "Certificate of Erasure", "DocID:", "Date:", "Time:", "SN7733101"});
+}
+
 TEST_F(RptgenCertificateTest, SystemReportNamesTheSystemAndItsDevicesOnly) {
   SaveTemplate("list", kReportDeviceList, kCertificateRows);
   std::string first = WriteLog("logs/sys", Log("SNA1", "5CD1234XYZ", "500 GB"));
