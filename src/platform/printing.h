@@ -15,10 +15,12 @@ struct PrinterInfo {
 std::vector<PrinterInfo> ListPrinters();
 
 // A printer's default media size in points (1/72 inch) and its printable margins; false
-// when the queue has no media (a raw queue).
+// when the queue has no media (a raw queue). `dpi` is the queue's default resolution, 0 when
+// it names none.
 struct PrinterMedia {
   double width_pt = 0, height_pt = 0;
   double left_pt = 0, right_pt = 0, top_pt = 0, bottom_pt = 0;
+  int dpi = 0;
 };
 bool PrinterDefaultMedia(const std::string& printer, PrinterMedia& media);
 
