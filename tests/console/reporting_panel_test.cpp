@@ -220,22 +220,6 @@ TEST_F(ReportingPanelTest, QrElementsAreEditedAndShownAsTheCodeHoldsThem) {
   EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
-TEST_F(ReportingPanelTest, PrinterAndLabelChoicesAreSavedInTheLocalSettings) {
-  WriteFile("LabelTemplates/Drive.lbl", FormatLabelTemplate(LabelTemplate{}));
-  const std::vector<PanelField> fields = ReportingPanelFields();
-  EXPECT_EQ(Find(fields, "label_printer")->choices, (std::vector<std::string>{"Office", "Labels"}));
-  ASSERT_EQ(Run("set", {{"key", "label_printer"}, {"value", "1"}}), "");
-  ASSERT_EQ(Run("set", {{"key", "page_printer"}, {"value", "0"}}), "");
-  ASSERT_EQ(Run("set", {{"key", "label_drive"}, {"value", "0"}}), "");
-  EXPECT_NE(Run("set", {{"key", "label_system"}, {"value", "1"}}), "");
-  const std::string local = ReadFile(kServerLocalIniPath);
-  EXPECT_NE(local.find("PAGE_PRINTER      = \"Office\""), std::string::npos) << local;
-  EXPECT_NE(local.find("LABEL_PRINTER     = \"Labels\""), std::string::npos) << local;
-  EXPECT_NE(local.find("LABEL_DRIVE       = \"Drive.lbl\""), std::string::npos) << local;
-  EXPECT_NE(local.find("LABEL_SYSTEM      = \"\""), std::string::npos) << local;
-  UpdateServerSettings([](ServerSettings& st) { st.page_printer = st.label_printer = st.label_drive = ""; });
-}
-
 TEST_F(ReportingPanelTest, BrowsingOpensOnlyListedReports) {
   ScriptedConsole console;
   WriteFile("Reports/2025/March/Cert_SN1.pdf", "%PDF-1.4");

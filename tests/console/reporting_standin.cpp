@@ -1,8 +1,7 @@
-// Stand-ins for the page engine, label drawing, label printing and CUPS listing, which this
-// test program links before those parts exist: each leaves a trace the tests can read.
+// Stand-ins for the page engine, label drawing and label printing, which these test programs
+// link before those parts exist: each leaves a trace the tests can read.
 #include <fstream>
 
-#include "platform/printing.h"
 #include "reports/label_draw.h"
 #include "reports/label_printing.h"
 #include "reports/report_page.h"
@@ -29,5 +28,3 @@ bool TestPrintLabel(const std::string& template_name, int label_type) {
   test_prints.push_back(template_name + " " + std::to_string(label_type));
   return true;
 }
-
-std::vector<PrinterInfo> ListPrinters() { return {{"Office", "Office laser", true}, {"Labels", "Label printer", false}}; }
