@@ -28,6 +28,7 @@ void SetAlternateConfigRoot(const std::string& root);
 // returns true with its path, or false with `out_path` empty. Without one (empty name): the
 // kind's folder in `out_path` and its filter in `out_filter`, true. Paths are in the form
 // the file helpers resolve; the kinds the clients read (PXE, UserFieldTemplates,
-// SystemCondition) are looked for in the override folder first.
+// SystemCondition) are looked for in the override folder first. A name that is not one
+// plain file name (a separator or "..") is refused.
 bool FindTemplateFilePath(const std::string& name, TemplateKind kind, std::string& out_path,
                           std::string* out_filter = nullptr);

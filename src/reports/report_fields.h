@@ -35,6 +35,10 @@ struct ReportMoment {
   std::string date, time, operator_name;
 };
 
+// The device's user field named by a text starting "<USER_FIELD" and its number ("<USER_FIELD3>"
+// is field 3); empty without a number or beyond the device's own fields (at most 12).
+std::string DeviceUserFieldValue(const report_device_struct* dev, const std::string& name);
+
 // Fills one header placeholder for `dev` (may be null). Returns whether the result is
 // non-empty. A text naming a ".txt" file in the override folder gives its first 255 bytes.
 bool FillHeaderPlaceholder(const std::string& placeholder, std::string& out, const report_device_struct* dev,

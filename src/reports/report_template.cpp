@@ -33,8 +33,10 @@ bool ParseReportTemplate(const std::string& text, const std::string& file_name, 
   ReportTemplate t;
   t.name = TemplateBaseName(file_name);
 
+  // Keys match as substrings: "TYPE" is looked for before the rows, whose
+  // "USER_FIELD_VALUE_TYPE_%02d" keys would otherwise answer for a missing TYPE line.
   int type = 0;
-  GetIniValue(text, kSection, "TYPE", type);
+  GetIniValue(text.substr(0, text.find("USER_FIELD_NAME_")), kSection, "TYPE", type);
   // A user-defined template lays itself out; a type this editor does not know is a table.
   t.type = type > kReportUserDefined || type < 0 ? kReportDeviceTable : type;
   if (t.name.find("OnePage") != std::string::npos) t.type = kReportDeviceOnePage;
@@ -86,10 +88,16 @@ bool LoadReportTemplate(const std::string& name, ReportTemplate& out) {
   std::string path, text;
   bool found = false;
   if (name.find_first_of("\\/") != std::string::npos) {
-    // A path given by the operator or on the generator's command line is taken as it is.
-    std::optional<std::string> loaded = LoadSettingsText(name);
-    found = loaded.has_value();
-    if (found) text = std::move(*loaded), path = name;
+    // A path given by the operator or on the generator's command line is taken as it is,
+    // or with the template extension when its file name has none.
+    for (const std::string& candidate : {name, name + ".tpl"}) {
+      std::optional<std::string> loaded = LoadSettingsText(candidate);
+      if (loaded) {
+        text = std::move(*loaded), path = candidate, found = true;
+        break;
+      }
+      if (TemplateBaseName(name).find('.') != std::string::npos) break;
+    }
   } else {
     found = ReadTemplateText(name, TemplateKind::kReport, path, text);
   }
