@@ -4,6 +4,7 @@
 
 #include "console/reporting_fields.h"
 #include "foundation/log.h"
+#include "reports/report_fields.h"
 #include "reports/report_page.h"
 
 namespace {
@@ -28,6 +29,21 @@ const std::vector<std::string>& StatisticsValues() {
       "<ERASURE_STATISTICS>",          "<ERASURE_STATISTICS_NO3RD>",        "<ERASURE_STATISTICS_ALL>",
       "<ERASURE_STATISTICS_ALL_NO3RD>", "<ERASURE_STATISTICS_NOGRADES>", "<ERASURE_STATISTICS_NOGRADES_NO3RD>"};
   return values;
+}
+
+// What a row's value may be: the statistics tables for a statistics row, the report fields
+// for a field row, else the header placeholders.
+std::vector<std::string> ValueSuggestions(const std::string& row_name) {
+  if (row_name == "<ERASURE_STATISTICS>") return StatisticsValues();
+  std::vector<std::string> names;
+  for (const auto& [kind, group] : {std::pair{"<DEVICE_FIELD>", FieldGroup::kDevice},
+                                    std::pair{"<SYSTEM_FIELD>", FieldGroup::kSystem},
+                                    std::pair{"<SYSTEST_FIELD>", FieldGroup::kSystemTest}}) {
+    if (row_name != kind) continue;
+    for (const ReportField& f : ReportFields(group)) names.push_back(f.name);
+    return names;
+  }
+  return HeaderPlaceholders();
 }
 
 std::vector<std::string> TypeNames() {
@@ -115,7 +131,7 @@ void ReportTemplateEditor::AddFields(std::vector<PanelField>& fields) {
   PanelField value = MakePanelField("template_row_value", "Row value", kRowsGroup, FieldKind::kText,
                                     chosen ? t.rows[selected].value : "",
                                     "A field, a placeholder or free text (empty: an underline)");
-  if (chosen && t.rows[selected].name == "<ERASURE_STATISTICS>") value.choices = StatisticsValues();
+  if (chosen) value.choices = ValueSuggestions(t.rows[selected].name);
   name.enabled = value.enabled = chosen;
   fields.push_back(name);
   fields.push_back(value);
