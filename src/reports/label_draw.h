@@ -23,11 +23,23 @@ struct ElementValue {
 ElementValue LabelElementValue(const std::string& row, const report_device_struct* dev,
                                const report_system_struct* sys, bool fixed_sizing, int user_field_count);
 
+// The element a label row holds: the first of the vocabulary occurring in it ("<USER_FIELD"
+// for user fields, "<HDD_SMART_RAW__X>" when none does), and its argument after ":".
+std::string LabelRowElement(const std::string& row);
+std::string LabelRowArgument(const std::string& row);
+
+// The client profile's user-field count (its user-field template; 0 without one).
+int ProfileUserFieldCount();
+
 // The QR content of a QR template for a device (text form of the template's FORMAT); the
 // configured template when `template_name` is empty. False when the template is missing or
 // empty.
 bool QrContent(const std::string& template_name, const report_device_struct* dev, const report_system_struct* sys,
                std::string& content);
+// The content text of a loaded QR template named `name` (FORMAT 2 keeps the bytes readers
+// of these codes expect, though they are not well-formed XML).
+std::string QrTemplateContent(const QrTemplate& t, const std::string& name, const report_device_struct* dev,
+                              const report_system_struct* sys, int user_field_count);
 // CreateQRFromTemplate: the content, its code, and "QR_Device_<serial>.png" (or
 // "QR_sample.png") written into `folder`; false (logged) when no code could be made.
 bool CreateQRFromTemplate(const std::string& template_name, const report_device_struct* dev,
