@@ -5,11 +5,14 @@
 #include "console/reporting_label_editor.h"
 #include "foundation/server_settings.h"
 #include "platform/console.h"
+#include "platform/fs.h"
+#include "platform/state.h"
+#include "reports/label_printing.h"
 #include "reports/label_template.h"
+#include "reports/log_writer.h"
+#include "reports/sample_log.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
-
-extern std::vector<std::string> test_prints;
 
 namespace {
 
@@ -49,7 +52,14 @@ class ReportingPanelTest : public TempFolderTest {
   }
   void TearDown() override {
     ResetReportingPanel();
+    State().override_folder.clear();
     TempFolderTest::TearDown();
+  }
+  // The sample device the label and QR previews and the test print use.
+  void WriteSampleDevice() {
+    State().override_folder = folder_ + "/MERVO_override/";
+    ASSERT_TRUE(fs::CreateDirectories(folder_ + "/MERVO_override/config"));
+    ASSERT_EQ(WriteDeviceLog(folder_ + "/MERVO_override/config/S4UNNF1NA14280.log", SampleLogContent()), 1);
   }
   std::string Run(const std::string& command, const PanelArgs& args) { return RunReportingPanelCommand(command, args); }
 };
@@ -192,13 +202,18 @@ TEST_F(ReportingPanelTest, LabelRowsTakeTheirStyleBitsFromTheAlignmentAndBold) {
             (std::vector<std::vector<std::string>>{{"1", "<TEXT>: Erased", "Center", "Top", "Bold"}}));
   std::string png, type;
   ASSERT_TRUE(ReportingPanelPicture("label_preview", png, type));
-  EXPECT_EQ(png, "label Drive.lbl at 203");
-  test_prints.clear();
+  EXPECT_EQ(png.substr(0, 4), "\x89PNG");
+  // The test print needs the sample device: without it nothing is queued and the operator
+  // is told why.
+  const int queued = PrintQueueCount();
+  EXPECT_NE(Run("run", {{"button", "label_test_print"}}), "");
+  WriteSampleDevice();
   ASSERT_EQ(Run("run", {{"button", "label_test_print"}}), "");
-  EXPECT_EQ(test_prints, (std::vector<std::string>{"Drive.lbl 0"}));
+  EXPECT_EQ(PrintQueueCount(), queued + 1);
 }
 
 TEST_F(ReportingPanelTest, QrElementsAreEditedAndShownAsTheCodeHoldsThem) {
+  WriteSampleDevice();
   QrTemplate t;
   t.name = "Device.qrt";
   t.elements = {"<HDD_SN_TEXT>"};
@@ -214,7 +229,8 @@ TEST_F(ReportingPanelTest, QrElementsAreEditedAndShownAsTheCodeHoldsThem) {
   t.elements.push_back("<HDD_MFG_MODEL>");
   EXPECT_EQ(ReadFile("QRTemplates/Device.qrt"), FormatQrTemplate(t));
   const std::vector<PanelField> fields = ReportingPanelFields();
-  EXPECT_EQ(Find(fields, "qr_content")->value, "content of Device.qrt");
+  EXPECT_NE(Find(fields, "qr_content")->value.find("SN7733101"), std::string::npos) << Find(fields, "qr_content")->value;
+  EXPECT_NE(Find(fields, "qr_content")->value.find("DA4064"), std::string::npos);
   std::string png, type;
   ASSERT_TRUE(ReportingPanelPicture("qr_preview", png, type));
   EXPECT_EQ(png.substr(1, 3), "PNG");
