@@ -62,6 +62,17 @@ const ChoiceSetting kChoices[] = {
      "The number of text lines the printable height is divided into"},
 };
 
+// The label settings' own fields (the printer choices share the "label_" start).
+bool IsSettingKey(const std::string& key) {
+  for (const NumberSetting& s : kNumbers) {
+    if (key == s.key) return true;
+  }
+  for (const ChoiceSetting& s : kChoices) {
+    if (key == s.key) return true;
+  }
+  return key == "label_size";
+}
+
 bool PlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
          QuotableText(name);
@@ -259,7 +270,7 @@ std::optional<std::string> LabelTemplateEditor::Command(const std::string& comma
     return SetRow(column, index, &value, nullptr);
   }
   if (key == "label_row_align" || key == "label_row_valign" || key == "label_row_bold") return ChangeStyle(key, value);
-  if (key.rfind("label_", 0) == 0) return SetSetting(key, value);
+  if (IsSettingKey(key)) return SetSetting(key, value);
   return std::nullopt;
 }
 
