@@ -164,7 +164,10 @@ TEST_F(ReportingPanelTest, TheFormShowsTheRowsAndEditsTheChosenOne) {
   std::string png, type;
   ASSERT_TRUE(ReportingPanelPicture("template_preview", png, type));
   EXPECT_EQ(type, "image/png");
-  EXPECT_EQ(png, "preview of Cert.tpl type 0 rows 2 at 850");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 4), "\x89PNG");
+  // The page is drawn as wide as the preview asks (the PNG header's width, big-endian).
+  EXPECT_EQ(png.substr(16, 4), std::string("\0\0\x03\x52", 4));
 
   ASSERT_EQ(Run("run", {{"button", "template_delete_row"}}), "");
   EXPECT_EQ(ReadFile("ReportTemplates/Cert.tpl").find("<HDD_MODEL>"), std::string::npos);
