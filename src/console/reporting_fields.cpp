@@ -28,16 +28,39 @@ int PositionOf(const std::vector<std::string>& names, const std::string& name) {
   return -1;
 }
 
+std::vector<std::string> ChoiceEntries(std::vector<std::string> names, const std::string& current,
+                                       const std::string& placeholder) {
+  if (!current.empty() && PositionOf(names, current) < 0) names.insert(names.begin(), current);
+  names.insert(names.begin(), placeholder);
+  return names;
+}
+
 PanelField ChoiceField(const std::string& key, const std::string& label, const std::string& group,
-                       std::vector<std::string> choices, const std::string& current, const std::string& tooltip) {
-  int at = PositionOf(choices, current);
-  if (at < 0 && !current.empty()) {
-    choices.insert(choices.begin(), current);
-    at = 0;
-  }
-  PanelField f = MakePanelField(key, label, group, FieldKind::kChoice, std::to_string(at), tooltip);
-  f.choices = std::move(choices);
+                       const std::vector<std::string>& names, const std::string& current,
+                       const std::string& placeholder, const std::string& tooltip) {
+  PanelField f = MakePanelField(key, label, group, FieldKind::kChoice, {}, tooltip);
+  f.choices = ChoiceEntries(names, current, placeholder);
+  f.value = current.empty() ? "0" : std::to_string(PositionOf(f.choices, current));
   return f;
+}
+
+bool ChosenEntry(const std::vector<std::string>& names, const std::string& current, const std::string& placeholder,
+                 const std::string& value, std::string& chosen) {
+  const std::vector<std::string> entries = ChoiceEntries(names, current, placeholder);
+  int at = -1;
+  if (!ParseCount(value, static_cast<int>(entries.size()) - 1, at)) return false;
+  chosen = at == 0 ? std::string() : entries[at];
+  return true;
+}
+
+bool PlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+         QuotableText(name);
+}
+
+std::string WithExtension(const std::string& name, const std::string& extension) {
+  const size_t dot = name.rfind('.');
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
 }
 
 PanelField ButtonField(const std::string& key, const std::string& label, const std::string& group,

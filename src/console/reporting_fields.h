@@ -11,11 +11,23 @@
 // The file names of the kind's folder with the kind's extension, sorted ignoring case.
 std::vector<std::string> TemplateFiles(TemplateKind kind);
 
-// A choice among `choices` with `current` chosen; a current value that is not among them is
-// offered first, so that the field never shows another value than the one in force.
+// The entries a choice of a name offers: `placeholder` (nothing chosen), then `current` when
+// it is not among `names`, then `names`; so the field never shows another name than the one
+// in force.
+std::vector<std::string> ChoiceEntries(std::vector<std::string> names, const std::string& current,
+                                       const std::string& placeholder);
 PanelField ChoiceField(const std::string& key, const std::string& label, const std::string& group,
-                       std::vector<std::string> choices, const std::string& current,
-                       const std::string& tooltip = {});
+                       const std::vector<std::string>& names, const std::string& current,
+                       const std::string& placeholder, const std::string& tooltip = {});
+// The name at position `value` of those entries ("" for the placeholder); false when there is
+// no such entry.
+bool ChosenEntry(const std::vector<std::string>& names, const std::string& current, const std::string& placeholder,
+                 const std::string& value, std::string& chosen);
+
+// A name of a file in a template folder: no folder part, nothing the settings cannot quote.
+bool PlainFileName(const std::string& name);
+// `name` with its extension replaced by `extension` (".tpl").
+std::string WithExtension(const std::string& name, const std::string& extension);
 PanelField ButtonField(const std::string& key, const std::string& label, const std::string& group,
                        const std::string& tooltip, bool enabled = true);
 PanelField NumberField(const std::string& key, const std::string& label, const std::string& group,

@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr const char* kNoTemplate = "(choose a label template)";
 constexpr const char* kLabelGroup = "Label Template";
 constexpr const char* kRowsGroup = "Label Rows";
 constexpr const char* kPreviewGroup = "Preview";
@@ -71,17 +72,6 @@ bool IsSettingKey(const std::string& key) {
     if (key == s.key) return true;
   }
   return key == "label_size";
-}
-
-bool PlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-         QuotableText(name);
-}
-
-std::vector<std::string> FileChoices(const std::string& open_name) {
-  std::vector<std::string> files = TemplateFiles(TemplateKind::kLabel);
-  if (!open_name.empty() && PositionOf(files, open_name) < 0) files.insert(files.begin(), open_name);
-  return files;
 }
 
 PanelField ColumnTable(int column, const LabelColumn& c, int chosen) {
@@ -147,8 +137,7 @@ void LabelTemplateEditor::AddFields(std::vector<PanelField>& fields) {
     selected = selected_;
     version = version_;
   }
-  fields.push_back(ChoiceField("label_file", "Template", kLabelGroup, FileChoices(open ? t.name : ""),
-                               open ? t.name : "", "The label template to edit, from the LabelTemplates folder"));
+  fields.push_back(ChoiceField("label_file", "Template", kLabelGroup, TemplateFiles(TemplateKind::kLabel), open ? t.name : "", kNoTemplate, "The label template to edit, from the LabelTemplates folder"));
   for (const ChoiceSetting& s : kChoices) {
     PanelField f;
     if (s.choices != nullptr) {
@@ -252,10 +241,11 @@ std::optional<std::string> LabelTemplateEditor::Command(const std::string& comma
       std::lock_guard<std::mutex> lock(mutex_);
       if (open_) open_name = template_.name;
     }
-    const std::vector<std::string> files = FileChoices(open_name);
-    int at = -1;
-    if (!ParseCount(value, static_cast<int>(files.size()) - 1, at)) return std::string("No such template.");
-    return Open(files[at]);
+    std::string file;
+    if (!ChosenEntry(TemplateFiles(TemplateKind::kLabel), open_name, kNoTemplate, value, file)) {
+      return std::string("No such template.");
+    }
+    return file.empty() ? std::string() : Open(file);
   }
   if (key == "label_column1") return Select(0, value);
   if (key == "label_column2") return Select(1, value);
@@ -418,8 +408,7 @@ std::string LabelTemplateEditor::SaveAs(const std::string& name) {
     if (!open_) return "Open a label template first.";
     t = template_;
   }
-  const size_t dot = name.rfind('.');
-  const std::string file = (dot == std::string::npos ? name : name.substr(0, dot)) + ".lbl";
+  const std::string file = WithExtension(name, ".lbl");
   t.name = file;
   if (!SaveLabelTemplate(file, t)) return "The label template " + file + " could not be saved.";
   return Open(file);

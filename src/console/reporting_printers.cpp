@@ -41,11 +41,10 @@ const ChoiceSetting kSettings[] = {
      "The label template of batteries, CPUs and memory"},
 };
 
-std::vector<std::string> Choices(const ChoiceSetting& s, const ServerSettings& settings) {
-  std::vector<std::string> names = s.printer ? PrinterNames() : TemplateFiles(TemplateKind::kLabel);
-  const std::string& current = settings.*s.member;
-  if (!current.empty() && PositionOf(names, current) < 0) names.insert(names.begin(), current);
-  return names;
+constexpr const char* kNone = "(none)";
+
+std::vector<std::string> Names(const ChoiceSetting& s) {
+  return s.printer ? PrinterNames() : TemplateFiles(TemplateKind::kLabel);
 }
 
 }  // namespace
@@ -61,7 +60,7 @@ void RefreshPrinterList() {
 void AddPrinterFields(std::vector<PanelField>& fields) {
   const ServerSettings settings = GetServerSettings();
   for (const ChoiceSetting& s : kSettings) {
-    fields.push_back(ChoiceField(s.key, s.label, kPrintersGroup, Choices(s, settings), settings.*s.member, s.tooltip));
+    fields.push_back(ChoiceField(s.key, s.label, kPrintersGroup, Names(s), settings.*s.member, kNone, s.tooltip));
   }
   fields.push_back(ButtonField("printers_refresh", "Refresh Printers", kPrintersGroup,
                                "Asks the print server again for its printers"));
@@ -76,12 +75,12 @@ std::optional<std::string> PrinterCommand(const std::string& command, const Pane
   const std::string key = PanelArg(args, "key");
   for (const ChoiceSetting& s : kSettings) {
     if (key != s.key) continue;
-    const std::vector<std::string> names = Choices(s, GetServerSettings());
-    int at = -1;
-    if (!ParseCount(PanelArg(args, "value"), static_cast<int>(names.size()) - 1, at)) return std::string("No such choice.");
+    std::string chosen;
+    if (!ChosenEntry(Names(s), GetServerSettings().*s.member, kNone, PanelArg(args, "value"), chosen)) {
+      return std::string("No such choice.");
+    }
     // The settings file quotes its values: a name it cannot hold is not taken.
-    if (!QuotableText(names[at])) return std::string("The name " + names[at] + " cannot be kept in the settings.");
-    const std::string chosen = names[at];
+    if (!QuotableText(chosen)) return std::string("The name " + chosen + " cannot be kept in the settings.");
     UpdateServerSettings([&](ServerSettings& st) { st.*s.member = chosen; });
     SaveHBServerINI();
     return std::string();

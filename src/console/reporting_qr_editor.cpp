@@ -10,6 +10,7 @@
 
 namespace {
 
+constexpr const char* kNoTemplate = "(choose a QR code template)";
 constexpr const char* kQrGroup = "QR Code Template";
 constexpr const char* kElementsGroup = "QR Code Elements";
 constexpr const char* kPreviewGroup = "Preview";
@@ -19,17 +20,6 @@ constexpr int kPreviewSide = 240;
 
 const std::vector<std::string> kTypeNames{"Device", "System"};
 const std::vector<std::string> kFormatNames{"Text", "CSV", "XML"};
-
-bool PlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-         QuotableText(name);
-}
-
-std::vector<std::string> FileChoices(const std::string& open_name) {
-  std::vector<std::string> files = TemplateFiles(TemplateKind::kQr);
-  if (!open_name.empty() && PositionOf(files, open_name) < 0) files.insert(files.begin(), open_name);
-  return files;
-}
 
 cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -80,7 +70,7 @@ void QrTemplateEditor::AddFields(std::vector<PanelField>& fields) {
     selected = selected_;
     version = version_;
   }
-  fields.push_back(ChoiceField("qr_file", "Template", kQrGroup, FileChoices(open ? t.name : ""), open ? t.name : "",
+  fields.push_back(ChoiceField("qr_file", "Template", kQrGroup, TemplateFiles(TemplateKind::kQr), open ? t.name : "", kNoTemplate,
                                "The QR code template to edit, from the QRTemplates folder"));
   PanelField type = MakePanelField("qr_type", "Record", kQrGroup, FieldKind::kChoice,
                                    open ? std::to_string(t.type) : "-1", "Whose values the code holds");
@@ -120,9 +110,15 @@ void QrTemplateEditor::AddFields(std::vector<PanelField>& fields) {
   fields.push_back(ButtonField("qr_delete", "Delete Element", kElementsGroup, "Removes the chosen element", chosen));
 
   std::string content;
-  const bool has_content = SampleContent(content);
+  bool sampled;
+  const bool has_content = SampleContent(content, sampled);
+  std::string shown = has_content ? content : "The template has no elements: no code is made.";
+  if (!sampled) {
+    shown = std::string("No sample device: with the log ") + kSampleLogPath +
+            " in the override folder the elements show its values.\r\n" + shown;
+  }
   fields.push_back(MakePanelField("qr_content", "What the code holds for the sample device", kPreviewGroup,
-                                  FieldKind::kNotice, has_content ? content : "(no content: the template has no elements)"));
+                                  FieldKind::kNotice, shown));
   fields.push_back(MakePanelField("qr_preview", "The QR code for the sample device", kPreviewGroup, FieldKind::kPicture,
                                   has_content ? version : std::string()));
 }
@@ -153,10 +149,11 @@ std::optional<std::string> QrTemplateEditor::Command(const std::string& command,
       std::lock_guard<std::mutex> lock(mutex_);
       if (open_) open_name = template_.name;
     }
-    const std::vector<std::string> files = FileChoices(open_name);
-    int at = -1;
-    if (!ParseCount(value, static_cast<int>(files.size()) - 1, at)) return std::string("No such template.");
-    return Open(files[at]);
+    std::string file;
+    if (!ChosenEntry(TemplateFiles(TemplateKind::kQr), open_name, kNoTemplate, value, file)) {
+      return std::string("No such template.");
+    }
+    return file.empty() ? std::string() : Open(file);
   }
   if (key == "qr_type" || key == "qr_format") return SetChoice(key, value);
   if (key == "qr_elements") {
@@ -249,14 +246,14 @@ std::string QrTemplateEditor::SaveAs(const std::string& name) {
     if (!open_) return "Open a QR code template first.";
     t = template_;
   }
-  const size_t dot = name.rfind('.');
-  const std::string file = (dot == std::string::npos ? name : name.substr(0, dot)) + ".qrt";
+  const std::string file = WithExtension(name, ".qrt");
   t.name = file;
   if (!SaveQRTemplate(file, t)) return "The QR code template " + file + " could not be saved.";
   return Open(file);
 }
 
-bool QrTemplateEditor::SampleContent(std::string& content) {
+bool QrTemplateEditor::SampleContent(std::string& content, bool& sampled) {
+  sampled = false;
   std::string name;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -265,6 +262,7 @@ bool QrTemplateEditor::SampleContent(std::string& content) {
   }
   ReportCollection collection;
   const SampleRecords sample = LoadSampleRecords(collection);
+  sampled = sample.device != nullptr;
   const bool made = QrContent(name, sample.device, sample.system, content);
   FreeCollection(&collection);
   return made && !content.empty();
@@ -272,7 +270,8 @@ bool QrTemplateEditor::SampleContent(std::string& content) {
 
 bool QrTemplateEditor::Preview(std::string& png) {
   std::string content;
-  if (!SampleContent(content)) return false;
+  bool sampled;
+  if (!SampleContent(content, sampled)) return false;
   png = QrPng(content, kPreviewSide);
   return !png.empty();
 }

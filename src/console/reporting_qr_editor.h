@@ -27,8 +27,9 @@ class QrTemplateEditor {
   std::string DeleteElement();
   std::string SaveAs(const std::string& name);
   std::string Commit(const QrTemplate& changed);
-  // The content the code holds for the sample device; false when there is none.
-  bool SampleContent(std::string& content);
+  // The content the code holds for the sample device; false when there is none. `sampled`
+  // tells whether the sample device was there to take values from.
+  bool SampleContent(std::string& content, bool& sampled);
 
   std::mutex mutex_;
   bool open_ = false;

@@ -9,6 +9,7 @@
 
 namespace {
 
+constexpr const char* kNoTemplate = "(choose a report template)";
 constexpr const char* kTemplateGroup = "Report Template";
 constexpr const char* kRowsGroup = "Template Rows";
 constexpr const char* kPreviewGroup = "Preview";
@@ -52,20 +53,6 @@ std::vector<std::string> TypeNames() {
   return names;
 }
 
-// A name of a file in the template folder: no folder part.
-bool PlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-         QuotableText(name);
-}
-
-// The template files as the file choice offers them: the open one first when it is not
-// among them.
-std::vector<std::string> FileChoices(const std::string& open_name) {
-  std::vector<std::string> files = TemplateFiles(TemplateKind::kReport);
-  if (!open_name.empty() && PositionOf(files, open_name) < 0) files.insert(files.begin(), open_name);
-  return files;
-}
-
 }  // namespace
 
 ReportTemplateEditor& GetReportTemplateEditor() {
@@ -93,8 +80,7 @@ void ReportTemplateEditor::AddFields(std::vector<PanelField>& fields) {
     selected = selected_;
     version = version_;
   }
-  fields.push_back(ChoiceField("template_file", "Template", kTemplateGroup, FileChoices(open ? t.name : ""),
-                               open ? t.name : "", "The report template to edit, from the ReportTemplates folder"));
+  fields.push_back(ChoiceField("template_file", "Template", kTemplateGroup, TemplateFiles(TemplateKind::kReport), open ? t.name : "", kNoTemplate, "The report template to edit, from the ReportTemplates folder"));
   PanelField type = MakePanelField("template_type", "Report type", kTemplateGroup, FieldKind::kChoice,
                                    open ? std::to_string(t.type) : "-1", "What the report shows and how it is laid out");
   type.choices = TypeNames();
@@ -171,10 +157,11 @@ std::optional<std::string> ReportTemplateEditor::Command(const std::string& comm
       std::lock_guard<std::mutex> lock(mutex_);
       if (open_) open_name = template_.name;
     }
-    const std::vector<std::string> files = FileChoices(open_name);
-    int at = -1;
-    if (!ParseCount(value, static_cast<int>(files.size()) - 1, at)) return std::string("No such template.");
-    return Open(files[at]);
+    std::string file;
+    if (!ChosenEntry(TemplateFiles(TemplateKind::kReport), open_name, kNoTemplate, value, file)) {
+      return std::string("No such template.");
+    }
+    return file.empty() ? std::string() : Open(file);
   }
   if (key == "template_type") return Set({{"type", value}});
   if (key == "template_width") return Set({{"width", value}});
@@ -297,8 +284,7 @@ std::string ReportTemplateEditor::SaveAs(const std::string& name) {
     if (!open_) return "Open a template first.";
     t = template_;
   }
-  const size_t dot = name.rfind('.');
-  const std::string file = (dot == std::string::npos ? name : name.substr(0, dot)) + ".tpl";
+  const std::string file = WithExtension(name, ".tpl");
   t.name = file;
   if (!SaveReportTemplate(file, t)) return "The template " + file + " could not be saved.";
   return Open(file);

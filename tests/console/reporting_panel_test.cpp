@@ -142,7 +142,7 @@ TEST_F(ReportingPanelTest, NothingIsWrittenBeforeATemplateIsOpenAndTheFortiethRo
 }
 
 TEST_F(ReportingPanelTest, TheFormShowsTheRowsAndEditsTheChosenOne) {
-  ASSERT_EQ(Run("set", {{"key", "template_file"}, {"value", "0"}}), "");
+  ASSERT_EQ(Run("set", {{"key", "template_file"}, {"value", "1"}}), "");
   std::vector<PanelField> fields = ReportingPanelFields();
   const PanelField* rows = Find(fields, "template_rows");
   ASSERT_NE(rows, nullptr);
@@ -173,7 +173,8 @@ TEST_F(ReportingPanelTest, TheFormShowsTheRowsAndEditsTheChosenOne) {
   EXPECT_EQ(ReadFile("ReportTemplates/Cert.tpl").find("<HDD_MODEL>"), std::string::npos);
   ASSERT_EQ(Run("run", {{"button", "template_save_as"}, {"argument", "Copy.txt"}}), "");
   EXPECT_EQ(ReadFile("ReportTemplates/Copy.tpl"), ReadFile("ReportTemplates/Cert.tpl"));
-  EXPECT_EQ(Find(ReportingPanelFields(), "template_file")->choices, (std::vector<std::string>{"Cert.tpl", "Copy.tpl"}));
+  EXPECT_EQ(Find(ReportingPanelFields(), "template_file")->choices, (std::vector<std::string>{"(choose a report template)", "Cert.tpl", "Copy.tpl"}));
+  EXPECT_EQ(Find(ReportingPanelFields(), "template_file")->value, "2");
 }
 
 TEST_F(ReportingPanelTest, LabelRowsTakeTheirStyleBitsFromTheAlignmentAndBold) {
@@ -182,7 +183,7 @@ TEST_F(ReportingPanelTest, LabelRowsTakeTheirStyleBitsFromTheAlignmentAndBold) {
   t.columns[0].rows = {{"<HDD_SN_TEXT>", 0}, {"<HDD_SN_BARCODE>", kRowBold}};
   WriteFile("LabelTemplates/Drive.lbl", FormatLabelTemplate(t));
   ASSERT_EQ(Run("run", {{"button", "show_labels"}}), "");
-  ASSERT_EQ(Run("set", {{"key", "label_file"}, {"value", "0"}}), "");
+  ASSERT_EQ(Run("set", {{"key", "label_file"}, {"value", "1"}}), "");
   ASSERT_EQ(Run("set", {{"key", "label_column1"}, {"value", "1"}}), "");
   ASSERT_EQ(Run("set", {{"key", "label_row_align"}, {"value", "2"}}), "");
   ASSERT_EQ(Run("set", {{"key", "label_row_valign"}, {"value", "1"}}), "");
@@ -222,7 +223,7 @@ TEST_F(ReportingPanelTest, QrElementsAreEditedAndShownAsTheCodeHoldsThem) {
   t.elements = {"<HDD_SN_TEXT>"};
   WriteFile("QRTemplates/Device.qrt", FormatQrTemplate(t));
   ASSERT_EQ(Run("run", {{"button", "show_qr"}}), "");
-  ASSERT_EQ(Run("set", {{"key", "qr_file"}, {"value", "0"}}), "");
+  ASSERT_EQ(Run("set", {{"key", "qr_file"}, {"value", "1"}}), "");
   ASSERT_EQ(Run("run", {{"button", "qr_add"}}), "");
   ASSERT_EQ(Run("set", {{"key", "qr_element"}, {"value", "<HDD_MFG_MODEL>"}}), "");
   ASSERT_EQ(Run("set", {{"key", "qr_format"}, {"value", "1"}}), "");

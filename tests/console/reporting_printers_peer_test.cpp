@@ -32,16 +32,19 @@ TEST_F(ReportingPrintersTest, ChoicesComeFromCupsAndAreSavedInTheLocalSettings) 
   const std::string raw = std::to_string(std::find(queues.begin(), queues.end(), "raw") - queues.begin());
   const std::string pdf = std::to_string(std::find(queues.begin(), queues.end(), "pdf") - queues.begin());
   std::sort(queues.begin(), queues.end());
-  ASSERT_EQ(queues, (std::vector<std::string>{"pdf", "raw"}));
-  EXPECT_EQ(Find(fields, "label_drive")->choices, (std::vector<std::string>{"Drive.lbl"}));
+  ASSERT_EQ(queues, (std::vector<std::string>{"(none)", "pdf", "raw"}));
+  EXPECT_EQ(Find(fields, "label_drive")->choices, (std::vector<std::string>{"(none)", "Drive.lbl"}));
 
   struct Case {
     const char* key;
     const char* value;
     bool taken;
   };
-  const Case cases[] = {{"label_printer", raw.c_str(), true}, {"page_printer", pdf.c_str(), true}, {"label_drive", "0", true},
-                        {"label_system", "1", false}, {"page_printer", "2", false}, {"page_printer", "-1", false}};
+  // "(none)" comes first and clears a choice.
+  const Case cases[] = {{"label_printer", raw.c_str(), true}, {"page_printer", pdf.c_str(), true},
+                        {"label_drive", "1", true},          {"label_system", "1", true},
+                        {"label_system", "0", true},         {"page_printer", "3", false},
+                        {"page_printer", "-1", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(RunReportingPanelCommand("set", {{"key", c.key}, {"value", c.value}}).empty(), c.taken) << c.key;
   }

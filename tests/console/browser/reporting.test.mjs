@@ -43,8 +43,8 @@ function templateFiles(folder) {
     "   VALIGNMENT    = 2", "   ELEMENTS      = 1", '   ROW0          = "<QRCODE>: Device"', "   ROW0_STYLE    = 5"]);
   write(folder, "QRTemplates/Device.qrt", ["[QRCODE_TEMPLATE]", "  TYPE           = 0", "  FORMAT         = 0",
     "   ELEMENTS      = 2", '   ELEMENT0      = "<HDD_SN_TEXT>"', '   ELEMENT1      = "<ERASURE_RESULTS>"']);
-  write(folder, "Reports/2026/March/Cert_SN100.pdf", ["%PDF-1.4"]);
-  write(folder, "Reports/2026/April/Cert_SN200.pdf", ["%PDF-1.4"]);
+  write(folder, "Reports/2025/March/Cert_SN100.pdf", ["%PDF-1.4"]);
+  write(folder, "Reports/2025/April/Cert_SN200.pdf", ["%PDF-1.4"]);
 }
 
 // The version of the picture the page shows in the figure `key`, once it has loaded.
@@ -105,10 +105,11 @@ test("the reporting panel edits a template, previews it, and shows each editor",
     await panel.locator('button[data-key="show_reports"]').click();
     const year = panel.locator('[data-key="browse_year"] input');
     await waitUntil("the report browser", () => year.count());
-    await year.fill("2026");
+    await year.fill("2025");
     await year.press("Enter");
     const months = panel.locator('[data-key="browse_months"] tbody tr');
-    await waitUntil("the months of 2026", async () => (await months.count()) === 2);
+    await waitUntil("the months of 2025", async () => (await months.count()) === 2 &&
+      (await months.nth(0).textContent()).includes("April"));
     await months.filter({ hasText: "March" }).click();
     await waitUntil("the reports of March", () =>
       panel.locator('[data-key="browse_files"] tbody tr', { hasText: "Cert_SN100.pdf" }).count());
