@@ -63,14 +63,13 @@ void ReportBrowser::Reset() {
   file_.clear();
 }
 
+ReportBrowser::Choice ReportBrowser::Chosen() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return {year_.empty() ? CurrentYear() : year_, month_, file_};
+}
+
 void ReportBrowser::AddFields(std::vector<PanelField>& fields) {
-  std::string year, month, file;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    year = year_.empty() ? CurrentYear() : year_;
-    month = month_;
-    file = file_;
-  }
+  auto [year, month, file] = Chosen();
   const std::string year_folder = std::string(kReportsFolder) + "/" + year;
   fields.push_back(MakePanelField("browse_year", "Year", kBrowseGroup, FieldKind::kNumber, year,
                                   "The year whose reports are listed"));
@@ -130,13 +129,7 @@ std::optional<std::string> ReportBrowser::Command(const std::string& command, co
 }
 
 std::string ReportBrowser::OpenChosen() {
-  std::string year, month, file;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    year = year_.empty() ? CurrentYear() : year_;
-    month = month_;
-    file = file_;
-  }
+  const auto [year, month, file] = Chosen();
   // Only what the folders list opens: a name from the page never leads elsewhere.
   const std::string year_folder = std::string(kReportsFolder) + "/" + year;
   if (month.empty() || PositionOf(Entries(year_folder, true), month) < 0) return "Choose a month first.";

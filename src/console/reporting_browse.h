@@ -20,6 +20,11 @@ class ReportBrowser {
   void Reset();
 
  private:
+  struct Choice {
+    std::string year, month, file;
+  };
+  // The chosen year (the current one when none was typed), month and report.
+  Choice Chosen();
   std::string OpenChosen();
 
   std::mutex mutex_;

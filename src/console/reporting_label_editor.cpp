@@ -2,20 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 
-#include "console/reporting_fields.h"
 #include "console/reporting_sample.h"
-#include "foundation/log.h"
 #include "platform/fs.h"
 #include "reports/label_draw.h"
 #include "reports/label_printing.h"
 
 namespace {
 
-constexpr const char* kNoTemplate = "(choose a label template)";
 constexpr const char* kLabelGroup = "Label Template";
 constexpr const char* kRowsGroup = "Label Rows";
 constexpr const char* kPreviewGroup = "Preview";
@@ -115,29 +113,13 @@ LabelTemplateEditor& GetLabelTemplateEditor() {
   return editor;
 }
 
-void LabelTemplateEditor::Reset() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  open_ = false;
-  template_ = {};
-  column_ = 0;
-  selected_ = -1;
-  version_.clear();
-}
+LabelTemplateEditor::LabelTemplateEditor()
+    : edited_({TemplateKind::kLabel, ".lbl", "label template", "(choose a label template)", LoadLabelTemplate,
+               SaveLabelTemplate}) {}
 
 void LabelTemplateEditor::AddFields(std::vector<PanelField>& fields) {
-  bool open;
-  LabelTemplate t;
-  int column, selected;
-  std::string version;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open = open_;
-    t = template_;
-    column = column_;
-    selected = selected_;
-    version = version_;
-  }
-  fields.push_back(ChoiceField("label_file", "Template", kLabelGroup, TemplateFiles(TemplateKind::kLabel), open ? t.name : "", kNoTemplate, "The label template to edit, from the LabelTemplates folder"));
+  const auto [open, t, column, selected, version] = edited_.Snapshot();
+  fields.push_back(edited_.FileField("label_file", kLabelGroup, "The label template to edit, from the LabelTemplates folder"));
   for (const ChoiceSetting& s : kChoices) {
     PanelField f;
     if (s.choices != nullptr) {
@@ -204,7 +186,7 @@ void LabelTemplateEditor::AddFields(std::vector<PanelField>& fields) {
 }
 
 std::optional<std::string> LabelTemplateEditor::Command(const std::string& command, const PanelArgs& args) {
-  if (command == "label_open") return Open(PanelArg(args, "file"));
+  if (command == "label_open") return edited_.Open(PanelArg(args, "file"));
   if (command == "label_set") return SetSetting(PanelArg(args, "key"), PanelArg(args, "value"));
   if (command == "label_row") {
     int column = 0, style = 0;
@@ -219,104 +201,69 @@ std::optional<std::string> LabelTemplateEditor::Command(const std::string& comma
     const std::string button = PanelArg(args, "button");
     if (button == "label_add_row1" || button == "label_add_row2") {
       const int column = button.back() - '1';
-      std::string count;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        count = std::to_string(template_.columns[column].rows.size());
-      }
       const std::string text = "<TEXT>: ";
-      return SetRow(column, count, &text, nullptr);
+      return SetRow(column, std::to_string(edited_.Snapshot().t.columns[column].rows.size()), &text, nullptr);
     }
-    if (button == "label_delete_row") return DeleteRow();
-    if (button == "label_save_as") return SaveAs(PanelArg(args, "argument"));
+    if (button == "label_delete_row") {
+      return edited_.Change([](LabelTemplate& t, int& column, int& row) {
+        std::vector<LabelRow>& rows = t.columns[column].rows;
+        if (row < 0 || row >= static_cast<int>(rows.size())) return std::string("Choose a row first.");
+        rows.erase(rows.begin() + row);
+        row = std::min(row, static_cast<int>(rows.size()) - 1);
+        return std::string();
+      });
+    }
+    if (button == "label_save_as") return edited_.SaveAs(PanelArg(args, "argument"));
     if (button == "label_test_print") return TestPrint();
     return std::nullopt;
   }
   if (command != "set") return std::nullopt;
   const std::string key = PanelArg(args, "key");
   const std::string value = PanelArg(args, "value");
-  if (key == "label_file") {
-    std::string open_name;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (open_) open_name = template_.name;
-    }
-    std::string file;
-    if (!ChosenEntry(TemplateFiles(TemplateKind::kLabel), open_name, kNoTemplate, value, file)) {
-      return std::string("No such template.");
-    }
-    return file.empty() ? std::string() : Open(file);
+  if (key == "label_file") return edited_.ChooseFile(value);
+  if (key == "label_column1" || key == "label_column2") {
+    const int chosen_column = key.back() - '1';
+    return edited_.Choose([&](const LabelTemplate& t, int& column, int& row) {
+      std::string error = ChooseRow(value, t.columns[chosen_column].rows.size(), row);
+      if (error.empty()) column = chosen_column;
+      return error;
+    });
   }
-  if (key == "label_column1") return Select(0, value);
-  if (key == "label_column2") return Select(1, value);
   if (key == "label_row_text") {
-    int column;
-    std::string index;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      column = column_;
-      index = std::to_string(selected_);
-    }
-    return SetRow(column, index, &value, nullptr);
+    const auto v = edited_.Snapshot();
+    return SetRow(v.column, std::to_string(v.row), &value, nullptr);
   }
   if (key == "label_row_align" || key == "label_row_valign" || key == "label_row_bold") return ChangeStyle(key, value);
   if (IsSettingKey(key)) return SetSetting(key, value);
   return std::nullopt;
 }
 
-std::string LabelTemplateEditor::Open(const std::string& file) {
-  if (!PlainFileName(file)) return "Choose a template of the LabelTemplates folder.";
-  LabelTemplate loaded;
-  if (!LoadLabelTemplate(file, loaded)) return "The label template " + file + " could not be loaded.";
-  std::lock_guard<std::mutex> lock(mutex_);
-  template_ = std::move(loaded);
-  if (template_.name.empty()) template_.name = file;
-  open_ = true;
-  column_ = 0;
-  selected_ = -1;
-  version_ = NextPictureVersion();
-  return {};
-}
-
-std::string LabelTemplateEditor::Commit(const LabelTemplate& changed) {
-  if (!SaveLabelTemplate(changed.name, changed)) {
-    WriteLog("Label template editor: " + changed.name + " could not be saved\n", 1);
-    return "The label template " + changed.name + " could not be saved; nothing was changed.";
-  }
-  template_ = changed;
-  version_ = NextPictureVersion();
-  return {};
-}
-
 std::string LabelTemplateEditor::SetSetting(const std::string& key, const std::string& value) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_) return "Open a label template first.";
-  LabelTemplate changed = template_;
-  bool known = false;
+  double number = 0;
+  int whole = 0;
+  const NumberSetting* number_setting = nullptr;
+  const ChoiceSetting* choice_setting = nullptr;
   for (const NumberSetting& s : kNumbers) {
-    if (key != s.key) continue;
-    double number = 0;
-    if (!ParseNumber(value, s.low, s.high, number)) {
-      return std::string(s.label) + " is a number from " + FormatText("%g to %g.", s.low, s.high);
-    }
-    changed.*s.member = number;
-    known = true;
+    if (key == s.key) number_setting = &s;
   }
   for (const ChoiceSetting& s : kChoices) {
-    if (key != s.key) continue;
-    int number = 0;
-    if (!ParseCount(value, s.limit, number)) return std::string(s.label) + ": no such choice.";
-    changed.*s.member = number;
-    known = true;
+    if (key == s.key) choice_setting = &s;
   }
-  if (key == "label_size") {
-    int percent = 0;
-    if (!ParseCount(value, 100, percent) || percent < 1) return "The column width is 1 to 100 percent.";
-    changed.columns[0].size = percent;
-    known = true;
+  if (number_setting != nullptr && !ParseNumber(value, number_setting->low, number_setting->high, number)) {
+    return std::string(number_setting->label) + " is a number from " +
+           FormatText("%g to %g.", number_setting->low, number_setting->high);
   }
-  if (!known) return "unknown field " + key;
-  return Commit(changed);
+  if (choice_setting != nullptr && !ParseCount(value, choice_setting->limit, whole)) {
+    return std::string(choice_setting->label) + ": no such choice.";
+  }
+  if (key == "label_size" && (!ParseCount(value, 100, whole) || whole < 1)) return "The column width is 1 to 100 percent.";
+  if (number_setting == nullptr && choice_setting == nullptr && key != "label_size") return "unknown field " + key;
+  return edited_.Change([&](LabelTemplate& t, int&, int&) {
+    if (number_setting != nullptr) t.*number_setting->member = number;
+    else if (choice_setting != nullptr) t.*choice_setting->member = whole;
+    else t.columns[0].size = whole;
+    return std::string();
+  });
 }
 
 std::string LabelTemplateEditor::SetRow(int column, const std::string& index_text, const std::string* text,
@@ -325,105 +272,50 @@ std::string LabelTemplateEditor::SetRow(int column, const std::string& index_tex
     if (!QuotableText(*text)) return "A label row holds no double quote and no line break.";
     if (text->size() > 260) return "A label row holds at most 260 characters.";
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_) return "Open a label template first.";
-  LabelColumn& current = template_.columns[column];
-  int index = -1;
-  if (!ParseCount(index_text, static_cast<int>(current.rows.size()), index)) return "No such row.";
-  if (index >= kMaxLabelRows) return "A column holds at most 32 rows.";
-  LabelTemplate changed = template_;
-  std::vector<LabelRow>& rows = changed.columns[column].rows;
-  if (index == static_cast<int>(rows.size())) rows.emplace_back();
-  LabelRow& row = rows[index];
-  if (text != nullptr) {
-    // The editor's own row form "text || style" is taken as it is shown.
-    if (text->find("||") != std::string::npos) row = ParseLabelRowText(*text);
-    else row.text = *text;
-  }
-  if (style != nullptr) row.style = *style;
-  std::string error = Commit(changed);
-  if (error.empty()) {
-    column_ = column;
-    selected_ = index;
-  }
-  return error;
+  return edited_.Change([&](LabelTemplate& t, int& chosen_column, int& chosen_row) {
+    std::vector<LabelRow>& rows = t.columns[column].rows;
+    int index = -1;
+    if (!ParseCount(index_text, static_cast<int>(rows.size()), index)) return std::string("No such row.");
+    if (index >= kMaxLabelRows) return std::string("A column holds at most 32 rows.");
+    if (index == static_cast<int>(rows.size())) rows.emplace_back();
+    LabelRow& row = rows[index];
+    if (text != nullptr) {
+      // The editor's own row form "text || style" is taken as it is shown.
+      if (text->find("||") != std::string::npos) row = ParseLabelRowText(*text);
+      else row.text = *text;
+    }
+    if (style != nullptr) row.style = *style;
+    chosen_column = column;
+    chosen_row = index;
+    return std::string();
+  });
 }
 
 std::string LabelTemplateEditor::ChangeStyle(const std::string& key, const std::string& value) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_ || selected_ < 0 || selected_ >= static_cast<int>(template_.columns[column_].rows.size())) {
-    return "Choose a row first.";
-  }
-  LabelTemplate changed = template_;
-  LabelColumn& column = changed.columns[column_];
-  LabelRow& row = column.rows[selected_];
-  int alignment = StyleAlignment(row.style);
-  int valignment = StyleVAlignment(row.style);
-  bool bold = (row.style & kRowBold) != 0;
   int number = 0;
-  if (key == "label_row_bold") {
-    if (value != "0" && value != "1") return "Bold is 0 or 1.";
-    bold = value == "1";
-  } else if (!ParseCount(value, 2, number)) {
-    return "No such alignment.";
-  } else if (key == "label_row_align") {
-    alignment = column.alignment = number;
-  } else {
-    valignment = column.valignment = number;
+  if (key == "label_row_bold" ? value != "0" && value != "1" : !ParseCount(value, 2, number)) {
+    return "No such choice.";
   }
-  row.style = StyleWith(row.style, alignment, valignment, bold);
-  return Commit(changed);
-}
-
-std::string LabelTemplateEditor::DeleteRow() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_ || selected_ < 0 || selected_ >= static_cast<int>(template_.columns[column_].rows.size())) {
-    return "Choose a row first.";
-  }
-  LabelTemplate changed = template_;
-  std::vector<LabelRow>& rows = changed.columns[column_].rows;
-  rows.erase(rows.begin() + selected_);
-  std::string error = Commit(changed);
-  if (error.empty() && selected_ >= static_cast<int>(rows.size())) selected_ = static_cast<int>(rows.size()) - 1;
-  return error;
-}
-
-std::string LabelTemplateEditor::Select(int column, const std::string& key) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  int index = -1;
-  if (!key.empty() &&
-      (!open_ || !ParseCount(key, static_cast<int>(template_.columns[column].rows.size()) - 1, index))) {
-    return "No such row.";
-  }
-  column_ = column;
-  selected_ = index;
-  return {};
-}
-
-std::string LabelTemplateEditor::SaveAs(const std::string& name) {
-  if (!PlainFileName(name) || name.size() > 64) return "A template name is a file name without a folder.";
-  LabelTemplate t;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_) return "Open a label template first.";
-    t = template_;
-  }
-  const std::string file = WithExtension(name, ".lbl");
-  t.name = file;
-  if (!SaveLabelTemplate(file, t)) return "The label template " + file + " could not be saved.";
-  return Open(file);
+  return edited_.Change([&](LabelTemplate& t, int& column, int& chosen) {
+    LabelColumn& c = t.columns[column];
+    if (chosen < 0 || chosen >= static_cast<int>(c.rows.size())) return std::string("Choose a row first.");
+    LabelRow& row = c.rows[chosen];
+    int alignment = StyleAlignment(row.style);
+    int valignment = StyleVAlignment(row.style);
+    bool bold = (row.style & kRowBold) != 0;
+    // The column keeps the alignment last chosen, as the file records it.
+    if (key == "label_row_bold") bold = value == "1";
+    else if (key == "label_row_align") alignment = c.alignment = number;
+    else valignment = c.valignment = number;
+    row.style = StyleWith(row.style, alignment, valignment, bold);
+    return std::string();
+  });
 }
 
 std::string LabelTemplateEditor::TestPrint() {
-  std::string name;
-  int type;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_) return "Open a label template first.";
-    name = template_.name;
-    type = template_.type;
-  }
-  if (!TestPrintLabel(name, type)) {
+  const auto v = edited_.Snapshot();
+  if (!v.open) return "Open a label template first.";
+  if (!TestPrintLabel(v.t.name, v.t.type)) {
     return std::string("Nothing was printed: the sample log ") + kSampleLogPath +
            " of the override folder is missing or empty, or the print queue is closed.";
   }
@@ -431,20 +323,16 @@ std::string LabelTemplateEditor::TestPrint() {
 }
 
 bool LabelTemplateEditor::Preview(std::string& png) {
-  LabelTemplate t;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_) return false;
-    t = template_;
-  }
+  const auto v = edited_.Snapshot();
+  if (!v.open) return false;
   ReportCollection collection;
   const SampleRecords sample = LoadSampleRecords(collection);
   const std::string path = PreviewPath();
   std::string error;
-  const bool drawn = RenderLabelFile(t, sample.device, sample.system, kPreviewDpi, path, error) &&
+  const bool drawn = RenderLabelFile(v.t, sample.device, sample.system, kPreviewDpi, path, error) &&
                      fs::ReadFile(path, png);
   std::remove(path.c_str());
   FreeCollection(&collection);
-  if (!drawn) WriteLog("Label preview of " + t.name + " not drawn: " + error + "\n", 1);
+  if (!drawn) WriteLog("Label preview of " + v.t.name + " not drawn: " + error + "\n", 1);
   return drawn;
 }

@@ -3,40 +3,31 @@
 // change; its preview for the sample device and the test print.
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/panels.h"
+#include "console/reporting_edited_template.h"
 #include "reports/label_template.h"
 
 class LabelTemplateEditor {
  public:
+  LabelTemplateEditor();
   void AddFields(std::vector<PanelField>& fields);
   // "" done, else the reason nothing changed; nullopt when the command is not the editor's.
   std::optional<std::string> Command(const std::string& command, const PanelArgs& args);
   // The label drawn for the sample device at printer resolution, as PNG.
   bool Preview(std::string& png);
-  void Reset();
+  void Reset() { edited_.Reset(); }
 
  private:
-  std::string Open(const std::string& file);
   std::string SetSetting(const std::string& key, const std::string& value);
   std::string SetRow(int column, const std::string& index, const std::string* text, const int* style);
   std::string ChangeStyle(const std::string& key, const std::string& value);
-  std::string DeleteRow();
-  std::string Select(int column, const std::string& key);
-  std::string SaveAs(const std::string& name);
   std::string TestPrint();
-  std::string Commit(const LabelTemplate& changed);
 
-  std::mutex mutex_;
-  bool open_ = false;
-  LabelTemplate template_;
-  int column_ = 0;     // the column of the chosen row
-  int selected_ = -1;  // the chosen row, -1 none
-  std::string version_;
+  EditedTemplate<LabelTemplate> edited_;
 };
 
 LabelTemplateEditor& GetLabelTemplateEditor();

@@ -2,15 +2,14 @@
 
 #include <cairo.h>
 
-#include "console/reporting_fields.h"
+#include <algorithm>
+
 #include "console/reporting_sample.h"
-#include "foundation/log.h"
 #include "reports/drawing.h"
 #include "reports/label_draw.h"
 
 namespace {
 
-constexpr const char* kNoTemplate = "(choose a QR code template)";
 constexpr const char* kQrGroup = "QR Code Template";
 constexpr const char* kElementsGroup = "QR Code Elements";
 constexpr const char* kPreviewGroup = "Preview";
@@ -50,28 +49,13 @@ QrTemplateEditor& GetQrTemplateEditor() {
   return editor;
 }
 
-void QrTemplateEditor::Reset() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  open_ = false;
-  template_ = {};
-  selected_ = -1;
-  version_.clear();
-}
+QrTemplateEditor::QrTemplateEditor()
+    : edited_({TemplateKind::kQr, ".qrt", "QR code template", "(choose a QR code template)", LoadQRTemplate,
+               SaveQRTemplate}) {}
 
 void QrTemplateEditor::AddFields(std::vector<PanelField>& fields) {
-  bool open;
-  QrTemplate t;
-  int selected;
-  std::string version;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open = open_;
-    t = template_;
-    selected = selected_;
-    version = version_;
-  }
-  fields.push_back(ChoiceField("qr_file", "Template", kQrGroup, TemplateFiles(TemplateKind::kQr), open ? t.name : "", kNoTemplate,
-                               "The QR code template to edit, from the QRTemplates folder"));
+  const auto [open, t, column, selected, version] = edited_.Snapshot();
+  fields.push_back(edited_.FileField("qr_file", kQrGroup, "The QR code template to edit, from the QRTemplates folder"));
   PanelField type = MakePanelField("qr_type", "Record", kQrGroup, FieldKind::kChoice,
                                    open ? std::to_string(t.type) : "-1", "Whose values the code holds");
   type.choices = kTypeNames;
@@ -124,146 +108,62 @@ void QrTemplateEditor::AddFields(std::vector<PanelField>& fields) {
 }
 
 std::optional<std::string> QrTemplateEditor::Command(const std::string& command, const PanelArgs& args) {
-  if (command == "qr_open") return Open(PanelArg(args, "file"));
+  if (command == "qr_open") return edited_.Open(PanelArg(args, "file"));
   if (command == "qr_element") return SetElement(PanelArg(args, "index"), PanelArg(args, "element"));
   if (command == "run") {
     const std::string button = PanelArg(args, "button");
-    if (button == "qr_add") {
-      std::string count;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        count = std::to_string(template_.elements.size());
-      }
-      return SetElement(count, "<HDD_SN_TEXT>");
+    if (button == "qr_add") return SetElement(std::to_string(edited_.Snapshot().t.elements.size()), "<HDD_SN_TEXT>");
+    if (button == "qr_delete") {
+      return edited_.Change([](QrTemplate& t, int&, int& row) {
+        if (row < 0 || row >= static_cast<int>(t.elements.size())) return std::string("Choose an element first.");
+        t.elements.erase(t.elements.begin() + row);
+        row = std::min(row, static_cast<int>(t.elements.size()) - 1);
+        return std::string();
+      });
     }
-    if (button == "qr_delete") return DeleteElement();
-    if (button == "qr_save_as") return SaveAs(PanelArg(args, "argument"));
+    if (button == "qr_save_as") return edited_.SaveAs(PanelArg(args, "argument"));
     return std::nullopt;
   }
   if (command != "set") return std::nullopt;
   const std::string key = PanelArg(args, "key");
   const std::string value = PanelArg(args, "value");
-  if (key == "qr_file") {
-    std::string open_name;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (open_) open_name = template_.name;
-    }
-    std::string file;
-    if (!ChosenEntry(TemplateFiles(TemplateKind::kQr), open_name, kNoTemplate, value, file)) {
-      return std::string("No such template.");
-    }
-    return file.empty() ? std::string() : Open(file);
+  if (key == "qr_file") return edited_.ChooseFile(value);
+  if (key == "qr_type" || key == "qr_format") {
+    int number = 0;
+    if (!ParseCount(value, key == "qr_type" ? 1 : 2, number)) return std::string("No such choice.");
+    return edited_.Change([&](QrTemplate& t, int&, int&) {
+      (key == "qr_type" ? t.type : t.format) = number;
+      return std::string();
+    });
   }
-  if (key == "qr_type" || key == "qr_format") return SetChoice(key, value);
   if (key == "qr_elements") {
-    std::lock_guard<std::mutex> lock(mutex_);
-    int index = -1;
-    if (!value.empty() && (!open_ || !ParseCount(value, static_cast<int>(template_.elements.size()) - 1, index))) {
-      return std::string("No such element.");
-    }
-    selected_ = index;
-    return std::string();
+    return edited_.Choose([&](const QrTemplate& t, int&, int& row) { return ChooseRow(value, t.elements.size(), row); });
   }
-  if (key == "qr_element") {
-    std::string index;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      index = std::to_string(selected_);
-    }
-    return SetElement(index, value);
-  }
+  if (key == "qr_element") return SetElement(std::to_string(edited_.Snapshot().row), value);
   return std::nullopt;
-}
-
-std::string QrTemplateEditor::Open(const std::string& file) {
-  if (!PlainFileName(file)) return "Choose a template of the QRTemplates folder.";
-  QrTemplate loaded;
-  if (!LoadQRTemplate(file, loaded)) return "The QR code template " + file + " could not be loaded.";
-  std::lock_guard<std::mutex> lock(mutex_);
-  template_ = std::move(loaded);
-  if (template_.name.empty()) template_.name = file;
-  open_ = true;
-  selected_ = -1;
-  version_ = NextPictureVersion();
-  return {};
-}
-
-std::string QrTemplateEditor::Commit(const QrTemplate& changed) {
-  if (!SaveQRTemplate(changed.name, changed)) {
-    WriteLog("QR template editor: " + changed.name + " could not be saved\n", 1);
-    return "The QR code template " + changed.name + " could not be saved; nothing was changed.";
-  }
-  template_ = changed;
-  version_ = NextPictureVersion();
-  return {};
-}
-
-std::string QrTemplateEditor::SetChoice(const std::string& key, const std::string& value) {
-  int number = 0;
-  if (!ParseCount(value, key == "qr_type" ? 1 : 2, number)) return "No such choice.";
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_) return "Open a QR code template first.";
-  QrTemplate changed = template_;
-  (key == "qr_type" ? changed.type : changed.format) = number;
-  return Commit(changed);
 }
 
 std::string QrTemplateEditor::SetElement(const std::string& index_text, const std::string& element) {
   if (element.empty() || !QuotableText(element)) return "An element is a text without double quotes.";
   if (element.size() > kElementSize) return "An element holds at most 32 characters.";
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_) return "Open a QR code template first.";
-  int index = -1;
-  if (!ParseCount(index_text, static_cast<int>(template_.elements.size()), index)) return "No such element.";
-  QrTemplate changed = template_;
-  if (index == static_cast<int>(changed.elements.size())) changed.elements.push_back(element);
-  else changed.elements[index] = element;
-  std::string error = Commit(changed);
-  if (error.empty()) selected_ = index;
-  return error;
-}
-
-std::string QrTemplateEditor::DeleteElement() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_ || selected_ < 0 || selected_ >= static_cast<int>(template_.elements.size())) {
-    return "Choose an element first.";
-  }
-  QrTemplate changed = template_;
-  changed.elements.erase(changed.elements.begin() + selected_);
-  std::string error = Commit(changed);
-  if (error.empty() && selected_ >= static_cast<int>(changed.elements.size())) {
-    selected_ = static_cast<int>(changed.elements.size()) - 1;
-  }
-  return error;
-}
-
-std::string QrTemplateEditor::SaveAs(const std::string& name) {
-  if (!PlainFileName(name) || name.size() > 64) return "A template name is a file name without a folder.";
-  QrTemplate t;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_) return "Open a QR code template first.";
-    t = template_;
-  }
-  const std::string file = WithExtension(name, ".qrt");
-  t.name = file;
-  if (!SaveQRTemplate(file, t)) return "The QR code template " + file + " could not be saved.";
-  return Open(file);
+  return edited_.Change([&](QrTemplate& t, int&, int& row) {
+    int index = -1;
+    if (!ParseCount(index_text, static_cast<int>(t.elements.size()), index)) return std::string("No such element.");
+    if (index == static_cast<int>(t.elements.size())) t.elements.push_back(element);
+    else t.elements[index] = element;
+    row = index;
+    return std::string();
+  });
 }
 
 bool QrTemplateEditor::SampleContent(std::string& content, bool& sampled) {
   sampled = false;
-  std::string name;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_ || template_.elements.empty()) return false;
-    name = template_.name;
-  }
+  const auto v = edited_.Snapshot();
+  if (!v.open || v.t.elements.empty()) return false;
   ReportCollection collection;
   const SampleRecords sample = LoadSampleRecords(collection);
   sampled = sample.device != nullptr;
-  const bool made = QrContent(name, sample.device, sample.system, content);
+  const bool made = QrContent(v.t.name, sample.device, sample.system, content);
   FreeCollection(&collection);
   return made && !content.empty();
 }

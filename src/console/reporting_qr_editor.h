@@ -3,39 +3,31 @@
 // the content and the code for the sample device.
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/panels.h"
+#include "console/reporting_edited_template.h"
 #include "reports/label_template.h"
 
 class QrTemplateEditor {
  public:
+  QrTemplateEditor();
   void AddFields(std::vector<PanelField>& fields);
   // "" done, else the reason nothing changed; nullopt when the command is not the editor's.
   std::optional<std::string> Command(const std::string& command, const PanelArgs& args);
   // The QR code of the sample device, as PNG.
   bool Preview(std::string& png);
-  void Reset();
+  void Reset() { edited_.Reset(); }
 
  private:
-  std::string Open(const std::string& file);
   std::string SetElement(const std::string& index, const std::string& element);
-  std::string SetChoice(const std::string& key, const std::string& value);
-  std::string DeleteElement();
-  std::string SaveAs(const std::string& name);
-  std::string Commit(const QrTemplate& changed);
   // The content the code holds for the sample device; false when there is none. `sampled`
   // tells whether the sample device was there to take values from.
   bool SampleContent(std::string& content, bool& sampled);
 
-  std::mutex mutex_;
-  bool open_ = false;
-  QrTemplate template_;
-  int selected_ = -1;
-  std::string version_;
+  EditedTemplate<QrTemplate> edited_;
 };
 
 QrTemplateEditor& GetQrTemplateEditor();

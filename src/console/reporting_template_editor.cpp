@@ -1,15 +1,13 @@
 #include "console/reporting_template_editor.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "console/reporting_fields.h"
-#include "foundation/log.h"
 #include "reports/report_fields.h"
 #include "reports/report_page.h"
 
 namespace {
 
-constexpr const char* kNoTemplate = "(choose a report template)";
 constexpr const char* kTemplateGroup = "Report Template";
 constexpr const char* kRowsGroup = "Template Rows";
 constexpr const char* kPreviewGroup = "Preview";
@@ -60,27 +58,14 @@ ReportTemplateEditor& GetReportTemplateEditor() {
   return editor;
 }
 
-void ReportTemplateEditor::Reset() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  open_ = false;
-  template_ = {};
-  selected_ = -1;
-  version_.clear();
-}
+ReportTemplateEditor::ReportTemplateEditor()
+    : edited_({TemplateKind::kReport, ".tpl", "report template", "(choose a report template)", LoadReportTemplate,
+               SaveReportTemplate}) {}
 
 void ReportTemplateEditor::AddFields(std::vector<PanelField>& fields) {
-  bool open;
-  ReportTemplate t;
-  int selected;
-  std::string version;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open = open_;
-    t = template_;
-    selected = selected_;
-    version = version_;
-  }
-  fields.push_back(ChoiceField("template_file", "Template", kTemplateGroup, TemplateFiles(TemplateKind::kReport), open ? t.name : "", kNoTemplate, "The report template to edit, from the ReportTemplates folder"));
+  const auto [open, t, column, selected, version] = edited_.Snapshot();
+  fields.push_back(edited_.FileField("template_file", kTemplateGroup,
+                                     "The report template to edit, from the ReportTemplates folder"));
   PanelField type = MakePanelField("template_type", "Report type", kTemplateGroup, FieldKind::kChoice,
                                    open ? std::to_string(t.type) : "-1", "What the report shows and how it is laid out");
   type.choices = TypeNames();
@@ -131,79 +116,41 @@ void ReportTemplateEditor::AddFields(std::vector<PanelField>& fields) {
 }
 
 std::optional<std::string> ReportTemplateEditor::Command(const std::string& command, const PanelArgs& args) {
-  if (command == "template_open") return Open(PanelArg(args, "file"));
+  if (command == "template_open") return edited_.Open(PanelArg(args, "file"));
   if (command == "template_set") return Set(args);
   if (command == "template_row") return SetRow(PanelArg(args, "index"), PanelArg(args, "name"), PanelArg(args, "value"));
   if (command == "run") {
     const std::string button = PanelArg(args, "button");
-    if (button == "template_add_row") {
-      std::string count;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        count = std::to_string(template_.rows.size());
-      }
-      return SetRow(count, "", "");
+    if (button == "template_add_row") return SetRow(std::to_string(edited_.Snapshot().t.rows.size()), "", "");
+    if (button == "template_delete_row") {
+      return edited_.Change([](ReportTemplate& t, int&, int& row) {
+        if (row < 0 || row >= static_cast<int>(t.rows.size())) return std::string("Choose a row first.");
+        t.rows.erase(t.rows.begin() + row);
+        row = std::min(row, static_cast<int>(t.rows.size()) - 1);
+        return std::string();
+      });
     }
-    if (button == "template_delete_row") return DeleteRow();
-    if (button == "template_save_as") return SaveAs(PanelArg(args, "argument"));
+    if (button == "template_save_as") return edited_.SaveAs(PanelArg(args, "argument"));
     return std::nullopt;
   }
   if (command != "set") return std::nullopt;
   const std::string key = PanelArg(args, "key");
   const std::string value = PanelArg(args, "value");
-  if (key == "template_file") {
-    std::string open_name;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (open_) open_name = template_.name;
-    }
-    std::string file;
-    if (!ChosenEntry(TemplateFiles(TemplateKind::kReport), open_name, kNoTemplate, value, file)) {
-      return std::string("No such template.");
-    }
-    return file.empty() ? std::string() : Open(file);
-  }
+  if (key == "template_file") return edited_.ChooseFile(value);
   if (key == "template_type") return Set({{"type", value}});
   if (key == "template_width") return Set({{"width", value}});
   if (key == "template_height") return Set({{"height", value}});
-  if (key == "template_rows") return Select(value);
+  if (key == "template_rows") {
+    return edited_.Choose([&](const ReportTemplate& t, int&, int& row) { return ChooseRow(value, t.rows.size(), row); });
+  }
   if (key == "template_row_name" || key == "template_row_value") {
-    std::string index, name, row_value;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (selected_ < 0 || selected_ >= static_cast<int>(template_.rows.size())) return std::string("Choose a row first.");
-      index = std::to_string(selected_);
-      name = template_.rows[selected_].name;
-      row_value = template_.rows[selected_].value;
-    }
-    if (key == "template_row_name") name = value;
-    else row_value = value;
-    return SetRow(index, name, row_value);
+    const auto v = edited_.Snapshot();
+    if (v.row < 0 || v.row >= static_cast<int>(v.t.rows.size())) return std::string("Choose a row first.");
+    const TemplateRow& row = v.t.rows[v.row];
+    return SetRow(std::to_string(v.row), key == "template_row_name" ? value : row.name,
+                  key == "template_row_value" ? value : row.value);
   }
   return std::nullopt;
-}
-
-std::string ReportTemplateEditor::Open(const std::string& file) {
-  if (!PlainFileName(file)) return "Choose a template of the ReportTemplates folder.";
-  ReportTemplate loaded;
-  if (!LoadReportTemplate(file, loaded)) return "The template " + file + " could not be loaded.";
-  std::lock_guard<std::mutex> lock(mutex_);
-  template_ = std::move(loaded);
-  if (template_.name.empty()) template_.name = file;
-  open_ = true;
-  selected_ = -1;
-  version_ = NextPictureVersion();
-  return {};
-}
-
-std::string ReportTemplateEditor::Commit(const ReportTemplate& changed) {
-  if (!SaveReportTemplate(changed.name, changed)) {
-    WriteLog("Report template editor: " + changed.name + " could not be saved\n", 1);
-    return "The template " + changed.name + " could not be saved; nothing was changed.";
-  }
-  template_ = changed;
-  version_ = NextPictureVersion();
-  return {};
 }
 
 std::string ReportTemplateEditor::Set(const PanelArgs& args) {
@@ -214,18 +161,17 @@ std::string ReportTemplateEditor::Set(const PanelArgs& args) {
   int type = 0;
   double width = 0, height = 0;
   if (!type_text.empty() && !ParseCount(type_text, kReportUserDefined, type)) return "The report type is 0 to 5.";
-  // The file keeps one decimal: the editor keeps what the file will give back.
   if (!width_text.empty() && !ParseNumber(width_text, 0.1, 100, width)) return "The page width is 0.1 to 100 inches.";
   if (!height_text.empty() && !ParseNumber(height_text, 0.1, 100, height)) {
     return "The page height is 0.1 to 100 inches.";
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_) return "Open a template first.";
-  ReportTemplate changed = template_;
-  if (!type_text.empty()) changed.type = type;
-  if (!width_text.empty()) changed.page_width = std::round(width * 10) / 10;
-  if (!height_text.empty()) changed.page_height = std::round(height * 10) / 10;
-  return Commit(changed);
+  return edited_.Change([&](ReportTemplate& t, int&, int&) {
+    // The file keeps one decimal: the editor keeps what the file will give back.
+    if (!type_text.empty()) t.type = type;
+    if (!width_text.empty()) t.page_width = std::round(width * 10) / 10;
+    if (!height_text.empty()) t.page_height = std::round(height * 10) / 10;
+    return std::string();
+  });
 }
 
 std::string ReportTemplateEditor::SetRow(const std::string& index_text, const std::string& name,
@@ -240,63 +186,21 @@ std::string ReportTemplateEditor::SetRow(const std::string& index_text, const st
   if (value.size() > kTemplateRowValueSize) {
     return "A row value holds at most " + std::to_string(kTemplateRowValueSize) + " characters.";
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_) return "Open a template first.";
-  int index = -1;
-  if (!ParseCount(index_text, static_cast<int>(template_.rows.size()), index)) return "No such row.";
-  if (index >= kMaxTemplateRows) return "A template holds at most 40 rows.";
-  ReportTemplate changed = template_;
-  const TemplateRow row = EditTemplateRow(name, value);
-  if (index == static_cast<int>(changed.rows.size())) changed.rows.push_back(row);
-  else changed.rows[index] = row;
-  std::string error = Commit(changed);
-  if (error.empty()) selected_ = index;
-  return error;
-}
-
-std::string ReportTemplateEditor::DeleteRow() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_ || selected_ < 0 || selected_ >= static_cast<int>(template_.rows.size())) return "Choose a row first.";
-  ReportTemplate changed = template_;
-  changed.rows.erase(changed.rows.begin() + selected_);
-  std::string error = Commit(changed);
-  if (error.empty() && selected_ >= static_cast<int>(template_.rows.size())) selected_ = static_cast<int>(template_.rows.size()) - 1;
-  return error;
-}
-
-std::string ReportTemplateEditor::Select(const std::string& key) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (key.empty()) {
-    selected_ = -1;
-    return {};
-  }
-  int index = -1;
-  if (!open_ || !ParseCount(key, static_cast<int>(template_.rows.size()) - 1, index)) return "No such row.";
-  selected_ = index;
-  return {};
-}
-
-std::string ReportTemplateEditor::SaveAs(const std::string& name) {
-  if (!PlainFileName(name) || name.size() > 64) return "A template name is a file name without a folder.";
-  ReportTemplate t;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_) return "Open a template first.";
-    t = template_;
-  }
-  const std::string file = WithExtension(name, ".tpl");
-  t.name = file;
-  if (!SaveReportTemplate(file, t)) return "The template " + file + " could not be saved.";
-  return Open(file);
+  return edited_.Change([&](ReportTemplate& t, int&, int& row) {
+    int index = -1;
+    if (!ParseCount(index_text, static_cast<int>(t.rows.size()), index)) return std::string("No such row.");
+    if (index >= kMaxTemplateRows) return std::string("A template holds at most 40 rows.");
+    const TemplateRow edited = EditTemplateRow(name, value);
+    if (index == static_cast<int>(t.rows.size())) t.rows.push_back(edited);
+    else t.rows[index] = edited;
+    row = index;
+    return std::string();
+  });
 }
 
 bool ReportTemplateEditor::Preview(std::string& png) {
-  ReportTemplate t;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_) return false;
-    t = template_;
-  }
-  png = RenderReportPreviewPng(t, kPreviewWidth);
+  const auto v = edited_.Snapshot();
+  if (!v.open) return false;
+  png = RenderReportPreviewPng(v.t, kPreviewWidth);
   return !png.empty();
 }

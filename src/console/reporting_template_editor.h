@@ -2,16 +2,17 @@
 // type, page size and rows, saved at once after every change, and its preview page.
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/panels.h"
+#include "console/reporting_edited_template.h"
 #include "reports/report_template.h"
 
 class ReportTemplateEditor {
  public:
+  ReportTemplateEditor();
   void AddFields(std::vector<PanelField>& fields);
   // Runs one of the editor's commands ("" done, else the reason nothing changed); nullopt
   // when the command or field is not the editor's.
@@ -19,23 +20,13 @@ class ReportTemplateEditor {
   // The preview page of the template being edited, as PNG; false when none is open.
   bool Preview(std::string& png);
   // Forgets the open template (a new server folder in tests).
-  void Reset();
+  void Reset() { edited_.Reset(); }
 
  private:
-  std::string Open(const std::string& file);
   std::string Set(const PanelArgs& args);
   std::string SetRow(const std::string& index, const std::string& name, const std::string& value);
-  std::string DeleteRow();
-  std::string SaveAs(const std::string& name);
-  std::string Select(const std::string& key);
-  // Saves `changed` as the template being edited; nothing changes when it cannot be saved.
-  std::string Commit(const ReportTemplate& changed);
 
-  std::mutex mutex_;
-  bool open_ = false;
-  ReportTemplate template_;
-  int selected_ = -1;
-  std::string version_;
+  EditedTemplate<ReportTemplate> edited_;
 };
 
 ReportTemplateEditor& GetReportTemplateEditor();

@@ -1,6 +1,6 @@
 // The Reporting Configuration panel in a real browser: a report template opened, a row edited
 // (saved at once, the preview drawn anew), the label and QR editors with their previews, and
-// the browsing of earlier reports. Each view is photographed for review.
+// the browsing and opening of earlier reports. Each view is photographed for review.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -111,9 +111,15 @@ test("the reporting panel edits a template, previews it, and shows each editor",
     await waitUntil("the months of 2025", async () => (await months.count()) === 2 &&
       (await months.nth(0).textContent()).includes("April"));
     await months.filter({ hasText: "March" }).click();
-    await waitUntil("the reports of March", () =>
-      panel.locator('[data-key="browse_files"] tbody tr', { hasText: "Cert_SN100.pdf" }).count());
+    const report = panel.locator('[data-key="browse_files"] tbody tr', { hasText: "Cert_SN100.pdf" });
+    await waitUntil("the reports of March", () => report.count());
+    await report.click();
+    const open = panel.locator('button[data-key="browse_open"]');
+    await waitUntil("the report chosen", () => open.isEnabled());
     if (shots) await page.screenshot({ path: join(shots, "reporting-browse.png"), fullPage: true });
+    await open.click();
+    await waitUntil("the report among the documents", () =>
+      page.locator("#documents a", { hasText: "Cert_SN100.pdf" }).count());
     await context.close();
   } finally {
     await stopServer(s);
