@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/fs.h"
 #include "reports/report_fields.h"
 #include "reports/report_page.h"
 
@@ -12,6 +13,7 @@ constexpr const char* kTemplateGroup = "Report Template";
 constexpr const char* kRowsGroup = "Template Rows";
 constexpr const char* kPreviewGroup = "Preview";
 constexpr int kPreviewWidth = 850;
+constexpr const char* kOnePageLogo = "Images/OnePage_logo.jpg";
 
 // The row kinds a row's name may be; any other name is a caption of a user-defined row.
 const std::vector<std::string>& RowKinds() {
@@ -186,16 +188,27 @@ std::string ReportTemplateEditor::SetRow(const std::string& index_text, const st
   if (value.size() > kTemplateRowValueSize) {
     return "A row value holds at most " + std::to_string(kTemplateRowValueSize) + " characters.";
   }
-  return edited_.Change([&](ReportTemplate& t, int&, int& row) {
+  const TemplateRow edited = EditTemplateRow(name, value);
+  bool one_page = false;
+  std::string error = edited_.Change([&](ReportTemplate& t, int&, int& row) {
     int index = -1;
     if (!ParseCount(index_text, static_cast<int>(t.rows.size()), index)) return std::string("No such row.");
     if (index >= kMaxTemplateRows) return std::string("A template holds at most 40 rows.");
-    const TemplateRow edited = EditTemplateRow(name, value);
     if (index == static_cast<int>(t.rows.size())) t.rows.push_back(edited);
     else t.rows[index] = edited;
     row = index;
+    one_page = t.type == kReportDeviceOnePage;
     return std::string();
   });
+  if (!error.empty() || !one_page || edited.name != "<IMAGE_TOP_RIGHT>") return error;
+  // One-page certificates take their logo from one place.
+  std::string logo;
+  const std::string target = fs::Resolve(kOnePageLogo);
+  if (!fs::ReadFile(fs::Resolve(edited.value), logo) ||
+      !fs::CreateDirectories(target.substr(0, target.find_last_of('/'))) || !fs::SaveFile(target, logo)) {
+    return "The row was saved, but " + edited.value + " could not be copied to " + kOnePageLogo + ".";
+  }
+  return {};
 }
 
 bool ReportTemplateEditor::Preview(std::string& png) {

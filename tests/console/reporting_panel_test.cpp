@@ -141,6 +141,18 @@ TEST_F(ReportingPanelTest, NothingIsWrittenBeforeATemplateIsOpenAndTheFortiethRo
   EXPECT_EQ(ReadFile("ReportTemplates/Cert.tpl"), full);
 }
 
+TEST_F(ReportingPanelTest, AOnePageLogoIsCopiedWhereOnePageCertificatesTakeIt) {
+  WriteFile("logos/acme.jpg", "JPEG bytes");
+  ASSERT_EQ(Run("template_open", {{"file", "Cert.tpl"}}), "");
+  ASSERT_EQ(Run("template_row", {{"index", "2"}, {"name", "<IMAGE_TOP_RIGHT>"}, {"value", "logos\\acme.jpg"}}), "");
+  EXPECT_FALSE(fs::Exists("Images/OnePage_logo.jpg"));
+  ASSERT_EQ(Run("template_set", {{"type", "4"}}), "");
+  ASSERT_EQ(Run("template_row", {{"index", "2"}, {"name", "<IMAGE_TOP_RIGHT>"}, {"value", "logos\\acme.jpg"}}), "");
+  EXPECT_EQ(ReadFile("Images/OnePage_logo.jpg"), "JPEG bytes");
+  EXPECT_NE(Run("template_row", {{"index", "2"}, {"name", "<IMAGE_TOP_RIGHT>"}, {"value", "logos\\none.jpg"}}), "");
+  EXPECT_NE(ReadFile("ReportTemplates/Cert.tpl").find("logos\\none.jpg"), std::string::npos);
+}
+
 TEST_F(ReportingPanelTest, TheFormShowsTheRowsAndEditsTheChosenOne) {
   ASSERT_EQ(Run("set", {{"key", "template_file"}, {"value", "1"}}), "");
   std::vector<PanelField> fields = ReportingPanelFields();
