@@ -116,6 +116,9 @@ test("the reporting panel edits a template, previews it, and shows each editor",
     await report.click();
     const open = panel.locator('button[data-key="browse_open"]');
     await waitUntil("the report chosen", () => open.isEnabled());
+    // A chosen row is marked the same on odd and even lines (March is the second month).
+    const background = (row) => row.evaluate((tr) => getComputedStyle(tr).backgroundColor);
+    assert.equal(await background(months.filter({ hasText: "March" })), await background(report));
     if (shots) await page.screenshot({ path: join(shots, "reporting-browse.png"), fullPage: true });
     await open.click();
     await waitUntil("the report among the documents", () =>
