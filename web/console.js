@@ -44,6 +44,8 @@ const panelView = new PanelView(document.getElementById("panel"), {
     const argument = prompt ? await askText(prompt) : "";
     if (argument !== null) sendPanel("run", { button: key, argument });
   },
+  picture: (key, version) => `/api/panel/picture?name=${encodeURIComponent(shownPanel().model)}` +
+    `&key=${encodeURIComponent(key)}&v=${encodeURIComponent(version)}&token=${api.token}`,
 });
 // Which panel is drawn and the version of its model; replies to panel requests carry a
 // sequence number so that a slow, older reply never replaces a newer one.

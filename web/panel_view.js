@@ -1,5 +1,5 @@
 // Draws a panel from its fields, the one way every panel looks: blocks headed by their
-// group, labelled form rows, tables with headings, notices and button rows. Later models of
+// group, labelled form rows, tables with headings, notices, pictures and button rows. Later models of
 // the same panel update the drawn fields in place, so a field the operator is typing in, or
 // a list that is open, is left alone.
 import { element } from "./dom.js";
@@ -75,6 +75,7 @@ function tableState(field) {
 export class PanelView {
   // `actions.set(key, value)` and `actions.run(key, prompt)` carry the operator's changes
   // to the server; each returns a promise that settles when the server has answered.
+  // `actions.picture(key, version)` gives the address of a picture field's picture.
   constructor(container, actions) {
     this.container = container;
     this.actions = actions;
@@ -152,6 +153,16 @@ export class PanelView {
       this.entries.set(field.key, entry);
       return wrap;
     }
+    if (field.kind === "picture") {
+      const figure = element("figure", { class: "picture", "data-key": field.key });
+      const img = element("img", { alt: field.label });
+      const caption = element("figcaption", {}, field.label);
+      figure.append(img, caption);
+      const entry = { kind: field.kind, img, caption, version: null };
+      this.showPicture(entry, field);
+      this.entries.set(field.key, entry);
+      return figure;
+    }
     if (field.kind === "notice") {
       const note = element("div", { class: "notice", role: "note", "data-key": field.key });
       const title = element("strong", {}, field.label);
@@ -200,8 +211,26 @@ export class PanelView {
     return label;
   }
 
+  // A new version loads the new picture; the figure says which version it shows once loaded.
+  showPicture(entry, field) {
+    if (entry.version === field.value) return;
+    entry.version = field.value;
+    entry.img.hidden = field.value === "";
+    if (field.value === "") return;
+    const version = field.value;
+    entry.img.onload = () => {
+      if (entry.version === version) entry.img.dataset.shown = version;
+    };
+    entry.img.src = this.actions.picture(field.key, version);
+  }
+
   update(entry, field) {
     if (!entry) return;
+    if (entry.kind === "picture") {
+      entry.caption.textContent = field.label;
+      this.showPicture(entry, field);
+      return;
+    }
     if (entry.kind === "button") {
       entry.button.textContent = field.label;
       entry.button.disabled = !field.enabled;

@@ -168,6 +168,19 @@ HttpResponse ConsoleServer::Route(const HttpRequest& r) {
     auto ip = r.query.find("ip");
     return MonitorThumbnailReply(ip == r.query.end() ? std::string() : ip->second);
   }
+  if (r.method == "GET" && p == "/api/panel/picture") {
+    if (!Authorized(r, true)) return JsonError(403, "forbidden");
+    auto name = r.query.find("name");
+    auto key = r.query.find("key");
+    HttpResponse picture;
+    if (name == r.query.end() || key == r.query.end() ||
+        !PanelPicture(name->second, key->second, picture.body, picture.content_type)) {
+      return JsonError(404, "no picture");
+    }
+    // The page asks again with the picture's new version in the address when it changed.
+    picture.headers.emplace_back("Cache-Control", "private, max-age=3600");
+    return picture;
+  }
   if (r.method == "GET" && p == "/api/document") {
     if (!Authorized(r, true)) return HttpResponse::Text(403, "Forbidden\n");
     int64_t id = 0;

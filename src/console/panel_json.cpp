@@ -14,6 +14,7 @@ const char* KindName(FieldKind kind) {
     case FieldKind::kTable: return "table";
     case FieldKind::kNotice: return "notice";
     case FieldKind::kButton: return "button";
+    case FieldKind::kPicture: return "picture";
     case FieldKind::kNone: break;
   }
   return nullptr;

@@ -90,6 +90,17 @@ std::string RunPanelCommand(const std::string& name, const std::string& command,
   return model.command(command, args);
 }
 
+bool PanelPicture(const std::string& name, const std::string& key, std::string& bytes, std::string& type) {
+  PanelModel model;
+  {
+    std::lock_guard<std::mutex> lock(panels_mutex);
+    auto it = panels.find(name);
+    if (it == panels.end() || !it->second.picture) return false;
+    model = it->second;
+  }
+  return model.picture(key, bytes, type);
+}
+
 void RegisterServerPanelSection(const std::string& name, PanelModel section) {
   std::lock_guard<std::mutex> lock(panels_mutex);
   for (auto& entry : server_sections) {

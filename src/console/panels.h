@@ -20,6 +20,9 @@ struct PanelModel {
   // A model that is not a list of fields (the system monitor, the list view) gives its
   // whole JSON object here instead.
   std::function<std::string()> json = nullptr;
+  // The bytes and content type of the picture field `key` as drawn now; false when there is
+  // none.
+  std::function<bool(const std::string& key, std::string& bytes, std::string& type)> picture = nullptr;
 };
 
 constexpr const char* kServerPanelName = "server";
@@ -31,6 +34,9 @@ void RegisterPanel(const std::string& name, PanelModel model);
 std::string PanelJson(const std::string& name);
 // Runs a command of a model; "no such panel" when none is registered.
 std::string RunPanelCommand(const std::string& name, const std::string& command, const PanelArgs& args);
+
+// The picture field `key` of a panel (PanelModel::picture); false when there is none.
+bool PanelPicture(const std::string& name, const std::string& key, std::string& bytes, std::string& type);
 
 // Sections of the server panel (client link, network boot) published by their subsystems,
 // shown in registration order after the log-level choice. A command of the server panel

@@ -18,6 +18,8 @@ enum class FieldKind {
   kNotice,  // value: a message shown as it stands (CR LF line breaks), `label` its title
   kButton,  // a command; `prompt` set: the operator types an argument first; `value` set: a
             // page of the console the button opens in a window of its own instead
+  kPicture, // a picture the panel's model draws (a preview); `value` its version, which moves
+            // whenever the picture changes, "" for none; `label` its caption
 };
 
 struct PanelField {
