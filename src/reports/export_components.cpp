@@ -79,28 +79,6 @@ void SystemInformation(ExportWriter& w, const report_system_struct& s, const std
   w.GroupEnd("System Information");
 }
 
-void Prices(ExportWriter& w, const char* group, double high, double low, double average, double auction) {
-  w.GroupStart(group);
-  w.Field("Price High", FormatText("%lf", high));
-  w.Field("Price Low", FormatText("%lf", low));
-  w.Field("Price Average", FormatText("%lf", average));
-  w.Field("Price Auction", FormatText("%lf", auction));
-  w.GroupEnd(group);
-}
-
-void ConditionAndPictures(ExportWriter& w, const TestingStatus& t) {
-  w.GroupStart("System Condition");
-  w.Field("Grade", t.cosmetic_grade);
-  for (const ConditionEntry& e : t.condition) {
-    if (!e.value.empty()) w.Field(e.name, e.value);
-  }
-  w.GroupEnd("System Condition");
-  if (t.pictures.empty()) return;
-  w.GroupStart("Pictures");
-  for (size_t i = 0; i < t.pictures.size(); ++i) w.Field(FormatText("Picture_%d", static_cast<int>(i) + 1), t.pictures[i]);
-  w.GroupEnd("Pictures");
-}
-
 bool Has(const report_system_struct& s, int from, int to) {
   for (const Component& c : s.components) {
     if (c.type >= from && c.type <= to) return true;
@@ -117,20 +95,7 @@ void ProcessorsAndMemory(ExportWriter& w, const report_system_struct& s, int cod
     if (c.type != code) continue;
     for (int unit = 0; unit < c.quantity; ++unit) {
       ItemStart(w, item);
-      w.EntryField("Manufacturer", c.manufacturer);
-      w.EntryField("Model", c.model);
-      w.EntryField("SerialNumber", c.serial);
-      w.EntryField("Speed", c.speed);
-      if (code == 1) {
-        w.EntryField("Cores", c.cores);
-        w.EntryField("Type", c.type_text);
-        w.EntryField("Generation", c.form_factor);
-      } else {
-        w.EntryField("Size", c.size);
-        w.EntryField("Type", c.type_text);
-        w.EntryField("FormFactor", c.form_factor);
-        w.EntryField("ErrorCorrection", c.cores);
-      }
+      WriteComponentFields(w, c);
       ItemEnd(w);
     }
   }
@@ -157,15 +122,7 @@ void Batteries(ExportWriter& w, const report_system_struct& s) {
   w.GroupStart("Batteries");
   for (const Battery& b : s.batteries) {
     ItemStart(w, "Battery");
-    w.EntryField("Manufacturer", b.manufacturer);
-    w.EntryField("Model", b.model);
-    w.EntryField("SerialNumber", b.serial);
-    w.EntryField("Chemistry", b.chemistry);
-    w.EntryField("BuildDate", b.build_date);
-    w.EntryField("Capacity", FormatText("%d", b.capacity));
-    w.EntryField("MaxCharge", FormatText("%d", b.max_charge));
-    w.EntryField("Health", FormatText("%d", b.health));
-    w.EntryField("Grade", b.grade);
+    WriteBatteryFields(w, b);
     ItemEnd(w);
   }
   w.GroupEnd("Batteries");
@@ -213,10 +170,11 @@ std::string Makor_Export_BIOS_Information(const report_system_struct& sys, const
   w.DocumentStart();
   SystemInformation(w, sys, note);
   if (options.system_pricing) {
-    Prices(w, "System Pricing", sys.price_high, sys.price_low, sys.price_average, sys.price_auction);
-    Prices(w, "Motherboard Pricing", sys.mb_price_high, sys.mb_price_low, sys.mb_price_average, sys.mb_price_auction);
+    WritePricing(w, "System Pricing", sys.price_high, sys.price_low, sys.price_average, sys.price_auction);
+    WritePricing(w, "Motherboard Pricing", sys.mb_price_high, sys.mb_price_low, sys.mb_price_average, sys.mb_price_auction);
   }
-  ConditionAndPictures(w, sys.testing);
+  WriteCondition(w, sys.testing);
+  if (!sys.testing.pictures.empty()) WritePictures(w, sys.testing);
   if (selector == 0 || selector == kSelectorErp) {
     ProcessorsAndMemory(w, sys, 1);
     ProcessorsAndMemory(w, sys, 2);

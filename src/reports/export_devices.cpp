@@ -16,34 +16,13 @@ void ProcessorOrMemory(ExportWriter& w, const Component& c) {
   std::string tag = ElementName(c.type);
   w.EntryStart(tag);
   w.EntryField("Qty", FormatText("%d", c.quantity));
-  w.EntryField("Manufacturer", c.manufacturer);
-  w.EntryField("Model", c.model);
-  w.EntryField("SerialNumber", c.serial);
-  w.EntryField("Speed", c.speed);
-  if (c.type == 1) {
-    w.EntryField("Cores", c.cores);
-    w.EntryField("Type", c.type_text);
-    w.EntryField("Generation", c.form_factor);
-  } else {
-    w.EntryField("Size", c.size);
-    w.EntryField("Type", c.type_text);
-    w.EntryField("FormFactor", c.form_factor);
-    w.EntryField("ErrorCorrection", c.cores);
-  }
+  WriteComponentFields(w, c);
   w.EntryEnd(tag);
 }
 
 void BatteryEntry(ExportWriter& w, const Battery& b) {
   w.EntryStart("Battery");
-  w.EntryField("Manufacturer", b.manufacturer);
-  w.EntryField("Model", b.model);
-  w.EntryField("SerialNumber", b.serial);
-  w.EntryField("Chemistry", b.chemistry);
-  w.EntryField("BuildDate", b.build_date);
-  w.EntryField("Capacity", FormatText("%d", b.capacity));
-  w.EntryField("MaxCharge", FormatText("%d", b.max_charge));
-  w.EntryField("Health", FormatText("%d", b.health));
-  w.EntryField("Grade", b.grade);
+  WriteBatteryFields(w, b);
   w.EntryField("DischargeResult", b.discharge_result);
   w.EntryField("DischargePercent", b.discharge_percent);
   w.EntryField("DischargeTime", b.discharge_time);
@@ -106,6 +85,35 @@ void SwitchGroup(ExportWriter& w, const report_device_struct& d) {
 }
 
 }  // namespace
+
+void WriteComponentFields(ExportWriter& w, const Component& c) {
+  w.EntryField("Manufacturer", c.manufacturer);
+  w.EntryField("Model", c.model);
+  w.EntryField("SerialNumber", c.serial);
+  w.EntryField("Speed", c.speed);
+  if (c.type == 1) {
+    w.EntryField("Cores", c.cores);
+    w.EntryField("Type", c.type_text);
+    w.EntryField("Generation", c.form_factor);
+  } else {
+    w.EntryField("Size", c.size);
+    w.EntryField("Type", c.type_text);
+    w.EntryField("FormFactor", c.form_factor);
+    w.EntryField("ErrorCorrection", c.cores);
+  }
+}
+
+void WriteBatteryFields(ExportWriter& w, const Battery& b) {
+  w.EntryField("Manufacturer", b.manufacturer);
+  w.EntryField("Model", b.model);
+  w.EntryField("SerialNumber", b.serial);
+  w.EntryField("Chemistry", b.chemistry);
+  w.EntryField("BuildDate", b.build_date);
+  w.EntryField("Capacity", FormatText("%d", b.capacity));
+  w.EntryField("MaxCharge", FormatText("%d", b.max_charge));
+  w.EntryField("Health", FormatText("%d", b.health));
+  w.EntryField("Grade", b.grade);
+}
 
 std::string ErasureDurationText(double hours) {
   int minutes = static_cast<int>(hours * 60 + 0.5);

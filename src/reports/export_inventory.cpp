@@ -106,7 +106,9 @@ void SystemInformation(ExportWriter& w, const report_system_struct& s, const std
   w.GroupEnd("System Information");
 }
 
-void Pricing(ExportWriter& w, const char* group, double high, double low, double average, double auction) {
+}  // namespace
+
+void WritePricing(ExportWriter& w, const char* group, double high, double low, double average, double auction) {
   w.GroupStart(group);
   w.Field("Price High", FormatText("%lf", high));
   w.Field("Price Low", FormatText("%lf", low));
@@ -115,7 +117,7 @@ void Pricing(ExportWriter& w, const char* group, double high, double low, double
   w.GroupEnd(group);
 }
 
-void SystemCondition(ExportWriter& w, const TestingStatus& t) {
+void WriteCondition(ExportWriter& w, const TestingStatus& t) {
   w.GroupStart("System Condition");
   w.Field("Grade", t.cosmetic_grade, 25);
   for (const ConditionEntry& e : t.condition) {
@@ -124,13 +126,11 @@ void SystemCondition(ExportWriter& w, const TestingStatus& t) {
   w.GroupEnd("System Condition");
 }
 
-void Pictures(ExportWriter& w, const TestingStatus& t) {
+void WritePictures(ExportWriter& w, const TestingStatus& t) {
   w.GroupStart("Pictures");
   for (size_t i = 0; i < t.pictures.size(); ++i) w.Field(FormatText("Picture_%d", static_cast<int>(i) + 1), t.pictures[i]);
   w.GroupEnd("Pictures");
 }
-
-}  // namespace
 
 std::string ExportVersionText() {
   return FormatText("%d.%d.%d%s", kVersionMajor, kVersionMinor, kVersionBuild, kVersionSuffix);
@@ -160,11 +160,11 @@ void WriteInventory(ExportWriter& w, const report_system_struct& s, bool own, co
   ProcessingInformation(w, s);
   SystemInformation(w, s, note);
   if (options.system_pricing) {
-    Pricing(w, "System Pricing", s.price_high, s.price_low, s.price_average, s.price_auction);
-    Pricing(w, "Motherboard Pricing", s.mb_price_high, s.mb_price_low, s.mb_price_average, s.mb_price_auction);
+    WritePricing(w, "System Pricing", s.price_high, s.price_low, s.price_average, s.price_auction);
+    WritePricing(w, "Motherboard Pricing", s.mb_price_high, s.mb_price_low, s.mb_price_average, s.mb_price_auction);
   }
-  if (!w.html()) SystemCondition(w, s.testing);
-  if (!s.testing.pictures.empty()) Pictures(w, s.testing);
+  if (!w.html()) WriteCondition(w, s.testing);
+  if (!s.testing.pictures.empty()) WritePictures(w, s.testing);
   WriteDevices(w, s);
   if (selector != kSelectorErpTemplate) WriteDrives(w, s, options);
   if (w.html()) w.Raw("  </font><br><br>\n");

@@ -20,6 +20,16 @@ std::string PromptName(const std::string& prompt);
 
 void WriteInventory(ExportWriter& w, const report_system_struct& s, bool own, const std::string& note, int selector,
                     const ExportOptions& options);
+// The pricing group of that name ("System Pricing", "Motherboard Pricing").
+void WritePricing(ExportWriter& w, const char* group, double high, double low, double average, double auction);
+// "System Condition": the grade and every answered entry.
+void WriteCondition(ExportWriter& w, const TestingStatus& t);
+// "Pictures": "Picture_%d" from 1.
+void WritePictures(ExportWriter& w, const TestingStatus& t);
+// The fields of a processor (code 1) or memory (2) entry after its quantity.
+void WriteComponentFields(ExportWriter& w, const Component& c);
+// The fields a battery entry and a components "Battery" item share.
+void WriteBatteryFields(ExportWriter& w, const Battery& b);
 // The "Devices" group: one entry per component of codes 1 to 39 but 18.
 void WriteDevices(ExportWriter& w, const report_system_struct& s);
 // "StorageCount" and one "Storage" entry per drive.
