@@ -157,6 +157,31 @@ TEST_F(SystemExport, TheXmlStyleIsReadBack) {
   EXPECT_EQ(t.testing_hash, hash);
 }
 
+TEST_F(SystemExport, OptionalGroupsOnlyWhenPresentOrEnabled) {
+  std::string plain = Export(kExportXml, 0, "plain.xml");
+  for (const char* absent : {"Pricing", "Pictures", "<Switch>", "Price_High"}) {
+    EXPECT_EQ(plain.find(absent), std::string::npos) << absent;
+  }
+  options_.system_pricing = options_.drive_pricing = true;
+  fixture_.sys.price_high = 250.5;
+  fixture_.sys.testing.pictures = {"front.jpg", "back.jpg"};
+  fixture_.drive.hw_type = 9;
+  fixture_.drive.power_supplies = {{"PS1", "P-1", "450"}};
+  std::string xml = Export(kExportXml, 0, "full.xml");
+  EXPECT_EQ(Run({"xmllint", "--noout", "out/full.xml"}), 0);
+  report_system_struct back;
+  ReadSystemXml(xml, back);
+  EXPECT_DOUBLE_EQ(back.price_high, 250.5);
+  TestingStatus t;
+  LoadTestingStatus(xml, t);
+  EXPECT_EQ(t.pictures, (std::vector<std::string>{"front.jpg", "back.jpg"}));
+  for (const char* present : {"        <Type>Switch</Type>", "    <Switch>", "    <PowerSupply_1>",
+                              "<SN>PS1</SN>", "<Watts>unknown</Watts>", "<PowerSupply_Qty>1</PowerSupply_Qty>",
+                              "<Price_Average>0.000000</Price_Average>"}) {
+    EXPECT_NE(xml.find(present), std::string::npos) << present;
+  }
+}
+
 TEST_F(SystemExport, FieldRenderingsByStyle) {
   struct Case {
     std::vector<std::string> names, values;
