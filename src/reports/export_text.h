@@ -6,8 +6,8 @@
 // An element name made from a field name: every character an XML name cannot hold becomes
 // "_" (leading ones dropped); never empty, never starting with a digit, "-" or ".".
 std::string XmlTagName(const std::string& name);
-// A value as XML text: "<", ">", "&" and control characters become "_" (leading ones
-// dropped).
+// A value as XML text: "<", ">", "&", control characters and bytes that are not well-formed
+// UTF-8 become "_" (leading ones dropped).
 std::string XmlTextValue(const std::string& value);
 // The same inside a double-quoted attribute, where a double quote becomes "_" too.
 std::string XmlAttributeValue(const std::string& value);

@@ -107,7 +107,7 @@ struct ExportFixture {
     sys.testing.condition = {{"Lid (top)/<side>=\"x\"", "Dent, <deep> & wide"}};
     drive.model = "M<1>&\"2\",3";
     drive.location1 = "Rack \"7\", <slot>";
-    drive.user_fields[0].value = "a&b<c>";
+    drive.user_fields[0].value = "a&b<c> caf\xe9 \xc3\xa9";
     sys.components[4].description = "Video & <Audio>, \"HD\"";
   }
 };

@@ -192,6 +192,7 @@ TEST_F(SystemExport, FieldRenderingsByStyle) {
       {{"System Serial Number"}, {"a<b&c"}, {32}, kExportXml, "        <System_Serial_Number>a_b_c</System_Serial_Number>\n"},
       {{"1st (x)=\"y\"/z"}, {"v"}, {32}, kExportXml, "        <_1st__x___y__z>v</_1st__x___y__z>\n"},
       {{""}, {"v"}, {32}, kExportXml, "<Format_BIOS_Data: Bad type - catagory>\n"},
+      {{"Name"}, {"caf\xe9 \xc3\xa9 \xed\xa0\x80"}, {32}, kExportXml, "        <Name>caf_ \xc3\xa9 ___</Name>\n"},
       {{"Name"}, {"v"}, {32}, 7, "Format_BIOS_Data: Bad type 7\n"},
       {{"A very long field name of thirty"}, {"v"}, {25}, kExportText, "    A very long field name of : v\n"},
       {{"Short"}, {"v"}, {8}, kExportText, "    Short    : v\n"},
