@@ -453,8 +453,9 @@ int LoadTestingStatus(const std::string& xml, TestingStatus& t, const std::strin
   if (found) t.memory_tested = TagValue(xml, "<Tested>", 64, tb, te);
   t.burn_in = ReadTest(xml, "BurnInTest", &found, &tb, &te);
   if (found) {
-    for (int i = 1; i <= 99; ++i) {
-      if (!Block(xml, FormatText("Test_%02d", i), b, e, tb, te)) break;
+    // The server numbers its rows from 00, other writers from 01: take every row there is.
+    for (int i = 0; i <= 99; ++i) {
+      if (!Block(xml, FormatText("Test_%02d", i), b, e, tb, te)) continue;
       t.burn_in_rows.push_back({TagValue(xml, "<Test_Name>", 64, b, e),
                                 TagValue(xml, "<Duty_Cycle>", 16, b, e),
                                 TagValue(xml, "<Result>", 64, b, e),

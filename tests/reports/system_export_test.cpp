@@ -119,6 +119,7 @@ TEST_F(SystemExport, TheXmlStyleIsReadBack) {
   fixture_.sys.testing.usb_failed = 1;
   fixture_.sys.testing.usb_tested = 3;
   fixture_.sys.testing.external_tests = {{true, "Fan", "PASS", "2400 rpm"}};
+  fixture_.sys.testing.burn_in_rows = {{"CPU", "100", "PASS", "12", "0", ""}, {"RAM", "50", "PASS", "7", "0", ""}};
   std::string xml = Export(kExportXml, kSelectorErp, "back.xml");
   report_system_struct back;
   ReadSystemXml(xml, back);
@@ -152,6 +153,9 @@ TEST_F(SystemExport, TheXmlStyleIsReadBack) {
   EXPECT_EQ(t.usb_failed_ports, "");
   ASSERT_EQ(t.external_tests.size(), 1u);
   EXPECT_EQ(t.external_tests[0].details, "2400 rpm");
+  ASSERT_EQ(t.burn_in_rows.size(), 2u);  // rows are numbered from 00
+  EXPECT_EQ(t.burn_in_rows[0].name, "CPU");
+  EXPECT_EQ(t.burn_in_rows[1].duty_cycle, "50");
   std::string hash;
   ComputeShortHash("11/30/2024 OWN123 14:3", &hash);
   EXPECT_EQ(t.testing_hash, hash);
