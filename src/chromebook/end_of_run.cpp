@@ -12,7 +12,7 @@
 #include "foundation/text_helpers.h"
 #include "platform/fs.h"
 #include "reports/cert_hash.h"
-#include "reports/system_xml_writer.h"
+#include "reports/system_export.h"
 
 namespace {
 
@@ -91,10 +91,10 @@ void Chromebook_CreateLogs(const Slot& snapshot, int index, const RunContext& ct
   records.sys.xml_path = xml_path;
   std::string hash_source = FormatText("%s %s %s", end.date.c_str(), r.serial_number.c_str(),
                                        end.time.substr(0, end.time.rfind(':') - 1).c_str());
-  std::string testing_hash;
-  ComputeShortHash(hash_source, &testing_hash);
-  std::string xml = FormatSystemXml(records.sys, testing_hash,
-                                    {ChromebookRunSection(snapshot, end)});
+  ExportOptions options;
+  ComputeShortHash(hash_source, &options.testing_hash);
+  options.extra_sections = {ChromebookRunSection(snapshot, end)};
+  std::string xml = FormatSystemDocument(records.sys, false, "", kExportXml, kSelectorErp, options);
   if (!fs::SaveText(fs::Resolve(xml_path), xml)) WriteLogF(1, "Can not write %s\n", xml_path.c_str());
 
   EndOfRunSteps steps = ChromebookEndOfRunSteps();

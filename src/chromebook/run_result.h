@@ -11,7 +11,7 @@
 #include "chromebook/slot.h"
 #include "reports/log_writer.h"
 #include "reports/report_records.h"
-#include "reports/system_xml_writer.h"
+#include "reports/system_export.h"
 
 // An empty serial, a firmware filler ("Not Specified", "To Be Filled By O.E.M."...) or one
 // character repeated: no earlier run can be told apart by it.

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reports/report_collection.h"
@@ -36,6 +38,35 @@ std::string FormatCapacity(uint64_t bytes);
 void Format_BIOS_Data(std::string& out, const std::vector<std::string>& names,
                       const std::vector<std::string>& values, const std::vector<int>& widths, int style);
 
+// A section of the caller's after the test blocks: its name and its fields.
+struct XmlSection {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> fields;
+};
+
+// What the document takes besides the system record.
+struct ExportOptions {
+  bool system_pricing = false;  // "System Pricing" and "Motherboard Pricing" groups
+  bool drive_pricing = false;   // the four prices of each drive
+  // The ERP profile's template lines (caption, template text) for the ERP template variant;
+  // `fill_placeholder` fills the other placeholders of a text (left as is without it).
+  std::vector<std::pair<std::string, std::string>> erp_template;
+  std::function<std::string(const std::string&)> fill_placeholder;
+  // When set, the HASHES value as given; otherwise made from the date, the serial of this
+  // machine and the time (`date` "MM/DD/YYYY" and `time` "HH:MM:SS", now when empty).
+  std::string testing_hash;
+  std::string date, time;
+  std::vector<XmlSection> extra_sections;  // after the test blocks
+  bool components_final_newline = true;
+};
+
+// The document of one system record; `own` marks this machine's description.
+std::string FormatSystemDocument(const report_system_struct& sys, bool own, const std::string& note, int style,
+                                 int selector, const ExportOptions& options);
+// Makor_Export_BIOS_Information: the components XML of one system record.
+std::string Makor_Export_BIOS_Information(const report_system_struct& sys, const std::string& note, int selector,
+                                          const ExportOptions& options);
+
 // The whole document of system `index` of `collection` (kOwnSystem: this machine) as text.
 std::string FormatBiosInformation(const ReportCollection* collection, int index, const std::string& note, int style,
                                   int selector);
@@ -44,11 +75,26 @@ std::string FormatBiosInformation(const ReportCollection* collection, int index,
 // written.
 bool Export_BIOS_Information(const ReportCollection* collection, int index, const std::string& path,
                              const std::string& note, bool truncate, int style, int selector);
+bool Export_BIOS_Information(const ReportCollection* collection, int index, const std::string& path,
+                             const std::string& note, bool truncate, int style, int selector,
+                             const ExportOptions& options);
 
 // WriteDeviceInfoXml's document for a Chromebook's storage device and its system.
 std::string FormatDeviceInfoXml(const report_device_struct& dev, const report_system_struct& sys);
+// The same with the run's status text ("Passed!", "Failed!", ...) giving ErasureResults.
+std::string FormatDeviceInfoXml(const report_device_struct& dev, const report_system_struct& sys,
+                                const std::string& status);
+// WriteDeviceInfoXml: "<folder>/<serial>.xml" (serial made safe as a name); false, logged,
+// when it cannot be written.
+bool WriteDeviceInfoXml(const std::string& folder, const report_device_struct& dev, const report_system_struct& sys,
+                        const std::string& status);
+
+// "<prefix><serial>.xml" with the serial made safe as a name ("sysinfo_", "makor_", "erpsys_").
+std::string ExportFileName(const std::string& prefix, const std::string& serial);
 
 // The machine the server runs on, read from the firmware tables (DMI folder, by default
-// "/sys/class/dmi/id") and tidied; logged as the "System Summary".
+// "/sys/class/dmi/id") and tidied; logged as the "System Summary". Read at the first
+// OwnSystem() after start-up or after SetDmiFolder (which start-up and tests call before
+// any reader holds the record).
 void SetDmiFolder(const std::string& folder);
 const report_system_struct& OwnSystem();
