@@ -79,6 +79,7 @@ TEST_F(ChromebookReportTest, EachModeDoesItsOwnStepWithTheGeneratorsReport) {
 
 TEST_F(ChromebookReportTest, AFailedGeneratorIsNeitherPrintedNorShown) {
   WriteFile("tools/rptgen_stub", "#!/bin/sh\necho \"" + folder_ + "/reports/2026_9_NEWER_SN1.pdf\"\nexit 4\n");
+  ::chmod((folder_ + "/tools/rptgen_stub").c_str(), 0755);
   ScriptedConsole console;
   ctx_.profile.report_on_completion = 3;
   CreateChromebookReport("CB1", folder_ + "/logs/DEV1.log", ctx_);
