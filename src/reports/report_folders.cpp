@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "foundation/path_template.h"
+#include "foundation/text_helpers.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "reports/report_generation.h"
@@ -14,11 +15,11 @@ bool EndsWithIgnoreCase(const std::string& name, const std::string& end) {
 }
 
 // The generator follows every serial in a name with "_" or the extension, so "SN123" never
-// matches a report of "SN1234".
+// matches a report of "SN1234". Case is ignored, as file look-ups on the benches' systems do.
 bool IsReportOf(const std::string& name, const std::string& serial, const std::string& extension) {
   if (!EndsWithIgnoreCase(name, extension)) return false;
-  const std::string stem = name.substr(0, name.size() - extension.size()) + "_";
-  return stem.find("_" + serial + "_") != std::string::npos;
+  const std::string stem = LowerCase(name.substr(0, name.size() - extension.size())) + "_";
+  return stem.find("_" + LowerCase(serial) + "_") != std::string::npos;
 }
 
 }  // namespace

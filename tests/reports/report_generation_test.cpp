@@ -64,6 +64,7 @@ TEST_F(FindNewestReportTest, OnlyTheDelimitedSerialMatchesAndTheNewestWins) {
       {"D1", ".pdf", "2026_1_A_SN123_D1.pdf"},
       {"SN12", ".pdf", ""},
       {"SN123", ".csv", "2026_1_E_SN123.csv"},
+      {"sn1234_d2", ".pdf", "2026_1_F_SN1234_D2.PDF"},
       {"", ".pdf", ""},
   };
   for (const Case& c : cases) {
