@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 
 #include "chromebook/endpoint.h"
@@ -12,6 +11,7 @@
 #include "foundation/process_helpers.h"
 #include "platform/console.h"
 #include "platform/fs.h"
+#include "reports/report_generation.h"
 
 namespace {
 
@@ -47,12 +47,6 @@ std::string ExistingDeviceLog(int index) {
 std::string DeleteFile(const std::string& path) {
   if (std::remove(fs::Resolve(path).c_str()) == 0) return {};
   return std::strerror(errno);
-}
-
-// Case matters for serials, not for the extension, as Windows finds "*.pdf".
-bool IsReportOf(const std::string& file, const std::string& serial) {
-  if (file.size() < 4 || !fs::EqualsIgnoreCase(file.substr(file.size() - 4), ".pdf")) return false;
-  return file.substr(0, file.size() - 4).find(SafeFileName(serial)) != std::string::npos;
 }
 
 }  // namespace
@@ -98,7 +92,7 @@ std::string ViewDeviceLog(int index) {
 
 std::string ViewNewestReport(int index) {
   if (!ValidIndex(index)) return NoDeviceSelected(index);
-  std::string report = NewestReport(CurrentRunContext().report_folder, NamesOf(index).serial);
+  std::string report = FindNewestReport(CurrentRunContext().report_folder, NamesOf(index).serial);
   if (!report.empty()) OpenDocument(report);
   return {};
 }
@@ -159,26 +153,7 @@ void StopChromebookSlot(int index) {
 
 void OpenChromebookHelp() { OpenDocument("PDF\\zpx_chromebook_erasure.pdf"); }
 
-std::string NewestReport(const std::string& folder, const std::string& serial) {
-  if (serial.empty()) return {};
-  const std::string resolved = fs::Resolve(folder);
-  std::string newest;
-  std::filesystem::file_time_type newest_time{};
-  for (const std::string& file : fs::ListSorted(resolved)) {
-    if (!IsReportOf(file, serial)) continue;
-    std::error_code error;
-    // The generator writes each report once, so its last write is when it was made.
-    auto made = std::filesystem::last_write_time(std::filesystem::path(resolved) / file, error);
-    if (error) continue;
-    if (newest.empty() || made > newest_time) {
-      newest = folder + "\\" + file;
-      newest_time = made;
-    }
-  }
-  return newest;
-}
-
 bool DeleteNewestReport(const std::string& folder, const std::string& serial) {
-  std::string report = NewestReport(folder, serial);
+  std::string report = FindNewestReport(folder, serial);
   return !report.empty() && DeleteFile(report).empty();
 }

@@ -19,9 +19,7 @@ std::string DeleteDeviceLogs(int index);
 void StopChromebookSlot(int index);
 void OpenChromebookHelp();
 
-// The newest "*<serial>*.pdf" of `folder`, or "" when there is none.
-std::string NewestReport(const std::string& folder, const std::string& serial);
-// Deletes that file; false when there was none or it could not be deleted.
+// Deletes the newest report of `serial` in `folder` (FindNewestReport); false when there was none or it could not be deleted.
 bool DeleteNewestReport(const std::string& folder, const std::string& serial);
 
 // The "No Device Selected" text, or "" when `index` names a slot.

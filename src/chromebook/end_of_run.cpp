@@ -5,20 +5,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "chromebook/chromebook_report.h"
 #include "chromebook/run_result.h"
-#include "foundation/hosts.h"
 #include "foundation/log.h"
 #include "foundation/path_template.h"
-#include "foundation/process_helpers.h"
 #include "foundation/text_helpers.h"
 #include "platform/fs.h"
 #include "reports/cert_hash.h"
 #include "reports/system_export.h"
 
 namespace {
-
-// The report generator may take a while on a loaded bench; a hung one must not hold the run.
-constexpr int64_t kReportWaitMs = 300000;
 
 using Step = std::function<void(const report_system_struct&, const std::string&)>;
 
@@ -28,26 +24,6 @@ void RunStep(const Step& step, const char* name, const report_system_struct& sys
     return;
   }
   step(sys, log_path);
-}
-
-std::string UnderServerFolder(const std::string& folder, const std::string& path) {
-  if (path.empty() || path[0] == '/' || folder.empty()) return path;
-  return folder + "/" + path;
-}
-
-void CreateReport(const std::string& log_path, const RunContext& ctx) {
-  std::string program = UnderServerFolder(ctx.server_folder, GetHosts().report_generator);
-  if (program.empty() || !fs::Exists(fs::Resolve(program))) {
-    WriteLogF(1, "Report generator %s not found; no report made for %s\n", program.c_str(), log_path.c_str());
-    return;
-  }
-  fs::CreateDirectories(fs::Resolve(ctx.report_folder));
-  std::string templ = UnderServerFolder(ctx.server_folder, "ReportTemplates/" + ctx.profile.autogenerate_template);
-  // The generator gets file-system paths, whatever form the settings wrote them in.
-  int code = ExecuteProgramArgs({fs::Resolve(program), "-reportpdf", "-log", fs::Resolve(log_path), "-destrptdir",
-                                 fs::Resolve(ctx.report_folder), "-template", fs::Resolve(templ)},
-                                kReportWaitMs);
-  if (code != 0) WriteLogF(1, "Report generator ended with %d for %s\n", code, log_path.c_str());
 }
 
 RunEnd EndOfRun(const Slot& slot, const RunContext& ctx) {
@@ -123,7 +99,7 @@ void Chromebook_CreateLogs(const Slot& snapshot, int index, const RunContext& ct
 
   EndOfRunSteps steps = ChromebookEndOfRunSteps();
   RunStep(steps.export_bios, "System information export", records.sys, log_path);
-  CreateReport(log_path, ctx);
+  CreateChromebookReport(r.serial_number, log_path, ctx);
   RunStep(steps.run_post_diag_script, "Post diagnostics script", records.sys, log_path);
   if (steps.upload_erp) {
     WriteLogF(1, "ERP file %s\n", ChromebookMakorFilePath(records.sys, ctx).c_str());

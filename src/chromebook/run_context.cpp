@@ -7,6 +7,7 @@
 #include "foundation/path_template.h"
 #include "foundation/product_state.h"
 #include "platform/state.h"
+#include "reports/report_generation.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ RunContext CurrentRunContext() {
   ctx.server_folder = State().server_folder;
   ctx.override_folder = State().override_folder;
   ctx.log_folder = UnderOverride(ctx.override_folder, ctx.profile.default_log_folder);
-  ctx.report_folder = UnderOverride(ctx.override_folder, ctx.profile.report_folder);
+  ctx.report_folder = ReportFolder(ctx.profile.report_folder);
   ctx.test_web_server = hosts.test_web_server;
   ctx.test_web_account = hosts.test_web_account;
   ctx.test_web_access_word = hosts.test_web_access_word;

@@ -57,7 +57,7 @@ struct RunContext {
   std::string server_address;   // what scripts post to: SERVER_IP, with ":port" when not 80
   std::string server_folder, override_folder;
   std::string log_folder;       // the profile's DEFAULT_LOG_FOLDER under the override folder, expanded
-  std::string report_folder;    // the profile's REPORT_FOLDER under the override folder, expanded
+  std::string report_folder;    // the profile's REPORT_FOLDER: ReportFolder, as every reader finds it
   std::string test_web_server;  // "host[:port]" of config/hosts.ini [HOSTS] TEST_WEB_SERVER
   std::string test_web_account; // [TEST_WEB] ACCOUNT: the account folder and CID
   std::string test_web_access_word;  // [TEST_WEB] ACCESS_WORD

@@ -98,9 +98,12 @@ bool ReadSystemTexts(Session& s, WaitForTestingEntry& entry) {
   return true;
 }
 
+// The report is made on the session's thread once the client has its answer.
 void CreatePdf(Session& s) {
-  WaitForTestingEntry ignored;
-  if (ReadSystemTexts(s, ignored)) SendReplyCode(s.link, kReplyAck);
+  WaitForTestingEntry entry;
+  if (!ReadSystemTexts(s, entry)) return;
+  SendReplyCode(s.link, kReplyAck);
+  GetClientLinkServices().create_pdf(entry);
 }
 
 void WaitForTesting(Session& s) {

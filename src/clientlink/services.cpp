@@ -50,6 +50,9 @@ ClientLinkServices::ClientLinkServices() {
   test_web_account = [] { return GetHosts().test_web_account; };
   test_web_access_word = [] { return GetHosts().test_web_access_word; };
   generate_system_report = [](const WaitForTestingEntry&) {};
+  create_pdf = [](const WaitForTestingEntry& entry) {
+    WriteLogF(1, "Report generation not available: no report made for system %s\n", entry.serial.c_str());
+  };
   network_boot_status_texts = [] { return std::vector<std::string>(); };
   chromebook_server_address = [] { return std::string(); };
 }

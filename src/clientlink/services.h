@@ -89,8 +89,10 @@ struct ClientLinkServices {
   std::function<void(const std::string&)> delete_test_document;
   std::function<std::string()> test_web_account;  // the account folder of both paths
   std::function<std::string()> test_web_access_word;
-  // Reports: the automatic system report of a system whose results arrived.
+  // Reports: the automatic system report of a system whose results arrived, and the same
+  // report asked for at once by HB_CREATE_PDF (no results given).
   std::function<void(const WaitForTestingEntry&)> generate_system_report;
+  std::function<void(const WaitForTestingEntry&)> create_pdf;
   // Status line: the selected network-boot server's status text and its two further texts;
   // the Chromebook endpoint's address while it runs ("" when it does not).
   std::function<std::vector<std::string>()> network_boot_status_texts;

@@ -28,6 +28,12 @@ struct TemplateDate {
   int prev_month = 12;
 };
 
+}  // namespace
+
+const char* MonthName(int month) { return kMonthNames[(month - 1 + 1200) % 12]; }
+
+namespace {
+
 std::mutex date_mutex;
 TemplateDate template_date;
 
@@ -53,11 +59,11 @@ std::string DateValue(const std::string& name, const TemplateDate& d) {
   } else if (name == "DAY") {
     std::snprintf(text, sizeof text, "%02d", d.day);
   } else if (name == "MONTH_STR") {
-    return kMonthNames[d.month - 1];
+    return MonthName(d.month);
   } else if (name == "MONTH_STR_PREV") {
-    return kMonthNames[d.prev_month - 1];
+    return MonthName(d.prev_month);
   } else if (name == "MONTH_SSTR") {
-    return std::string(kMonthNames[d.month - 1], 3);
+    return std::string(MonthName(d.month), 3);
   } else if (name == "YEARMON") {
     std::snprintf(text, sizeof text, "%d_%d", d.year, d.month);
   } else if (name == "YEARMON_PREV") {

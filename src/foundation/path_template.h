@@ -43,6 +43,9 @@ constexpr size_t kTemplateCapacity = 512;
 std::string ExpandTemplate(const std::string& text, const TemplateContext* context = nullptr,
                            size_t capacity = kTemplateCapacity);
 
+// The English name of `month` (1 to 12), as <MONTH_STR> writes it.
+const char* MonthName(int month);
+
 // Sets the template date from the local date now plus the offsets (calendar carrying).
 // Date placeholders keep this date until the next call.
 void SetTemplateDate(int month_offset, int day_offset);

@@ -150,6 +150,24 @@ int ExecuteProgramArgs(std::vector<std::string> argv, int64_t wait_ms, int optio
   return StartProgram(std::move(argv), wait_ms, options, std::string(), std::string(), command, nullptr);
 }
 
+int ExecuteProgramOutput(std::vector<std::string> argv, int64_t wait_ms, std::string& output, int options) {
+  output.clear();
+  std::string command;
+  for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
+  char name[] = "/tmp/hbserver-output-XXXXXX";
+  int fd = ::mkstemp(name);
+  if (fd < 0) {
+    WriteLogF(0, "CreateProcess error: %d\n", errno);
+    return kExecNotStarted;
+  }
+  ::close(fd);
+  int code = StartProgram(std::move(argv), wait_ms == 0 ? -1 : wait_ms, options, name, std::string(), command,
+                          nullptr);
+  fs::ReadFile(name, output);
+  ::unlink(name);
+  return code;
+}
+
 namespace {
 
 bool IsAddress(const std::string& target) {

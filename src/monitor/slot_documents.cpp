@@ -1,27 +1,23 @@
 #include "monitor/slot_actions.h"
 
 #include "foundation/log.h"
-#include "foundation/path_template.h"
-#include "foundation/text_helpers.h"
 #include "netboot/dhcp_server.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fs.h"
+#include "reports/report_generation.h"
 
 namespace {
 
 // This month's folder and the previous month's, with the previous month's own year.
 std::vector<std::string> MonthFolders(const std::string& base) {
-  SetTemplateDate(0, 0);
-  return {ExpandTemplate(base + "\\<YEAR>\\<MONTH_STR>"), ExpandTemplate(base + "\\<YEAR_PREV>\\<MONTH_STR_PREV>")};
+  std::time_t now = DateNow();
+  return {ReportMonthFolder(base, now, false), ReportMonthFolder(base, now, true)};
 }
 
 bool CopyClient(const std::string& ip, DhcpClientEntry& entry) {
   int server = -1, index = -1;
   return FindClientByAddressText(ip, server, index) && GetDhcpServer(server).Pool().CopyEntry(index, entry);
-}
-
-bool EndsWithIgnoreCase(const std::string& name, const std::string& end) {
-  return name.size() >= end.size() && fs::EqualsIgnoreCase(name.substr(name.size() - end.size()), end);
 }
 
 std::string NotFound(const char* text) {
@@ -52,14 +48,11 @@ std::string OpenSystemReport(const std::string& ip, const std::string& type) {
   if (type != "pdf" && type != "xml" && type != "csv") return "The report type must be pdf, xml or csv";
   DhcpClientEntry e;
   if (!CopyClient(ip, e) || e.serial_number.empty()) return NotFound("Unable to locate System Report!");
-  const std::string serial = LowerCase(e.serial_number);
   for (const std::string& folder : MonthFolders("reports")) {
-    const std::string resolved = fs::Resolve(folder);
-    for (const std::string& name : fs::ListSorted(resolved)) {
-      if (LowerCase(name).find(serial) != std::string::npos && EndsWithIgnoreCase(name, "." + type)) {
-        GetConsole().OpenDocument(resolved + "/" + name);
-        return "";
-      }
+    std::string report = FindNewestReportOf(folder, e.serial_number, "." + type);
+    if (!report.empty()) {
+      GetConsole().OpenDocument(report);
+      return "";
     }
   }
   return NotFound("Unable to locate System Report!");

@@ -27,6 +27,7 @@ class EndOfRun : public TempFolderTest {
     ctx_.log_folder = ctx_.override_folder + "/logs/Chromebook";
     ctx_.report_folder = ctx_.override_folder + "/reports/2025";
     ctx_.profile.autogenerate_template = "chromebook.tpl";
+    ctx_.profile.report_on_completion = 1;
     ctx_.profile.user_fields = {{"<PROMPT1:Job>", "Job"}};
     ctx_.settings.battery_pcnt = 1;
     ctx_.tick = [] { return int64_t{3723000}; };

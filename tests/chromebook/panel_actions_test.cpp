@@ -4,6 +4,7 @@
 
 #include "chromebook/device_actions.h"
 #include "console/chromebook_panel.h"
+#include "reports/report_generation.h"
 #include "endpoint_stand_ins.h"
 #include "panel_fixture.h"
 
@@ -73,10 +74,10 @@ TEST_F(DeviceActionTest, TheNewestReportOfTheSerialIsFound) {
   WriteFile("reports/Acme_OTHER_3.pdf", "other");
   std::filesystem::last_write_time("reports/Acme_NXABC_1.pdf",
                                    std::filesystem::last_write_time("reports/Acme_NXABC_2.pdf") - std::chrono::hours(1));
-  EXPECT_EQ(NewestReport("reports", "NXABC"), "reports\\Acme_NXABC_2.pdf");
+  EXPECT_EQ(FindNewestReport("reports", "NXABC"), folder_ + "/reports/Acme_NXABC_2.pdf");
   EXPECT_TRUE(DeleteNewestReport("reports", "NXABC"));
-  EXPECT_EQ(NewestReport("reports", "NXABC"), "reports\\Acme_NXABC_1.pdf");
-  EXPECT_EQ(NewestReport("reports", ""), "");
+  EXPECT_EQ(FindNewestReport("reports", "NXABC"), folder_ + "/reports/Acme_NXABC_1.pdf");
+  EXPECT_EQ(FindNewestReport("reports", ""), "");
 }
 
 TEST_F(DeviceActionTest, RefusedCommandsAnswerWithTheirBoxText) {

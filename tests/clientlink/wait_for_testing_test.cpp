@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <map>
 
 #include "clientlink/services.h"
@@ -82,6 +83,21 @@ TEST_F(WaitForTestingTest, ResultsEndTheWaitAndOnlyCompleteOnesAreDeleted) {
   PollWaitForTesting(stop_);
   EXPECT_TRUE(Waiting("NONE1"));
   EXPECT_EQ(std::count(requested_.begin(), requested_.end(), "/acct/NONE1.json"), 2);
+}
+
+// A report may take long: sessions adding systems meanwhile are not held up by the poller.
+TEST_F(WaitForTestingTest, SystemsCanBeAddedWhileAReportIsMade) {
+  AddWaitForTesting(Entry("SLOW1"));
+  documents_["/acct/SLOW1.json"] = "MIC=pass;SPK=pass;WEBCAM=pass;";
+  std::future_status added = std::future_status::timeout;
+  GetClientLinkServices().generate_system_report = [&](const WaitForTestingEntry&) {
+    std::future<void> adding = std::async(std::launch::async, [] { AddWaitForTesting(Entry("LATE1")); });
+    added = adding.wait_for(std::chrono::seconds(10));
+  };
+  PollWaitForTesting(stop_);
+  EXPECT_EQ(added, std::future_status::ready);
+  EXPECT_TRUE(Waiting("LATE1"));
+  EXPECT_FALSE(Waiting("SLOW1"));
 }
 
 TEST_F(WaitForTestingTest, OversizeDocumentIsRefusedAndTheSerialIsEncoded) {

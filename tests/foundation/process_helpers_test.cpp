@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "foundation/file_helpers.h"
 #include "foundation/log.h"
 #include "platform/clock.h"
@@ -80,6 +82,35 @@ TEST_F(ProcessHelpersTest, OutputFileIsTruncatedAndTheProgramRunsBesideIt) {
   // Without an output place the text stays part of the command.
   EXPECT_EQ(ExecuteProgram("echo > x", 10000), 0);
   EXPECT_FALSE(fs::Exists("x"));
+}
+
+// Child processes of this test program, zombies included: "<pid> <state>" each.
+std::string ChildList() {
+  std::string all;
+  for (const std::string& pid : fs::ListSorted("/proc")) {
+    std::string stat;
+    if (pid.find_first_not_of("0123456789") != std::string::npos || !fs::ReadFile("/proc/" + pid + "/stat", stat)) {
+      continue;
+    }
+    // The command name may hold blanks: the state and parent follow its last ')'.
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 > stat.size()) continue;
+    char state = stat[close + 2];
+    if (std::atol(stat.c_str() + close + 4) == ::getpid()) all += pid + " " + state + "\n";
+  }
+  return all;
+}
+
+TEST_F(ProcessHelpersTest, OutputIsCapturedAndUnwaitedProgramsAreReaped) {
+  std::string output;
+  EXPECT_EQ(ExecuteProgramOutput({"sh", "-c", "echo one; echo two >&2; exit 3"}, 10000, output), 3);
+  EXPECT_EQ(output, "one\ntwo\n");
+  EXPECT_EQ(ExecuteProgramOutput({"/no/such/program"}, 10000, output), -1);
+  EXPECT_EQ(output, "");
+
+  EXPECT_EQ(ExecuteProgramArgs({"sh", "-c", "touch started"}, 0), 0);
+  ASSERT_TRUE(WaitUntil([] { return fs::Exists("started"); }));
+  EXPECT_TRUE(WaitUntil([] { return ChildList().empty(); })) << ChildList();
 }
 
 TEST_F(ProcessHelpersTest, OpenDocumentGoesToTheConsoleOrExplains) {
