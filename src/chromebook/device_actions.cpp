@@ -7,6 +7,7 @@
 
 #include "chromebook/endpoint.h"
 #include "chromebook/run_context.h"
+#include "chromebook/system_label.h"
 #include "foundation/log.h"
 #include "foundation/process_helpers.h"
 #include "platform/console.h"
@@ -99,9 +100,11 @@ std::string ViewNewestReport(int index) {
 
 std::string PrintDeviceLabel(int index) {
   if (!ValidIndex(index)) return NoDeviceSelected(index);
-  if (ExistingDeviceLog(index).empty()) return kDeviceLogNotFound;
-  GetConsole().Notify("Print Label",
-                      "Label printing is not available in this version of the server, so no label was printed.");
+  std::string log = ExistingDeviceLog(index);
+  if (log.empty()) return kDeviceLogNotFound;
+  if (!QueueChromebookSystemLabel(log, CurrentRunContext())) {
+    GetConsole().Notify("Print Label", "The label queue is full or closed, so no label was printed.");
+  }
   return {};
 }
 

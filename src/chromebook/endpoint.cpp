@@ -10,6 +10,7 @@
 
 #include "chromebook/endpoint_internal.h"
 #include "chromebook/endpoint_slots.h"
+#include "chromebook/system_label.h"
 #include "clientlink/services.h"
 #include "foundation/hosts.h"
 #include "foundation/log.h"
@@ -232,4 +233,5 @@ void RegisterChromebook(Parts& parts) {
   };
   GetClientLinkServices().chromebook_server_address = [] { return ChromebookServerAddress(); };
   ProvideChromebookSessions();
+  ProvideChromebookLabelStep();
 }

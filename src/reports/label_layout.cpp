@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "foundation/log.h"
-#include "foundation/path_template.h"
-#include "platform/fs.h"
 #include "profiles/product_store.h"
 #include "reports/label_draw.h"
 #include "reports/label_pieces.h"
+#include "reports/report_generation.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ double Margin(double inches, double dpi, double limit) {
 
 bool IsBarcodeRow(const LabelRow& row) { return row.text.find("BARCODE") != std::string::npos; }
 
-std::string QrFolder() { return fs::Resolve(ExpandTemplate(GetProductSettings()->report_folder)); }
+std::string QrFolder() { return ReportFolder(GetProductSettings()->report_folder); }
 
 void PlanColumns(Plan& p, const LabelTemplate& t) {
   p.left = Margin(t.left, p.dpi, 0.2 * p.W);

@@ -4,6 +4,7 @@
 
 #include "chromebook/device_actions.h"
 #include "console/chromebook_panel.h"
+#include "reports/label_printing.h"
 #include "reports/report_generation.h"
 #include "endpoint_stand_ins.h"
 #include "panel_fixture.h"
@@ -95,6 +96,16 @@ TEST_F(DeviceActionTest, RefusedCommandsAnswerWithTheirBoxText) {
   EXPECT_EQ(RunChromebookPanelCommand("run", {{"button", "log"}}), kDeviceLogNotFound);
   EXPECT_EQ(RunChromebookPanelCommand("select", {{"slot", "6"}}), "");
   EXPECT_EQ(RunChromebookPanelCommand("log", {}), no_device);
+}
+
+TEST_F(DeviceActionTest, TheLabelOfAnExistingDeviceLogIsQueued) {
+  UseProfile("");
+  Put(6, [](Slot& s) { s.record.storage_serial = "DISK6"; });
+  WriteFile("MERVO_override/logs/DISK6.log", "log");
+  int before = PrintQueueCount();
+  EXPECT_EQ(RunChromebookPanelCommand("label", {{"slot", "6"}}), "");
+  EXPECT_EQ(PrintQueueCount(), before + 1);
+  EXPECT_TRUE(console_.Boxes().empty());
 }
 
 TEST(SlotListRows, HeaderColumnsCutTheRowsAndTheSlotNumbersKeyThem) {
