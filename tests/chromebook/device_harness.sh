@@ -121,7 +121,7 @@ cb_server_folder() {
   printf '[INTERFACE]\r\nDEFAULT_LOG_FOLDER = "ChromebookLogs"\r\nREPORT_FOLDER = "ChromebookReports"\r\n\r\n[POST_ERASURE]\r\nREPORT_ON_COMPLETION = 1\r\nAUTOGENERATE_TEMPLATE = "%s"\r\n' \
     "$CB_TEMPLATE" > "$override/PXE/$CB_PROFILE.pxe"
   CB_LOGS=$override/ChromebookLogs
-  CB_REPORTS=$override/ChromebookReports
+  CB_REPORTS=$CB_SERVER/ChromebookReports  # reports go under the server folder, logs under the override folder
   # The report generator: records its arguments, one per line, a call after another.
   printf '#!/bin/bash\nprintf "%%s\\n" "$@" "--" >> "%s/rptgen.calls"\n' "$CB_WORK" > "$CB_WORK/rptgen"
   chmod 755 "$CB_WORK/rptgen"
