@@ -103,6 +103,16 @@ std::string CollapseBlanks(const std::string& text) {
 
 }  // namespace
 
+bool FinishSurface(cairo_t* cr, cairo_surface_t* surface, std::string& error) {
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status == CAIRO_STATUS_SUCCESS) return true;
+  error = cairo_status_to_string(status);
+  return false;
+}
+
 cairo_surface_t* LoadPicture(const std::string& path) {
   if (path.empty()) return nullptr;
   std::string file = fs::Resolve(path);

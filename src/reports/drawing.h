@@ -8,6 +8,10 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
+// Ends a drawing: destroys `cr`, finishes and destroys `surface` (a PDF is written whole
+// then). False with cairo's reason in `error` when the surface failed.
+bool FinishSurface(cairo_t* cr, cairo_surface_t* surface, std::string& error);
+
 // A JPEG (libjpeg) or PNG picture as a cairo image surface; nullptr when it cannot be read.
 // The caller destroys it.
 cairo_surface_t* LoadPicture(const std::string& path);

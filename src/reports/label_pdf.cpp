@@ -35,15 +35,7 @@ bool WriteOnMedia(const PrinterMedia& media, const LabelTemplate& t, const repor
   cairo_scale(cr, 72.0 / dpi, 72.0 / dpi);
   DrawLabel(cr, static_cast<int>(std::lround(area_w * dpi / 72)), static_cast<int>(std::lround(area_h * dpi / 72)),
             dpi, t, dev, sys);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error = cairo_status_to_string(status);
-    return false;
-  }
-  return true;
+  return FinishSurface(cr, surface, error);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "reports/drawing.h"
 #include "reports/report_page_build.h"
 #include "reports/report_page_draw.h"
 
@@ -41,15 +42,7 @@ bool WriteReportPdf(const ReportTemplate& t, const ReportCollection& collection,
   cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), g.width, g.height);
   cairo_t* cr = cairo_create(surface);
   DrawDocuments(cr, g, docs, false);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error = cairo_status_to_string(status);
-    return false;
-  }
-  return true;
+  return FinishSurface(cr, surface, error);
 }
 
 std::string RenderReportPreviewPng(const ReportTemplate& t, int width_px) {

@@ -5,19 +5,10 @@
 
 #include "foundation/server_settings.h"
 #include "platform/clock.h"
+#include "support/local_date.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-std::time_t LocalDate(int year, int month, int day) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = 10;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
 
 class Record : public TemplateContext {
  public:
@@ -41,7 +32,7 @@ class PathTemplateTest : public TempFolderTest {
     TempFolderTest::TearDown();
   }
   void SetDate(int year, int month, int day) {
-    std::time_t t = LocalDate(year, month, day);
+    std::time_t t = LocalDate(year, month, day, 10);
     SetDateClock([t] { return t; });
     SetTemplateDate(0, 0);
   }
@@ -66,7 +57,7 @@ TEST_F(PathTemplateTest, DatePlaceholders) {
 }
 
 TEST_F(PathTemplateTest, OffsetsCarryAndTheDateStaysUntilTheNextLoad) {
-  std::time_t loaded = LocalDate(2025, 12, 31);
+  std::time_t loaded = LocalDate(2025, 12, 31, 10);
   SetDateClock([loaded] { return loaded; });
   SetTemplateDate(0, 1);
   EXPECT_EQ(ExpandTemplate("<YEAR>-<MONTH>-<DAY>"), "2026-01-01");

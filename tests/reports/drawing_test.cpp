@@ -1,14 +1,14 @@
 // The shared drawing helpers, read back by real decoders: zbarimg for QR codes and Code 39,
-// libjpeg and cairo for pictures.
+// cairo for pictures.
 #include "reports/drawing.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <string>
 
+#include "reports/jpeg_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -36,29 +36,6 @@ class DrawingTest : public TempFolderTest {
     ::pclose(pipe);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
-  }
-  void WriteJpeg(const std::string& path, int w, int h) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, f);
-    info.image_width = w;
-    info.image_height = h;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::string row(static_cast<size_t>(w) * 3, '\0');
-    for (int x = 0; x < w; ++x) row[x * 3] = static_cast<char>(200);  // red
-    while (info.next_scanline < info.image_height) {
-      JSAMPROW rows[1] = {reinterpret_cast<JSAMPLE*>(row.data())};
-      jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(f);
   }
 
   cairo_surface_t* surface_ = nullptr;
@@ -94,13 +71,17 @@ TEST_F(DrawingTest, Code39CarriesTheSerialAndRefusesWhatItCannotEncode) {
 }
 
 TEST_F(DrawingTest, PicturesLoadFromJpegAndPngAndFailCleanly) {
-  WriteJpeg(folder_ + "/logo.jpg", 30, 20);
+  ASSERT_TRUE(WriteTestJpeg(folder_ + "/logo.jpg", 40, 20));
   cairo_surface_t* jpeg = LoadPicture(folder_ + "/logo.jpg");
   ASSERT_NE(jpeg, nullptr);
-  EXPECT_EQ(cairo_image_surface_get_width(jpeg), 30);
+  EXPECT_EQ(cairo_image_surface_get_width(jpeg), 40);
   EXPECT_EQ(cairo_image_surface_get_height(jpeg), 20);
-  auto* pixel = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(jpeg));
-  EXPECT_GT((pixel[0] >> 16) & 0xff, 150u);  // red survives the round trip
+  // White around a black block in the middle survives the round trip.
+  const auto* data = cairo_image_surface_get_data(jpeg);
+  int stride = cairo_image_surface_get_stride(jpeg);
+  auto pixel = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xff; };
+  EXPECT_GT(pixel(1, 1), 200u);
+  EXPECT_LT(pixel(20, 10), 60u);
   cairo_surface_destroy(jpeg);
 
   NewCanvas(12, 7);

@@ -7,19 +7,10 @@
 #include "foundation/log.h"
 #include "reports/system_xml.h"
 #include "generation_fixture.h"
+#include "support/local_date.h"
 #include "support/scripted_console.h"
 
 namespace {
-
-std::time_t LocalDate(int year, int month, int day) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = 12;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
 
 TEST(ReportMonthFolder, ThePreviousMonthTakesItsOwnYear) {
   struct Case {
