@@ -71,7 +71,7 @@ PieceRun RunPiece(const std::string& script, const std::vector<std::string>& ans
                   "{ tr -d '\\r\\n'; echo; } >> '" + d + "/posts'\n"
                   "n=$(cat '" + d + "/count'); echo $((n + 1)) > '" + d + "/count'\n"
                   "depth=0; p=$PPID\n"
-                  "while [ \"$p\" -gt 1 ]; do depth=$((depth + 1)); p=$(cut -d' ' -f4 /proc/$p/stat); done\n"
+                  "while [ \"$p\" -gt 1 ]; do depth=$((depth + 1)); p=$(sed 's/.*) //' /proc/$p/stat | cut -d' ' -f2); done\n"
                   "echo $depth >> '" + d + "/depths'\n"
                   "if [ -f '" + d + "/answer'$n ]; then cat '" + d + "/answer'$n; fi\n");
   WriteExecutable(dir / "bin/sleep", "#!/bin/bash\nexit 0\n");
