@@ -23,10 +23,6 @@ std::vector<ConditionCategory> ToCategories(const std::vector<SystemConditionCat
   return categories;
 }
 
-bool EndsWithIgnoreCase(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && fs::EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
-}
-
 }  // namespace
 
 ChromebookProfile ReadChromebookProfile(const std::string& override_folder, const std::string& name,
@@ -86,7 +82,7 @@ bool UserFieldsAvailable(const ChromebookProfile& profile) { return !profile.use
 std::vector<std::string> ChromebookProfileNames(const std::string& override_folder) {
   std::vector<std::string> names;
   for (const std::string& file : fs::ListSorted(fs::Resolve(override_folder + "PXE"))) {
-    if (EndsWithIgnoreCase(file, ".pxe")) names.push_back(file.substr(0, file.size() - 4));
+    if (fs::EndsWithIgnoreCase(file, ".pxe")) names.push_back(file.substr(0, file.size() - 4));
   }
   return names;
 }

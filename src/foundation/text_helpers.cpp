@@ -189,6 +189,8 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
+std::string YesNo(bool flag) { return flag ? "Yes" : "No"; }
+
 void ToBackslashes(std::string& text) {
   for (char& c : text) {
     if (c == '/') c = '\\';

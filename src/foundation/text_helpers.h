@@ -50,6 +50,9 @@ void SetCase(std::string& text, int kind);
 // `text` in lower case (SetCase kind 0).
 std::string LowerCase(std::string text);
 
+// "Yes" or "No", as reports and labels print a flag.
+std::string YesNo(bool flag);
+
 // Every '/' becomes '\'.
 void ToBackslashes(std::string& text);
 

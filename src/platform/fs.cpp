@@ -82,6 +82,10 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
          });
 }
 
+bool EndsWithIgnoreCase(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
+}
+
 bool LessIgnoreCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));

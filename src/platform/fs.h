@@ -52,6 +52,8 @@ std::vector<std::string> ListSorted(const std::string& folder);
 
 // ASCII comparison ignoring case, as Windows file names compare.
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+// Whether `text` ends with `end`, ignoring case as EqualsIgnoreCase does.
+bool EndsWithIgnoreCase(const std::string& text, const std::string& end);
 bool LessIgnoreCase(const std::string& a, const std::string& b);
 
 }  // namespace fs

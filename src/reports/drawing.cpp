@@ -6,7 +6,6 @@
 #include <qrencode.h>
 #include <zint.h>
 
-#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -23,14 +22,6 @@ struct JpegError {
 };
 
 void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-
-bool EndsWithNoCase(const std::string& text, const std::string& tail) {
-  if (text.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i]) return false;
-  }
-  return true;
-}
 
 // Decodes into a cairo RGB24 surface. Every object is created before the jump point so that
 // an error longjmp leaves nothing behind.
@@ -116,7 +107,7 @@ bool FinishSurface(cairo_t* cr, cairo_surface_t* surface, std::string& error) {
 cairo_surface_t* LoadPicture(const std::string& path) {
   if (path.empty()) return nullptr;
   std::string file = fs::Resolve(path);
-  if (EndsWithNoCase(file, ".png")) {
+  if (fs::EndsWithIgnoreCase(file, ".png")) {
     cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return surface;
     cairo_surface_destroy(surface);

@@ -1,12 +1,11 @@
 // Makor_Export_BIOS_Information: the components XML of one ERP integration, "<root><audit>"
 // around the system's identity, its hardware by category, its drives and its tests.
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "reports/export_parts.h"
 #include "reports/export_text.h"
 
 namespace {
-
-const char* YesNo(bool flag) { return flag ? "Yes" : "No"; }
 
 // Names of the other device categories by component code; null: not written here.
 const char* CategoryName(int code) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* YesNo(bool flag) { return flag ? "Yes" : "No"; }
-
 std::string TemplateLineValue(const std::string& text, const ExportOptions& options) {
   if (text == "<BLANK>") return std::string();
   if (text.find("<PROMPT") != std::string::npos) return PromptName(text);

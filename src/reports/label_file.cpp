@@ -3,7 +3,6 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -11,23 +10,13 @@
 #include "reports/label_draw.h"
 #include "reports/label_pieces.h"
 
-namespace {
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  if (text.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i]) return false;
-  }
-  return true;
+bool IsLabelFileName(const std::string& path) {
+  return fs::EndsWithIgnoreCase(path, ".pdf") || fs::EndsWithIgnoreCase(path, ".png");
 }
-
-}  // namespace
-
-bool IsLabelFileName(const std::string& path) { return EndsWith(path, ".pdf") || EndsWith(path, ".png"); }
 
 bool RenderLabelFile(const LabelTemplate& t, const report_device_struct* dev, const report_system_struct* sys,
                      double dpi, const std::string& path, std::string& error) {
-  bool pdf = EndsWith(path, ".pdf");
+  bool pdf = fs::EndsWithIgnoreCase(path, ".pdf");
   if (!IsLabelFileName(path)) {
     error = "the output must end in .png or .pdf: " + path;
     return false;

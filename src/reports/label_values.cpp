@@ -17,8 +17,6 @@ namespace {
 using Dev = const report_device_struct&;
 using Sys = const report_system_struct&;
 
-std::string YesNo(bool b) { return b ? "Yes" : "No"; }
-
 std::string Upper(std::string s) {
   SetCase(s, 1);
   return s;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "reports/log_scan.h"
 #include "reports/report_fields.h"
 
@@ -12,8 +13,6 @@ namespace {
 
 using DeviceValue = std::function<std::string(const report_device_struct&)>;
 using SystemValue = std::function<std::string(const report_system_struct&)>;
-
-std::string YesNo(bool value) { return value ? "Yes" : "No"; }
 
 std::string Duration(double hours) {
   long seconds = std::lround(hours * 3600);

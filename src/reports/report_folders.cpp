@@ -10,14 +10,10 @@
 
 namespace {
 
-bool EndsWithIgnoreCase(const std::string& name, const std::string& end) {
-  return name.size() >= end.size() && fs::EqualsIgnoreCase(name.substr(name.size() - end.size()), end);
-}
-
 // The generator follows every serial in a name with "_" or the extension, so "SN123" never
 // matches a report of "SN1234". Case is ignored, as file look-ups on the benches' systems do.
 bool IsReportOf(const std::string& name, const std::string& serial, const std::string& extension) {
-  if (!EndsWithIgnoreCase(name, extension)) return false;
+  if (!fs::EndsWithIgnoreCase(name, extension)) return false;
   const std::string stem = LowerCase(name.substr(0, name.size() - extension.size())) + "_";
   return stem.find("_" + LowerCase(serial) + "_") != std::string::npos;
 }
