@@ -15,10 +15,13 @@
 #include "chromebook/endpoint.h"
 #include "clientlink/clientlink.h"
 #include "console/chromebook_panel.h"
+#include "console/database_panel.h"
 #include "console/console_server.h"
 #include "console/reporting_panel.h"
 #include "console/shell_commands.h"
 #include "console/web_console.h"
+#include "database/db_export_command.h"
+#include "database/register_database.h"
 #include "foundation/headless_console.h"
 #include "foundation/internet.h"
 #include "foundation/log.h"
@@ -47,6 +50,7 @@ void RegisterParts() {
   RegisterMonitor(GetParts());
   RegisterChromebook(GetParts());
   RegisterReports(GetParts());
+  RegisterDatabase(GetParts());
 }
 
 void PrintHelp() {
@@ -61,7 +65,9 @@ void PrintHelp() {
       "  --help          this text\n"
       "hbserver verify-log FILE...  checks device logs against their certification hash\n"
       "hbserver render-label TEMPLATE LOG OUT [--dpi N]\n"
-      "                             draws the label of a device log as PNG or PDF (203 dpi)\n");
+      "                             draws the label of a device log as PNG or PDF (203 dpi)\n"
+      "hbserver db-export [--folder DIR] [--profile NAME] LOG...\n"
+      "                             writes the systems of device logs to a database profile\n");
 }
 
 }  // namespace
@@ -69,6 +75,7 @@ void PrintHelp() {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "verify-log") return RunVerifyLog(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "render-label") return RunRenderLabel(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "db-export") return RunDbExport(argc, argv);
   PrepareSignals();
   SetRelaunchArguments(argc, argv);
 
@@ -131,6 +138,7 @@ int main(int argc, char** argv) {
   RegisterShellCommands();
   RegisterChromebookPanel();
   RegisterReportingPanel();
+  RegisterDatabasePanel();
 
   StartSignalThread([](int) {
     std::thread([] { ShutdownServer(false); }).detach();

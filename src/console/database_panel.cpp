@@ -1,0 +1,3 @@
+#include "console/database_panel.h"
+
+void RegisterDatabasePanel() {}

@@ -1,0 +1,4 @@
+#include "database/db_backend.h"
+
+void DatabaseLibraryInit() {}
+void DatabaseLibraryEnd() {}

@@ -1,0 +1,9 @@
+// Puts the database subsystem into the program: connector set-up, the profile in force, the
+// client link's database entries, the deferred queue and the upload steps.
+#pragma once
+
+struct Parts;
+
+void RegisterDatabase(Parts& parts);
+// Profile in force at start-up ([DATABASE] DEFAULT) and the client link's profile entries.
+void RegisterDatabaseProfiles(Parts& parts);

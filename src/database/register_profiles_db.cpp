@@ -1,0 +1,3 @@
+#include "database/register_database.h"
+
+void RegisterDatabaseProfiles(Parts&) {}

@@ -1,0 +1,3 @@
+#include "database/deferred_queue.h"
+
+void RegisterDeferredQueue(Parts&) {}

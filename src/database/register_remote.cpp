@@ -1,0 +1,3 @@
+#include "database/remote_query.h"
+
+void RegisterRemoteQueries() {}

@@ -1,0 +1,3 @@
+#include "database/db_export_command.h"
+
+void RegisterDatabaseUploads() {}
