@@ -1,0 +1,209 @@
+#include "console/database_editor.h"
+
+#include <memory>
+
+#include "console/database_connection_fields.h"
+#include "console/reporting_fields.h"
+#include "database/active_database.h"
+#include "database/table_model.h"
+#include "database/write_entry.h"
+#include "foundation/log.h"
+#include "foundation/template_paths.h"
+#include "platform/console.h"
+#include "platform/fs.h"
+
+namespace {
+
+constexpr const char* kCaller = "Database Panel";
+
+const std::vector<std::string> kSourceGroups = {kDeviceFields, kSystemFields, kTestFields, kUserFields,
+                                                kPricingFields};
+
+std::string DatabaseFolder() {
+  std::string folder;
+  FindTemplateFilePath({}, TemplateKind::kDatabase, folder);
+  return fs::Resolve(folder);
+}
+
+}  // namespace
+
+std::string ProfileFileName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ShowRefusal(const PanelRefusal& refusal) {
+  if (refusal.Refused()) GetConsole().Notify(refusal.caption, refusal.text);
+  return {};
+}
+
+DatabaseEditor& GetDatabaseEditor() {
+  static DatabaseEditor editor;
+  return editor;
+}
+
+DatabaseProfile DatabaseEditor::Profile() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return profile_;
+}
+
+std::string DatabaseEditor::Path() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return path_;
+}
+
+void DatabaseEditor::Reset() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    profile_ = {};
+    path_.clear();
+    status_.clear();
+    choice_ = {{}, {}, {}, kDeviceFields, {}, -1};
+  }
+  catalog_.Clear();
+}
+
+void DatabaseEditor::PutInForce() {
+  if (path_.empty()) return;
+  SetActiveDatabase(std::make_shared<const DatabaseModel>(DB_CreateTableByMappings(profile_, path_)));
+}
+
+std::string DatabaseEditor::Command(const std::string& command, const PanelArgs& args) {
+  if (command == "set") return Set(PanelArg(args, "key"), PanelArg(args, "value"));
+  if (command == "run") return Run(PanelArg(args, "button"), PanelArg(args, "argument"));
+  return "unknown command " + command;
+}
+
+std::string DatabaseEditor::Set(const std::string& key, const std::string& value) {
+  if (key == "profile") {
+    std::string name;
+    if (!ChosenEntry(TemplateFiles(TemplateKind::kDatabase), ProfileFileName(Path()), "Choose a profile", value, name)) {
+      return "no such profile";
+    }
+    return name.empty() ? std::string() : Load(name);
+  }
+  if (key == "db_tables") {
+    if (value.empty()) return "no table chosen";
+    const DatabaseProfile profile = Profile();
+    catalog_.ReadColumns(profile, value, kCaller);
+    std::lock_guard<std::mutex> lock(mutex_);
+    choice_.table = value;
+    choice_.column.clear();
+    choice_.column_type.clear();
+    return {};
+  }
+  if (key == "db_columns") {
+    const DatabaseCatalog::Snapshot catalog = catalog_.Get();
+    for (const DbColumnInfo& c : catalog.columns) {
+      if (c.name != value) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      choice_.table = catalog.table;
+      choice_.column = c.name;
+      choice_.column_type = c.type;
+      return {};
+    }
+    return "no such column " + value;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (key == "source_group") {
+    int at = 0;
+    if (!ParseCount(value, static_cast<int>(kSourceGroups.size()) - 1, at)) return "no such field group";
+    if (choice_.group != kSourceGroups[at]) choice_.field.clear();
+    choice_.group = kSourceGroups[at];
+    return {};
+  }
+  if (key == "source_fields") {
+    choice_.field = value;
+    return {};
+  }
+  if (key == "mappings") return ChooseMapping(value);
+  std::optional<std::string> done = SetConnectionField(profile_, key, value);
+  if (!done) return "unknown field " + key;
+  if (done->empty()) PutInForce();
+  return *done;
+}
+
+std::string DatabaseEditor::ChooseMapping(const std::string& value) {
+  int at = 0;
+  if (!ParseCount(value, static_cast<int>(profile_.mappings.size()) - 1, at)) return "no such mapping";
+  const FieldMapping& m = profile_.mappings[at];
+  choice_ = {m.table, m.column.substr(0, m.column.find(" (")), m.column_type, m.source_group, m.source_field, at};
+  return {};
+}
+
+std::string DatabaseEditor::Run(const std::string& button, const std::string& argument) {
+  if (button == "load") return Load(ProfileFileName(Path()));
+  if (button == "save") return Save(ProfileFileName(Path()));
+  if (button == "save_as") return Save(argument);
+  if (button == "read_tables") {
+    catalog_.ReadTables(Profile(), kCaller);
+    return {};
+  }
+  if (button == "add_hash") return AddHashColumns();
+  if (button == "add" || button == "update" || button == "delete" || button == "up" || button == "down") {
+    return EditMappings(button);
+  }
+  return "unknown button " + button;
+}
+
+std::string DatabaseEditor::Load(const std::string& name) {
+  if (name.empty()) return "Choose a profile first.";
+  DatabaseProfile profile;
+  std::string path;
+  if (LoadDatabaseConfig(name, profile, &path) != 1) return "The profile " + name + " could not be read.";
+  catalog_.Clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  profile_ = std::move(profile);
+  path_ = path;
+  status_ = "Loaded " + path;
+  choice_ = {{}, {}, {}, kDeviceFields, {}, -1};
+  PutInForce();
+  return {};
+}
+
+std::string DatabaseEditor::Save(const std::string& name) {
+  if (name.empty()) return "Load a profile or use Save As first.";
+  if (!PlainFileName(name)) return "A profile name is a plain file name without quotes.";
+  const std::string folder = DatabaseFolder();
+  fs::CreateDirectories(folder);
+  const std::string path = folder + "/" + WithExtension(name, ".ini");
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!SaveDatabaseConfig(profile_, path)) return "The profile could not be written to " + path + ".";
+  WriteLogF("Database profile saved : %s\n", path.c_str());
+  path_ = path;
+  status_ = "Saved " + path;
+  PutInForce();
+  return {};
+}
+
+std::string DatabaseEditor::EditMappings(const std::string& button) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  PanelRefusal refusal;
+  if (button == "add") refusal = AddMapping(profile_, choice_);
+  if (button == "update") refusal = UpdateMapping(profile_, choice_);
+  if (button == "delete") refusal = DeleteMapping(profile_, choice_);
+  if (button == "up") refusal = MoveMapping(profile_, choice_, -1);
+  if (button == "down") refusal = MoveMapping(profile_, choice_, 1);
+  if (!refusal.Refused()) PutInForce();
+  return ShowRefusal(refusal);
+}
+
+std::string DatabaseEditor::AddHashColumns() {
+  const std::string table = catalog_.Get().table;
+  if (table.empty()) return ShowRefusal({"No Selection Made", "You must first select a table to add the hash columns to."});
+  if (!ZPX_SQL_AddHashField(Profile(), table)) {
+    return "The hash columns could not be added to " + table + " (see the server log).";
+  }
+  catalog_.ReadColumns(Profile(), table, kCaller);
+  std::lock_guard<std::mutex> lock(mutex_);
+  const PanelRefusal refusal = AddHashMappings(profile_, table);
+  if (refusal.Refused()) return ShowRefusal(refusal);
+  if (path_.empty()) {
+    status_ = "Hash columns added to " + table + "; save the profile to keep their mappings";
+    return {};
+  }
+  if (!SaveDatabaseConfig(profile_, path_)) return "The profile could not be written to " + path_ + ".";
+  status_ = "Hash columns added to " + table + " and saved in " + path_;
+  PutInForce();
+  return {};
+}
