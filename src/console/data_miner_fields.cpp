@@ -2,6 +2,8 @@
 // conditions, the statement, the query files and the results.
 #include "console/data_miner_fields.h"
 
+#include <algorithm>
+
 #include "console/reporting_fields.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 // What the window holds at one moment, copied out of it to draw.
 struct MinerView {
-  QueryRow draft;
+  QueryRow draft{"QRY1", "AND", {}, {}, "=", {}};  // the condition being written
   std::vector<QueryRow> rows;
   int chosen = -1;
   std::string statement;

@@ -113,6 +113,8 @@ std::string DatabaseEditor::Set(const std::string& key, const std::string& value
     return {};
   }
   if (key == "source_fields") {
+    const std::vector<std::string> names = SourceFieldsOf(choice_.group);
+    if (PositionOf(names, value) < 0) return "no such field " + value;
     choice_.field = value;
     return {};
   }
@@ -169,7 +171,7 @@ std::string DatabaseEditor::Save(const std::string& name) {
   const std::string path = folder + "/" + WithExtension(name, ".ini");
   std::lock_guard<std::mutex> lock(mutex_);
   if (!SaveDatabaseConfig(profile_, path)) return "The profile could not be written to " + path + ".";
-  WriteLogF("Database profile saved : %s\n", path.c_str());
+  WriteLogF(1, "Database profile saved : %s\n", path.c_str());
   path_ = path;
   status_ = "Saved " + path;
   PutInForce();

@@ -1,5 +1,6 @@
 // The fields of the database panel, in the order the operator works through them: profile,
 // connection, policy, the database's tables, the source fields, the mappings, the check.
+#include <algorithm>
 #include <string>
 
 #include "console/database_connection_fields.h"
