@@ -3,15 +3,6 @@
 #include "foundation/log.h"
 #include "platform/fs.h"
 
-namespace {
-
-std::string NameOfProfilePath(const std::string& path) {
-  std::string name = path.substr(path.find_last_of("\\/") + 1);
-  return fs::EndsWithIgnoreCase(name, ".ini") ? name.substr(0, name.size() - 4) : name;
-}
-
-}  // namespace
-
 std::shared_ptr<const DatabaseModel> RemoteProfileModel(const std::string& name, std::string& message) {
   std::shared_ptr<const DatabaseModel> active = ActiveDatabase();
   if (name.empty()) return active;
@@ -21,7 +12,7 @@ std::shared_ptr<const DatabaseModel> RemoteProfileModel(const std::string& name,
     WriteLog(message, 0);
     return nullptr;
   }
-  std::string active_name = active ? NameOfProfilePath(active->path) : "";
+  std::string active_name = active ? ProfileNameOf(active->path) : "";
   bool switching = !active || !fs::EqualsIgnoreCase(active_name, name);
   if (switching) WriteLogF(0, "Discarding %s.  Loading %s\n", active_name.c_str(), name.c_str());
   std::shared_ptr<const DatabaseModel> model = DatabaseForProfile(name);
