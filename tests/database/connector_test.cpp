@@ -112,6 +112,19 @@ TEST_P(ConnectorTest, QueryErrorsAreToldWithTheServersNumberAndText) {
   EXPECT_NE(log.find("WHERE id = 1\n"), std::string::npos);
 }
 
+TEST_P(ConnectorTest, ASessionTheServerEndedIsAConnectionError) {
+  HB_REQUIRE_MARIADB(peer_);
+  auto db = Connect();
+  ASSERT_NE(db, nullptr);
+  DbResult id = db->Run({"SELECT CONNECTION_ID()", {}});
+  ASSERT_EQ(id.rows.size(), 1u);
+  auto killer = Connect();
+  ASSERT_NE(killer, nullptr);
+  ASSERT_EQ(killer->Run({"KILL " + id.rows[0][0], {}}).status, DbStatus::kOk);
+  EXPECT_EQ(db->Run({"SELECT 1", {}}).status, DbStatus::kConnectionError);
+  EXPECT_EQ(db->Run({"SELECT ?", {Number("1")}}).status, DbStatus::kConnectionError);
+}
+
 TEST_P(ConnectorTest, TablesAndColumnsAreListed) {
   HB_REQUIRE_MARIADB(peer_);
   auto db = Connect();
