@@ -4,7 +4,11 @@
 #include <thread>
 #include <vector>
 
+#include "clientlink/services.h"
 #include "database/active_database.h"
+#include "database/register_database.h"
+#include "foundation/parts.h"
+#include "foundation/server_settings.h"
 #include "foundation/log.h"
 #include "platform/clock.h"
 #include "support/temp_folder.h"
@@ -97,6 +101,30 @@ TEST_F(ActiveDatabaseTest, ConcurrentLoadsAndReaders) {
   SetSleepScale(1);
   EXPECT_EQ(loaded, 30);
   EXPECT_EQ(mixed, 0);
+}
+
+// Start-up loads [DATABASE] DEFAULT before the database panel opens; the client link then
+// reads and switches the profile through its entries.
+TEST_F(ActiveDatabaseTest, StartUpAndClientLinkEntries) {
+  Parts parts;
+  std::string opened;
+  parts.create_panel = [&](const std::string& name) {
+    if (ActiveDatabase()) opened = name;
+  };
+  RegisterDatabaseProfiles(parts);
+  UpdateServerSettings([](ServerSettings& s) { s.database_default = "Database\\Production.ini"; });
+  parts.create_panel("Chromebook Configuration");
+  EXPECT_EQ(ActiveDatabase(), nullptr);
+  parts.create_panel("Database Configuration");
+  EXPECT_EQ(opened, "Database Configuration");
+  UpdateServerSettings([](ServerSettings& s) { s = ServerSettings(); });
+
+  ClientLinkServices& services = GetClientLinkServices();
+  EXPECT_EQ(services.database_profile_path(), "Database\\Production.ini");
+  EXPECT_NE(services.database_config_text().find("NAME       =  \"Production\""), std::string::npos);
+  services.load_database_profile("Database\\Prod.ini");
+  EXPECT_EQ(ActiveDatabase()->profile.server, "Prod");
+  EXPECT_NE(services.database_config_text().find("NAME       =  \"Prod\""), std::string::npos);
 }
 
 }  // namespace
