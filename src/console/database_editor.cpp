@@ -5,6 +5,8 @@
 #include "console/database_connection_fields.h"
 #include "console/reporting_fields.h"
 #include "database/active_database.h"
+#include "database/db_check.h"
+#include "database/profile_edits.h"
 #include "database/table_model.h"
 #include "database/write_entry.h"
 #include "foundation/log.h"
@@ -58,6 +60,9 @@ void DatabaseEditor::Reset() {
     profile_ = {};
     path_.clear();
     status_.clear();
+    check_text_.clear();
+    attributes_ = {};
+    attribute_.clear();
     choice_ = {{}, {}, {}, kDeviceFields, {}, -1};
   }
   catalog_.Clear();
@@ -119,6 +124,10 @@ std::string DatabaseEditor::Set(const std::string& key, const std::string& value
     return {};
   }
   if (key == "mappings") return ChooseMapping(value);
+  if (key == "attributes") {
+    attribute_ = value;
+    return {};
+  }
   std::optional<std::string> done = SetConnectionField(profile_, key, value);
   if (!done) return "unknown field " + key;
   if (done->empty()) PutInForce();
@@ -142,6 +151,11 @@ std::string DatabaseEditor::Run(const std::string& button, const std::string& ar
     return {};
   }
   if (button == "add_hash") return AddHashColumns();
+  if (button == "db_check") return CheckTheDatabase();
+  if (button == "add_system_attribute" || button == "add_device_attribute" || button == "delete_attribute" ||
+      button == "save_attributes") {
+    return EditAttributes(button, argument);
+  }
   if (button == "add" || button == "update" || button == "delete" || button == "up" || button == "down") {
     return EditMappings(button);
   }
@@ -155,9 +169,14 @@ std::string DatabaseEditor::Load(const std::string& name) {
   if (LoadDatabaseConfig(name, profile, &path) != 1) return "The profile " + name + " could not be read.";
   catalog_.Clear();
   std::lock_guard<std::mutex> lock(mutex_);
+  JsonAttributes attributes;
+  LoadAttributeFile(profile, ProfileNameOf(path), attributes);
   profile_ = std::move(profile);
   path_ = path;
   status_ = "Loaded " + path;
+  attributes_ = std::move(attributes);
+  attribute_.clear();
+  check_text_.clear();
   choice_ = {{}, {}, {}, kDeviceFields, {}, -1};
   PutInForce();
   return {};
@@ -193,19 +212,55 @@ std::string DatabaseEditor::EditMappings(const std::string& button) {
 std::string DatabaseEditor::AddHashColumns() {
   const std::string table = catalog_.Get().table;
   if (table.empty()) return ShowRefusal({"No Selection Made", "You must first select a table to add the hash columns to."});
+  if (Path().empty()) return "Load or save the profile first: the hash columns' mappings are saved in it.";
   if (!ZPX_SQL_AddHashField(Profile(), table)) {
     return "The hash columns could not be added to " + table + " (see the server log).";
   }
   catalog_.ReadColumns(Profile(), table, kCaller);
   std::lock_guard<std::mutex> lock(mutex_);
-  const PanelRefusal refusal = AddHashMappings(profile_, table);
-  if (refusal.Refused()) return ShowRefusal(refusal);
-  if (path_.empty()) {
-    status_ = "Hash columns added to " + table + "; save the profile to keep their mappings";
+  if (!AddHashMapping(profile_, table, path_)) {
+    return ShowRefusal({"Too many mappings", "The hash columns were added to " + table +
+                                                 ", but their mappings could not be added to the profile."});
+  }
+  status_ = "Hash columns added to " + table + " and mapped in " + path_;
+  PutInForce();
+  return {};
+}
+
+std::string DatabaseEditor::CheckTheDatabase() {
+  std::shared_ptr<const DatabaseModel> model = ActiveDatabase();
+  DatabaseCheck check;
+  const bool written = WriteDatabaseCheck(model.get(), check);
+  std::lock_guard<std::mutex> lock(mutex_);
+  check_text_ = check.text;
+  if (!written) return std::string("The check could not be written to ") + kDatabaseCheckFile + ".";
+  return {};
+}
+
+std::string DatabaseEditor::EditAttributes(const std::string& button, const std::string& argument) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (path_.empty()) return "Load or save the profile first: its attributes are kept beside it.";
+  if (button == "add_system_attribute" || button == "add_device_attribute") {
+    if (argument.empty() || !QuotableText(argument)) return "An attribute name is a text without double quotes.";
+    std::vector<std::string>& list = button == "add_system_attribute" ? attributes_.system : attributes_.device;
+    if (!AddAttribute(list, argument)) return ShowRefusal({kTooManyAttributesCaption, kTooManyAttributesText});
     return {};
   }
-  if (!SaveDatabaseConfig(profile_, path_)) return "The profile could not be written to " + path_ + ".";
-  status_ = "Hash columns added to " + table + " and saved in " + path_;
-  PutInForce();
+  if (button == "delete_attribute") {
+    // Row keys are "s<index>" and "d<index>".
+    int at = 0;
+    std::vector<std::string>* list = attribute_.empty() ? nullptr
+                                     : attribute_[0] == 's' ? &attributes_.system
+                                     : attribute_[0] == 'd' ? &attributes_.device
+                                                            : nullptr;
+    if (!list || !ParseCount(attribute_.substr(1), static_cast<int>(list->size()) - 1, at)) {
+      return ShowRefusal({"No Selection Made", "You must first select an attribute before deleting it."});
+    }
+    list->erase(list->begin() + at);
+    attribute_.clear();
+    return {};
+  }
+  if (!SaveAttributeFile(ProfileNameOf(path_), attributes_)) return "The attribute file could not be written.";
+  status_ = "Attributes saved in " + AttributeFilePath(ProfileNameOf(path_));
   return {};
 }

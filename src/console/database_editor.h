@@ -10,6 +10,7 @@
 #include "console/database_catalog.h"
 #include "console/database_mappings.h"
 #include "console/panels.h"
+#include "database/attribute_file.h"
 
 class DatabaseEditor {
  public:
@@ -30,12 +31,17 @@ class DatabaseEditor {
   std::string ChooseMapping(const std::string& value);
   std::string EditMappings(const std::string& button);
   std::string AddHashColumns();
+  std::string CheckTheDatabase();
+  std::string EditAttributes(const std::string& button, const std::string& argument);
   void PutInForce();  // call with mutex_ held
 
   std::mutex mutex_;
   DatabaseProfile profile_;
   std::string path_;     // the profile's file, "" when none is loaded
   std::string status_;   // what the last load or save did
+  std::string check_text_;  // the last database check, "" before one ran
+  JsonAttributes attributes_;
+  std::string attribute_;  // the chosen attribute's row key, "" for none
   MappingChoice choice_{{}, {}, {}, kDeviceFields, {}, -1};
   DatabaseCatalog catalog_;
 };

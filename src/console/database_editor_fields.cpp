@@ -6,6 +6,7 @@
 #include "console/database_connection_fields.h"
 #include "console/database_editor.h"
 #include "console/reporting_fields.h"
+#include "database/db_check.h"
 #include "foundation/template_paths.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr const char* kProfileGroup = "Database Profile";
 constexpr const char* kTablesGroup = "Database Tables";
 constexpr const char* kSourceGroup = "ZPX Data Fields";
 constexpr const char* kMappingGroup = "Field Mappings";
+constexpr const char* kAttributeGroup = "JSON Attributes";
 constexpr const char* kToolsGroup = "Database Tools";
 
 const std::vector<std::string> kSourceGroups = {kDeviceFields, kSystemFields, kTestFields, kUserFields,
@@ -96,18 +98,48 @@ void AddMappingFields(std::vector<PanelField>& fields, const DatabaseProfile& pr
   fields.push_back(table);
 }
 
-void AddToolFields(std::vector<PanelField>& fields) {
+void AddAttributeFields(std::vector<PanelField>& fields, const JsonAttributes& attributes, const std::string& chosen) {
+  PanelField add_system = ButtonField("add_system_attribute", "Add System Attribute...", kAttributeGroup,
+                                      "Adds a name to the attributes sent for each system");
+  add_system.prompt = "System attribute name";
+  fields.push_back(add_system);
+  PanelField add_device = ButtonField("add_device_attribute", "Add Device Attribute...", kAttributeGroup,
+                                      "Adds a name to the attributes sent for each device");
+  add_device.prompt = "Device attribute name";
+  fields.push_back(add_device);
+  fields.push_back(ButtonField("delete_attribute", "Delete Attribute", kAttributeGroup, "Removes the chosen attribute"));
+  fields.push_back(ButtonField("save_attributes", "Save Attributes", kAttributeGroup,
+                               "Writes the attributes to the profile's attribute file"));
+  PanelField table = ListField("attributes", "Attributes", kAttributeGroup, {"Attribute"}, chosen);
+  for (size_t i = 0; i < attributes.system.size(); ++i) {
+    table.rows.push_back({attributes.system[i] + " (System)"});
+    table.row_keys.push_back("s" + std::to_string(i));
+  }
+  for (size_t i = 0; i < attributes.device.size(); ++i) {
+    table.rows.push_back({attributes.device[i] + " (Device)"});
+    table.row_keys.push_back("d" + std::to_string(i));
+  }
+  fields.push_back(table);
+}
+
+void AddToolFields(std::vector<PanelField>& fields, const std::string& check_text) {
+  fields.push_back(ButtonField("db_check", "Check Database", kToolsGroup,
+                               "Checks the database against current and future requirements"));
   PanelField miner = ButtonField("data_miner", "Data Miner", kToolsGroup,
                                  "Builds and runs SELECT queries against the database and exports the results");
   miner.value = "/static/dataminer.html";
   fields.push_back(miner);
+  if (!check_text.empty()) {
+    fields.push_back(MakePanelField("check_text", kDatabaseCheckFile, kToolsGroup, FieldKind::kNotice, check_text));
+  }
 }
 
 }  // namespace
 
 std::vector<PanelField> DatabaseEditor::Fields() {
   DatabaseProfile profile;
-  std::string path, status;
+  std::string path, status, check_text, attribute;
+  JsonAttributes attributes;
   MappingChoice choice;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -115,6 +147,9 @@ std::vector<PanelField> DatabaseEditor::Fields() {
     path = path_;
     status = status_;
     choice = choice_;
+    check_text = check_text_;
+    attributes = attributes_;
+    attribute = attribute_;
   }
   std::vector<PanelField> fields;
   AddProfileFields(fields, path, status);
@@ -122,6 +157,7 @@ std::vector<PanelField> DatabaseEditor::Fields() {
   AddTableFields(fields, catalog_.Get(), choice);
   AddSourceFields(fields, choice);
   AddMappingFields(fields, profile, choice);
-  AddToolFields(fields);
+  if (KindOf(profile) == DbKind::kJson) AddAttributeFields(fields, attributes, attribute);
+  AddToolFields(fields, check_text);
   return fields;
 }

@@ -73,23 +73,3 @@ PanelRefusal MoveMapping(DatabaseProfile& profile, MappingChoice& choice, int st
   choice.mapping = to;
   return {};
 }
-
-PanelRefusal AddHashMappings(DatabaseProfile& profile, const std::string& table) {
-  const FieldMapping wanted[] = {
-      {table, "HASH", "varchar(64)", kDeviceFields, "Erasure Security Hash"},
-      {table, "HASH_KEY", "varchar(32)", kDeviceFields, "Erasure Security Key"},
-  };
-  std::vector<FieldMapping> missing;
-  for (const FieldMapping& w : wanted) {
-    bool there = false;
-    for (const FieldMapping& m : profile.mappings) {
-      // A column read from a profile may carry its type after " (".
-      there = there || (m.table == w.table && m.column.substr(0, m.column.find(" (")) == w.column);
-    }
-    if (!there) missing.push_back(w);
-  }
-  PanelRefusal refusal = TooMany(profile, missing.size());
-  if (refusal.Refused()) return refusal;
-  profile.mappings.insert(profile.mappings.end(), missing.begin(), missing.end());
-  return {};
-}

@@ -28,7 +28,3 @@ PanelRefusal UpdateMapping(DatabaseProfile& profile, const MappingChoice& choice
 PanelRefusal DeleteMapping(DatabaseProfile& profile, MappingChoice& choice);
 // Moves the chosen mapping one place up (`step` -1) or down (+1); the choice follows it.
 PanelRefusal MoveMapping(DatabaseProfile& profile, MappingChoice& choice, int step);
-
-// The two hash mappings of `table` (HASH and HASH_KEY to the erasure security hash and key),
-// added when not there yet.
-PanelRefusal AddHashMappings(DatabaseProfile& profile, const std::string& table);

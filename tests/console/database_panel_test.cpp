@@ -46,7 +46,9 @@ TEST(DatabaseConnectionFields, RefuseWhatAProfileFileCannotHold) {
     std::optional<std::string> done = SetConnectionField(profile, c.key, c.value);
     ASSERT_TRUE(done) << c.key;
     EXPECT_EQ(!done->empty(), c.refused) << c.key << " = " << c.value << ": " << *done;
-    if (c.refused) EXPECT_EQ(FormatDatabaseProfile(profile), FormatDatabaseProfile(before)) << c.key;
+    if (c.refused) {
+      EXPECT_EQ(FormatDatabaseProfile(profile), FormatDatabaseProfile(before)) << c.key;
+    }
   }
   DatabaseProfile profile;
   EXPECT_FALSE(SetConnectionField(profile, "PASSWORD", "x")) << "keys are the panel's own";
@@ -167,12 +169,6 @@ TEST(DatabaseMappings, AddMoveUpdateAndDeleteKeepTheChoiceOnTheMapping) {
   ASSERT_FALSE(DeleteMapping(profile, choice).Refused());
   ASSERT_EQ(profile.mappings.size(), 1u);
   EXPECT_EQ(profile.mappings[0].column, "sn");
-
-  ASSERT_FALSE(AddHashMappings(profile, "drives").Refused());
-  ASSERT_FALSE(AddHashMappings(profile, "drives").Refused());
-  ASSERT_EQ(profile.mappings.size(), 3u) << "the hash mappings are added once";
-  EXPECT_EQ(MappingText(profile.mappings[1]), "drives:HASH => Device Fields:Erasure Security Hash");
-  EXPECT_EQ(MappingText(profile.mappings[2]), "drives:HASH_KEY => Device Fields:Erasure Security Key");
 }
 
 class DatabasePanelTest : public TempFolderTest {
@@ -202,7 +198,8 @@ class DatabasePanelTest : public TempFolderTest {
 };
 
 TEST_F(DatabasePanelTest, ALoadedProfileIsEditedAndSavedUnderANewName) {
-  const PanelField* profile = Find(GetDatabaseEditor().Fields(), "profile");
+  const std::vector<PanelField> before = GetDatabaseEditor().Fields();
+  const PanelField* profile = Find(before, "profile");
   ASSERT_NE(profile, nullptr);
   ASSERT_EQ(profile->choices, (std::vector<std::string>{"Choose a profile", "Assets.ini"}));
   ASSERT_EQ(Set("profile", "1"), "");
@@ -222,7 +219,8 @@ TEST_F(DatabasePanelTest, ALoadedProfileIsEditedAndSavedUnderANewName) {
   const std::string saved = ReadFile("Database/Copy.ini");
   EXPECT_NE(saved.find("PASSWORD             =\"secret\""), std::string::npos) << saved;
   EXPECT_NE(saved.find("\"Erasure Results\""), std::string::npos) << saved;
-  EXPECT_EQ(Find(GetDatabaseEditor().Fields(), "mappings")->label, "2 Mapped Fields");
+  fields = GetDatabaseEditor().Fields();
+  EXPECT_EQ(Find(fields, "mappings")->label, "2 Mapped Fields");
   EXPECT_TRUE(console_.Boxes().empty());
 }
 
