@@ -6,7 +6,8 @@ import { api, connectionHandlers, follow, getJson, openSession, post } from "./s
 import { askText, dropServerBoxes, renderBoxes, showLocalError } from "./boxes.js";
 
 const MODEL = "Data Miner";
-const shown = { version: undefined, requested: 0, applied: 0 };
+// null: not drawn yet (a model that never changed has no version at all).
+const shown = { version: null, requested: 0, applied: 0 };
 
 function send(command, args) {
   const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
@@ -62,7 +63,7 @@ async function start() {
   await openSession();
   follow("/api/events", connectionHandlers(document.getElementById("connection"), {
     open: () => {
-      shown.version = undefined;
+      shown.version = null;
       dropServerBoxes();
     },
     message: apply,

@@ -1,7 +1,7 @@
 // The Database Configuration panel and the Data Miner window in a real browser, against the
 // real server and the private MariaDB server of scripts/peers.d/mariadb: a profile loaded,
 // the database's tables and a table's columns listed, a mapping added and saved, the hash
-// columns added; then in the Data Miner a query built and run, and an UPDATE refused. Both
+// columns added, the database checked; then in the Data Miner a query built and run, and an UPDATE refused. Both
 // windows are photographed for review.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -114,6 +114,14 @@ test("the database panel maps a column of the real database and the data miner r
     await panel.locator('button[data-key="add_hash"]').click();
     await waitUntil("the hash mappings", () => mappings.locator("caption", { hasText: "3 Mapped Fields" }).count());
     assert.match(sql(`SHOW COLUMNS FROM ${table}`), /HASH_KEY/);
+
+    // The check is shown in the panel and kept in DB_Check.txt.
+    await panel.locator('button[data-key="db_check"]').click();
+    const check = panel.locator('[data-key="check_text"]');
+    await waitUntil("the database check", () => check.count());
+    assert.match(await check.textContent(), /Database notification v1/);
+    assert.match(await check.textContent(), /lacking a field named 'parentid'/);
+    await fileMatching(join(s.folder, "DB_Check.txt"), /Database notification v1/);
     await page.screenshot({ path: join(shots, "database_panel.png"), fullPage: true });
 
     const [miner] = await Promise.all([context.waitForEvent("page"), panel.locator('button[data-key="data_miner"]').click()]);
@@ -125,15 +133,18 @@ test("the database panel maps a column of the real database and the data miner r
     await choose(window, "qry_field", "serial");
     const value = window.locator('[data-key="qry_value"] input');
     await value.fill("'SN-1%'");
-    await value.press("Tab");
-    await waitUntil("the value kept", async () => {
-      await window.locator('button[data-key="add_condition"]').click();
-      return window.locator('[data-key="conditions"] tbody tr', { hasText: "SN-1%" }).count();
-    });
+    await Promise.all([miner.waitForResponse((r) => r.url().includes("command=set")), value.press("Tab")]);
+    await window.locator('button[data-key="add_condition"]').click();
+    await waitUntil("the condition", () =>
+      window.locator('[data-key="conditions"] tbody tr', { hasText: "SN-1%" }).count());
     await window.locator('button[data-key="build"]').click();
     const statement = window.locator('[data-key="statement"] input');
-    await waitUntil("the built statement", async () =>
-      (await statement.inputValue()) === `SELECT * from ${table} WHERE ( serial LIKE 'SN-1%' )`);
+    const built = `SELECT * from ${table} WHERE ( serial LIKE 'SN-1%' )`;
+    let shownStatement = "";
+    await waitUntil(`the built statement ${built}`, async () => {
+      shownStatement = await statement.inputValue();
+      return shownStatement === built;
+    }).catch((e) => assert.fail(`${e.message}, shown: ${shownStatement}`));
     await window.locator('button[data-key="run_query"]').click();
     const results = window.locator('[data-key="results"]');
     await waitUntil("the query's rows", () => results.locator("caption", { hasText: "1 Row" }).count());
