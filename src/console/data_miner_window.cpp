@@ -5,7 +5,6 @@
 #include "console/database_editor.h"
 #include "console/reporting_fields.h"
 #include "database/active_database.h"
-#include "foundation/template_paths.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 
@@ -14,15 +13,9 @@ namespace {
 constexpr const char* kCaller = "Data Miner";
 constexpr const char* kQueryExtension = ".qry";
 
-std::string DatabaseFolder() {
-  std::string folder;
-  FindTemplateFilePath({}, TemplateKind::kDatabase, folder);
-  return fs::Resolve(folder);
-}
-
 std::vector<std::string> QueryFiles() {
   std::vector<std::string> files;
-  for (const std::string& name : fs::ListSorted(DatabaseFolder())) {
+  for (const std::string& name : fs::ListSorted(DatabaseFolderPath())) {
     if (name.size() > 4 && fs::EndsWithIgnoreCase(name, kQueryExtension)) files.push_back(name);
   }
   return files;

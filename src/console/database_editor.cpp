@@ -18,16 +18,19 @@ namespace {
 
 constexpr const char* kCaller = "Database Panel";
 
-const std::vector<std::string> kSourceGroups = {kDeviceFields, kSystemFields, kTestFields, kUserFields,
-                                                kPricingFields};
+}  // namespace
 
-std::string DatabaseFolder() {
+const std::vector<std::string>& SourceGroups() {
+  static const std::vector<std::string> groups = {kDeviceFields, kSystemFields, kTestFields, kUserFields,
+                                                  kPricingFields};
+  return groups;
+}
+
+std::string DatabaseFolderPath() {
   std::string folder;
   FindTemplateFilePath({}, TemplateKind::kDatabase, folder);
   return fs::Resolve(folder);
 }
-
-}  // namespace
 
 std::string ProfileFileName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -112,9 +115,9 @@ std::string DatabaseEditor::Set(const std::string& key, const std::string& value
   std::lock_guard<std::mutex> lock(mutex_);
   if (key == "source_group") {
     int at = 0;
-    if (!ParseCount(value, static_cast<int>(kSourceGroups.size()) - 1, at)) return "no such field group";
-    if (choice_.group != kSourceGroups[at]) choice_.field.clear();
-    choice_.group = kSourceGroups[at];
+    if (!ParseCount(value, static_cast<int>(SourceGroups().size()) - 1, at)) return "no such field group";
+    if (choice_.group != SourceGroups()[at]) choice_.field.clear();
+    choice_.group = SourceGroups()[at];
     return {};
   }
   if (key == "source_fields") {
@@ -185,7 +188,7 @@ std::string DatabaseEditor::Load(const std::string& name) {
 std::string DatabaseEditor::Save(const std::string& name) {
   if (name.empty()) return "Load a profile or use Save As first.";
   if (!PlainFileName(name)) return "A profile name is a plain file name without quotes.";
-  const std::string folder = DatabaseFolder();
+  const std::string folder = DatabaseFolderPath();
   fs::CreateDirectories(folder);
   const std::string path = folder + "/" + WithExtension(name, ".ini");
   std::lock_guard<std::mutex> lock(mutex_);

@@ -48,6 +48,11 @@ class DatabaseEditor {
 
 DatabaseEditor& GetDatabaseEditor();
 
+// The source groups a mapping can point at, in the panel's order.
+const std::vector<std::string>& SourceGroups();
+// The "Database" template folder as a file-system path.
+std::string DatabaseFolderPath();
+
 // The file name part of a profile's path.
 std::string ProfileFileName(const std::string& path);
 

@@ -18,9 +18,6 @@ constexpr const char* kMappingGroup = "Field Mappings";
 constexpr const char* kAttributeGroup = "JSON Attributes";
 constexpr const char* kToolsGroup = "Database Tools";
 
-const std::vector<std::string> kSourceGroups = {kDeviceFields, kSystemFields, kTestFields, kUserFields,
-                                                kPricingFields};
-
 PanelField ListField(const std::string& key, const std::string& caption, const std::string& group,
                      const std::vector<std::string>& columns, const std::string& chosen) {
   PanelField f = MakePanelField(key, caption, group, FieldKind::kTable, chosen);
@@ -71,8 +68,8 @@ void AddTableFields(std::vector<PanelField>& fields, const DatabaseCatalog::Snap
 void AddSourceFields(std::vector<PanelField>& fields, const MappingChoice& choice) {
   PanelField group = MakePanelField("source_group", "Field Group", kSourceGroup, FieldKind::kChoice, "0",
                                     "Which values of a processed system the list below offers");
-  group.choices = kSourceGroups;
-  group.value = std::to_string(std::max(0, PositionOf(kSourceGroups, choice.group)));
+  group.choices = SourceGroups();
+  group.value = std::to_string(std::max(0, PositionOf(SourceGroups(), choice.group)));
   fields.push_back(group);
   PanelField list = ListField("source_fields", choice.group, kSourceGroup, {"Field"}, choice.field);
   for (const std::string& name : SourceFieldsOf(choice.group)) {

@@ -239,4 +239,37 @@ TEST_F(DatabasePanelTest, RefusedEditsShowTheirBoxAndTheMinerRunsOnlySelect) {
   EXPECT_EQ(boxes[2].text, "SELECT is the only SQL Query Command Allowed");
 }
 
+TEST_F(DatabasePanelTest, TheCheckIsShownAndAJsonProfileKeepsItsAttributes) {
+  ASSERT_EQ(Set("profile", "1"), "");
+  ASSERT_EQ(Run("db_check"), "");
+  std::vector<PanelField> fields = GetDatabaseEditor().Fields();
+  const PanelField* check = Find(fields, "check_text");
+  ASSERT_NE(check, nullptr);
+  EXPECT_NE(check->value.find("lacking a field named 'recid'"), std::string::npos) << check->value;
+  EXPECT_NE(ReadFile("DB_Check.txt").find("Database notification v1"), std::string::npos);
+  EXPECT_EQ(Find(fields, "attributes"), nullptr) << "attributes belong to the JSON kind";
+
+  ASSERT_EQ(Set("kind", "2"), "");
+  ASSERT_EQ(Run("add_system_attribute", "Asset Tag"), "");
+  ASSERT_EQ(Run("add_device_attribute", "Serial"), "");
+  EXPECT_NE(Run("add_device_attribute", "Bad\"Name"), "");
+  ASSERT_EQ(Run("save_attributes"), "");
+  fields = GetDatabaseEditor().Fields();
+  const PanelField* attributes = Find(fields, "attributes");
+  ASSERT_NE(attributes, nullptr);
+  EXPECT_EQ(attributes->rows, (std::vector<std::vector<std::string>>{{"Asset Tag (System)"}, {"Serial (Device)"}}));
+  const std::string file = ReadFile("Database/Assets_Attributes.txt");
+  EXPECT_NE(file.find("\"Asset Tag\""), std::string::npos) << file;
+  EXPECT_NE(file.find("[DEVICE]"), std::string::npos) << file;
+
+  for (size_t i = 1; i < kMaxAttributes; ++i) ASSERT_EQ(Run("add_system_attribute", "A" + std::to_string(i)), "");
+  EXPECT_EQ(Run("add_system_attribute", "One too many"), "");
+  ASSERT_EQ(Run("delete_attribute"), "");
+  const std::vector<ScriptedConsole::Box> boxes = console_.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, "Too many attributes");
+  EXPECT_EQ(boxes[0].text, "Maximum number or Attributes exceeded!");
+  EXPECT_EQ(boxes[1].title, "No Selection Made");
+}
+
 }  // namespace
