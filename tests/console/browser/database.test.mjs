@@ -1,7 +1,7 @@
 // The Database Configuration panel and the Data Miner window in a real browser, against the
 // real server and the private MariaDB server of scripts/peers.d/mariadb: a profile loaded,
 // the database's tables and a table's columns listed, a mapping added and saved, the hash
-// columns added, the database checked; then in the Data Miner a query built and run, and an UPDATE refused. Both
+// columns added, the database checked; then in the Data Miner a query built, run, exported, saved and loaded again, and an UPDATE refused. Both
 // windows are photographed for review.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -151,6 +151,21 @@ test("the database panel maps a column of the real database and the data miner r
     assert.equal(await results.locator("tbody tr").count(), 1);
     assert.match(await results.locator("tbody tr").textContent(), /SN-100.*PASSED/);
     await miner.screenshot({ path: join(shots, "data_miner.png"), fullPage: true });
+
+    await window.locator('button[data-key="export_csv"]').click();
+    await fileMatching(join(s.folder, "query_report.csv"), /^recid,serial,result,HASH,HASH_KEY\r?\n1,SN-100,PASSED,,/);
+    await window.locator('button[data-key="save_query"]').click();
+    const ask = miner.locator('#boxes form.box');
+    await ask.locator('input[name="argument"]').fill("Serials");
+    await ask.locator('button[data-answer="ok"]').click();
+    await fileMatching(join(s.folder, "Database", "Serials.qry"),
+      new RegExp(`LINE_00\\s+= "QRY1,AND,${table},serial,=,'SN-1%'"`));
+    await window.locator('button[data-key="clear_conditions"]').click();
+    await waitUntil("no conditions", () => window.locator('[data-key="conditions"] tr.empty').count());
+    await choose(window, "query_file", "Serials.qry");
+    await window.locator('button[data-key="load_query"]').click();
+    await waitUntil("the loaded condition", () =>
+      window.locator('[data-key="conditions"] tbody tr', { hasText: "SN-1%" }).count());
 
     await statement.fill(`UPDATE ${table} SET result = 'WIPED'`);
     await statement.press("Tab");
