@@ -186,7 +186,8 @@ export class PanelView {
     } else if (!field.enabled) {
       input = element("output");
     } else {
-      input = element("input", { type: field.kind === "number" ? "number" : "text" });
+      const type = field.kind === "number" ? "number" : field.masked ? "password" : "text";
+      input = element("input", { type, autocomplete: "off" });
       if (field.choices && field.choices.length) {
         const id = `choices-${field.key}`;
         const list = element("datalist", { id });

@@ -65,6 +65,7 @@ void WritePanelFields(JsonWriter& json, const std::vector<PanelField>& fields) {
     }
     if (f.kind == FieldKind::kButton && !f.prompt.empty()) json.Key("prompt").String(f.prompt);
     if (!f.tooltip.empty()) json.Key("tooltip").String(f.tooltip);
+    if (f.masked) json.Key("masked").Bool(true);
     json.EndObject();
   }
   json.EndArray();

@@ -8,7 +8,7 @@
 #include "foundation/panel_model.h"
 
 // {"fields":[{"key","label","group","kind","value","enabled", and by kind "choices",
-// "columns", "rows" and "row_keys", "prompt", and "tooltip" when set}]}; kinds are named
+// "columns", "rows" and "row_keys", "prompt", and "tooltip" and "masked" when set}]}; kinds are named
 // "check", "choice", "number", "text", "multi", "table", "notice", "button". Fields of kind
 // kNone are left out.
 std::string PanelFieldsJson(const std::vector<PanelField>& fields);

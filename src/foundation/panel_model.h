@@ -35,6 +35,7 @@ struct PanelField {
   std::vector<std::string> row_keys;
   std::string prompt;
   std::string tooltip;  // what the control does, shown when the pointer rests on it
+  bool masked = false;  // kText: a secret, hidden as it is typed and shown
 };
 
 // A field of `kind` with its key, label, block heading, value and tooltip.

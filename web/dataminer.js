@@ -1,0 +1,73 @@
+// The "Data Miner" window: the data miner's fields drawn as every panel is, kept up to date
+// by the console's event stream, with the server's boxes (refused statements) shown here too.
+import { element } from "./dom.js";
+import { PanelView } from "./panel_view.js";
+import { api, connectionHandlers, follow, getJson, openSession, post } from "./session.js";
+import { askText, dropServerBoxes, renderBoxes, showLocalError } from "./boxes.js";
+
+const MODEL = "Data Miner";
+// null: not drawn yet (a model that never changed has no version at all).
+const shown = { version: null, requested: 0, applied: 0 };
+
+function send(command, args) {
+  const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
+  return post(`/api/panel?name=${encodeURIComponent(MODEL)}&command=${command}${query}`).catch((e) => {
+    showLocalError(e.message);
+    refresh();
+  });
+}
+
+const view = new PanelView(document.getElementById("panel"), {
+  set: (key, value) => send("set", { key, value }),
+  run: async (key, prompt) => {
+    const argument = prompt ? await askText(prompt) : "";
+    if (argument !== null) send("run", { button: key, argument });
+  },
+  picture: () => "",
+});
+
+async function refresh() {
+  const sequence = ++shown.requested;
+  const model = await getJson(`/api/panel?name=${encodeURIComponent(MODEL)}`);
+  if (sequence < shown.applied) return;
+  shown.applied = sequence;
+  if (!model) {
+    view.signature = "";
+    document.getElementById("panel").replaceChildren(element("p", { class: "unavailable" }, "Not available"));
+    return;
+  }
+  view.show(MODEL, model.fields);
+}
+
+function renderDocuments(documents) {
+  const tray = document.getElementById("documents");
+  tray.replaceChildren();
+  for (const doc of documents.slice(-2)) {
+    const name = doc.target.split(/[\\/]/).pop() || doc.target;
+    tray.append(element("a", { href: `/api/document?id=${doc.id}&token=${api.token}`, target: "_blank" }, name));
+  }
+}
+
+function apply(state) {
+  document.getElementById("status").textContent = state.status;
+  renderBoxes(state.boxes);
+  renderDocuments(state.documents);
+  const version = state.panels[MODEL];
+  if (version !== shown.version) {
+    shown.version = version;
+    refresh();
+  }
+}
+
+async function start() {
+  await openSession();
+  follow("/api/events", connectionHandlers(document.getElementById("connection"), {
+    open: () => {
+      shown.version = null;
+      dropServerBoxes();
+    },
+    message: apply,
+  }));
+}
+
+start();
