@@ -4,8 +4,10 @@
 
 #include "database/sample_model.h"
 #include "database/sql_builder.h"
+#include "database/write_entry.h"
 #include "foundation/ini.h"
 #include "platform/clock.h"
+#include "support/local_date.h"
 
 namespace {
 
@@ -20,16 +22,7 @@ DatabaseProfile Profile(int port, const std::string& server = "127.0.0.1") {
 constexpr int kMySql = 3306;
 constexpr int kSqlServer = 1433;
 
-// 2024-03-05 12:00:00 local time.
-std::time_t FixedNow() {
-  std::tm t{};
-  t.tm_year = 124;
-  t.tm_mon = 2;
-  t.tm_mday = 5;
-  t.tm_hour = 12;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
+std::time_t FixedNow() { return LocalDate(2024, 3, 5); }
 
 class SqlStatementTest : public ::testing::Test {
  protected:
@@ -141,6 +134,29 @@ TEST_F(SqlStatementTest, TablesWithoutMappedColumnsGiveNoStatement) {
   DatabaseModel model = SampleModel(Profile(kMySql), "");
   EXPECT_TRUE(BuildInsert(model, 9, row).sql.empty());
   EXPECT_TRUE(BuildUpdate(model, -1, row, "1").sql.empty());
+}
+
+TEST_F(SqlStatementTest, BuildOnlyWritesHandTheStatementOver) {
+  DatabaseModel model = SampleModel(Profile(kMySql), "");
+  RowContext row{&sample_.sys, sample_.devices[1].get()};
+  WriteEntryResult insert = ZPX_DB_WriteEntry(model, 1, row, 1, kWriteBuildNew);
+  EXPECT_EQ(insert.status, DbStatus::kOk);
+  EXPECT_FALSE(insert.update);
+  EXPECT_EQ(insert.statement,
+            "INSERT INTO `drives` (`Serial`,`SystemSerial`,`Result`,`Hours`,`MaxLBA`,`Ended`) VALUES "
+            "('S2','SYS1','FAILED',7,'1D1C0BEAF','2024-03-05')");
+  WriteEntryResult update = ZPX_DB_WriteEntry(model, 1, row, 1, kWriteBuildUpdate);
+  EXPECT_TRUE(update.update);
+  EXPECT_EQ(update.statement.substr(update.statement.size() - 32), "WHERE recid ='XXXXX_YYYYY_ZZZZZ'");
+}
+
+TEST_F(SqlStatementTest, JsonProfilesReportThatNothingWasSent) {
+  DatabaseModel model = SampleModel(Profile(2), "");
+  std::string message;
+  EXPECT_EQ(UploadSystem(model, sample_.sys, nullptr, message), DbStatus::kQueryError);
+  EXPECT_FALSE(message.empty());
+  RowContext row{&sample_.sys, sample_.devices[0].get()};
+  EXPECT_EQ(ZPX_DB_WriteEntry(model, 1, row, 1, kWriteLookUpAndWrite).status, DbStatus::kQueryError);
 }
 
 std::string Value(const std::string& buffer, const std::string& key) {

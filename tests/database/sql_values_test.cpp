@@ -5,6 +5,7 @@
 #include "database/sql_values.h"
 #include "database/upload_rows.h"
 #include "platform/clock.h"
+#include "support/local_date.h"
 
 namespace {
 
@@ -45,17 +46,7 @@ TEST(PrepareValueTest, BareOnlyForNumbersInNumericColumns) {
 }
 
 // 2024-06-07 08:09:10 local time.
-std::time_t FixedNow() {
-  std::tm t{};
-  t.tm_year = 124;
-  t.tm_mon = 5;
-  t.tm_mday = 7;
-  t.tm_hour = 8;
-  t.tm_min = 9;
-  t.tm_sec = 10;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
+std::time_t FixedNow() { return LocalDate(2024, 6, 7, 8) + 9 * 60 + 10; }
 
 struct FieldCase {
   std::string group, field;

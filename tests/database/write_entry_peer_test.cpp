@@ -132,6 +132,24 @@ TEST_P(WriteEntryPeerTest, UploadSystemWritesEveryRowOnce) {
   EXPECT_EQ(One("SELECT BatterySerial FROM `" + prefix + "batteries`"), "SYS1_battery");
 }
 
+// A look-up the database refuses (here: a table without recid) leaves the row to be written
+// new rather than lost.
+TEST_P(WriteEntryPeerTest, RefusedLookupStillWritesTheRow) {
+  HB_REQUIRE_MARIADB(peer_);
+  std::string table = UniqueTableName("norecid");
+  tables_.push_back(table);
+  ASSERT_EQ(Sql("CREATE TABLE `" + table + "` (Serial VARCHAR(64))").status, DbStatus::kOk);
+  DatabaseModel model;
+  model.profile = Profile();
+  model.profile.overwrite_days = kPolicyAlwaysUpdate;
+  AddSampleTable(model, table, kTableDrive, 0, {{"Serial", "varchar(64)", kDeviceFields, "Serial Number"}});
+  SampleSystem sample;
+  WriteEntryResult written =
+      ZPX_DB_WriteEntry(model, 0, RowContext{&sample.sys, sample.devices[0].get()}, 1, kWriteLookUpAndWrite);
+  EXPECT_EQ(written.status, DbStatus::kOk) << written.message;
+  EXPECT_EQ(One("SELECT Serial FROM `" + table + "`"), "WD-1'2");
+}
+
 TEST_P(WriteEntryPeerTest, HashColumnsAddedTwiceAreThere) {
   HB_REQUIRE_MARIADB(peer_);
   std::string table = Make("hash", "Serial VARCHAR(64)");
