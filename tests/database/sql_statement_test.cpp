@@ -4,6 +4,7 @@
 
 #include "database/sample_model.h"
 #include "database/sql_builder.h"
+#include "database/upload_rows.h"
 #include "database/write_entry.h"
 #include "foundation/ini.h"
 #include "platform/clock.h"
@@ -108,6 +109,29 @@ TEST_F(SqlStatementTest, InsertsAndUpdatesOfBothDialects) {
     SqlStatement s = c.update ? BuildUpdate(model, c.table, row, kRowIdPlaceholder) : BuildInsert(model, c.table, row);
     EXPECT_EQ(RenderStatement(s, kind), c.rendered);
   }
+}
+
+// The same rows from a model derived from a profile's mappings, as a loaded profile gives it.
+TEST_F(SqlStatementTest, RowsOfAModelDerivedFromMappings) {
+  DatabaseProfile profile = Profile(kMySql);
+  profile.mappings = {
+      {"cpu", "SN", "varchar(48)", kSystemFields, "System Serial Number"},
+      {"cpu", "Model (varchar(128))", "varchar(128)", kSystemFields, "Processor Model"},
+      {"bat", "BSN", "varchar(64)", kSystemFields, "Battery Serial Number"},
+      {"bat", "Life", "int(11)", kSystemFields, "Battery Life"},
+  };
+  DatabaseModel model = DB_CreateTableByMappings(profile, "Database/Derived.ini");
+  std::vector<std::string> statements;
+  for (const UploadRow& r : UploadRows(model, sample_.sys, nullptr)) {
+    statements.push_back(RenderStatement(BuildInsert(model, r.table, r.row), DbKind::kMySql) + " #" +
+                         std::to_string(r.nth));
+  }
+  const std::vector<std::string> expected = {
+      "INSERT INTO `cpu` (`SN`,`Model`) VALUES ('SYS1','Core i5') #1",
+      "INSERT INTO `cpu` (`SN`,`Model`) VALUES ('SYS1','Core i7') #2",
+      "INSERT INTO `bat` (`BSN`,`Life`) VALUES ('SYS1_battery',87) #1",
+  };
+  EXPECT_EQ(statements, expected);
 }
 
 TEST_F(SqlStatementTest, HostedServiceTablesCarryTypeAndDate) {
