@@ -168,6 +168,22 @@ TEST_P(WriteEntryPeerTest, HashColumnsAddedTwiceAreThere) {
   EXPECT_FALSE(ZPX_SQL_AddHashField(Profile(), table + "_missing"));
 }
 
+// A table the database lacks fails its rows; the other tables are still written and the
+// upload reports the query error.
+TEST_P(WriteEntryPeerTest, UploadReportsAQueryErrorAndWritesTheRest) {
+  HB_REQUIRE_MARIADB(peer_);
+  std::string table = Make("present", "Serial VARCHAR(64)");
+  DatabaseModel model;
+  model.profile = Profile();
+  AddSampleTable(model, table + "_missing", kTableDrive, 0, {{"Serial", "varchar(64)", kDeviceFields, "Serial Number"}});
+  AddSampleTable(model, table, kTableDrive, 0, {{"Serial", "varchar(64)", kDeviceFields, "Serial Number"}});
+  SampleSystem sample;
+  std::string message;
+  EXPECT_EQ(UploadSystem(model, sample.sys, nullptr, message), DbStatus::kQueryError);
+  EXPECT_NE(message.find("_missing"), std::string::npos) << message;
+  EXPECT_EQ(One("SELECT COUNT(*) FROM `" + table + "`"), "2");
+}
+
 TEST_P(WriteEntryPeerTest, UnreachableDatabaseIsAConnectionError) {
   HB_REQUIRE_MARIADB(peer_);
   DatabaseModel model = SampleModel(Profile(), "nowhere_");
