@@ -64,10 +64,13 @@ void SetActiveDatabase(std::shared_ptr<const DatabaseModel> model) {
 
 int LoadActiveDatabase(const std::string& name) { return LoadModel(name) ? 1 : 0; }
 
+// Clients name the profile; only its file name counts, so a name can never reach a file
+// outside the "Database" folder.
 std::shared_ptr<const DatabaseModel> DatabaseForProfile(const std::string& name) {
+  const std::string profile_name = ProfileNameOf(name);
   std::shared_ptr<const DatabaseModel> model = ActiveDatabase();
-  if (model && !model->path.empty() && fs::EqualsIgnoreCase(ProfileNameOf(model->path), ProfileNameOf(name))) {
+  if (model && !model->path.empty() && fs::EqualsIgnoreCase(ProfileNameOf(model->path), profile_name)) {
     return model;
   }
-  return LoadModel(name);
+  return LoadModel(profile_name);
 }

@@ -17,6 +17,7 @@ int LoadActiveDatabase(const std::string& name);
 // Makes a model built in memory the one in force (the panel's edits; tests).
 void SetActiveDatabase(std::shared_ptr<const DatabaseModel> model);
 // The model of profile `name`: the one in force when it is that profile (file name without
-// ".ini" compared ignoring case), else that profile loaded and put in force. Null when it
-// cannot be loaded. What client buffers, queries and the Chromebook upload use.
+// ".ini" compared ignoring case), else that profile loaded from the "Database" folder and
+// put in force; folders in `name` are ignored. Null when it cannot be loaded. What client
+// buffers, queries and the Chromebook upload use.
 std::shared_ptr<const DatabaseModel> DatabaseForProfile(const std::string& name);

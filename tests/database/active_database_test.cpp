@@ -59,6 +59,7 @@ TEST_F(ActiveDatabaseTest, ProfileIsMatchedByWholeFileNameIgnoringCase) {
   } kCases[] = {
       {"production", "Production", true},  {"PRODUCTION.INI", "Production", true},
       {"Prod", "Prod", false},             {"Data", "Data", false},
+      {"..\\..\\Prod.ini", "Prod", false},
       {"Missing", nullptr, false},
   };
   for (const auto& c : kCases) {

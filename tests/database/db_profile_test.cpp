@@ -4,6 +4,7 @@
 #include "foundation/log.h"
 #include "platform/fs.h"
 #include "platform/state.h"
+#include "profiles/product_store.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -242,6 +243,17 @@ TEST(SourceFields, EveryGroupListsItsFieldsInOrder) {
   EXPECT_EQ(tests[15], "External 1");
   EXPECT_EQ(tests[22], "Cosmetic Answer 1");
   EXPECT_TRUE(SourceFieldsOf("No Such Group").empty());
+}
+
+TEST_F(DatabaseProfileFiles, UserFieldsComeFromTheTemplateInForce) {
+  WriteFile("MERVO_override/UserFieldTemplates/Site.usr",
+            "[REPORT_TEMPLATE]\nUSER_FIELDS = 2\nUSER_FIELD_NAME_00 = \"Job\"\n"
+            "USER_FIELD_NAME_01 = \"<PROMPT2:Customer>\"\n");
+  State().override_folder = folder_ + "/MERVO_override/";
+  UpdateProductSettings([](ProductSettings& s) { s.user_fields_template = "Site"; });
+  EXPECT_EQ(SourceFieldsOf(kUserFields), (std::vector<std::string>{"Job", "<PROMPT2:Customer>"}));
+  UpdateProductSettings([](ProductSettings& s) { s.user_fields_template.clear(); });
+  EXPECT_TRUE(SourceFieldsOf(kUserFields).empty());
 }
 
 }  // namespace
