@@ -70,7 +70,7 @@ SqlStatement BuildInsert(const DatabaseModel& model, int table, const RowContext
   }
   if (columns.empty()) return {};
   if (IsHostedService(model.profile) && HostedTableHasType(t.name)) {
-    columns += "`Type`,`Created`,";
+    columns += QuoteIdentifier("Type", kind) + "," + QuoteIdentifier("Created", kind) + ",";
     values += "?,?,";
     s.params.push_back(Text(HostedTypeText(t.name, row)));
     s.params.push_back(Text(DbToday()));

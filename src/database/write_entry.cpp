@@ -39,31 +39,31 @@ WriteEntryResult Failed(DbStatus status, const std::string& message) {
 
 }  // namespace
 
-WriteEntryResult ZPX_DB_WriteEntry(const DatabaseModel& model, int table, const RowContext& row, int nth, int mode) {
-  WriteEntryResult r;
-  const DbKind kind = KindOf(model.profile);
-  if (mode == kWriteBuildNew || mode == kWriteBuildUpdate) {
-    SqlStatement s = mode == kWriteBuildNew ? BuildInsert(model, table, row) : BuildUpdate(model, table, row, kRowIdPlaceholder);
-    if (s.sql.empty()) return Failed(DbStatus::kQueryError, "no mapped column for this table");
-    r.update = mode == kWriteBuildUpdate;
-    r.statement = RenderStatement(s, kind);
-    return r;
-  }
+namespace {
+
+// Checks that need no connection; false with `r` set when the row is not written.
+bool ReadyToWrite(const DatabaseModel& model, int table, const RowContext& row, int nth, LookupRequest& request,
+                  WriteEntryResult& r) {
   if (table < 0 || table >= static_cast<int>(model.tables.size())) {
     BuildInsert(model, table, row);  // logs what is wrong with the table index
-    return Failed(DbStatus::kQueryError, "bad table index");
+    r = Failed(DbStatus::kQueryError, "bad table index");
+    return false;
   }
-  LookupRequest request;
-  if (!LookupFor(model, table, row, nth, request)) return r;
-  if (kind == DbKind::kJson) {
+  if (!LookupFor(model, table, row, nth, request)) return false;
+  if (KindOf(model.profile) == DbKind::kJson) {
     WriteLog("ZPX_DB_WriteEntry: rows of a JSON web API profile are not sent by this path\n", 0);
-    return Failed(DbStatus::kQueryError, "a JSON web API profile takes no SQL rows");
+    r = Failed(DbStatus::kQueryError, "a JSON web API profile takes no SQL rows");
+    return false;
   }
-  DbResult failure;
-  std::unique_ptr<DbConnection> db = ZPX_DB_Init(model.profile, "ZPX_DB_WriteEntry", failure);
-  if (db == nullptr) return Failed(DbStatus::kConnectionError, failure.message);
+  return true;
+}
+
+WriteEntryResult WriteOn(DbConnection& db, const DatabaseModel& model, int table, const RowContext& row,
+                         const LookupRequest& request, int mode) {
+  WriteEntryResult r;
+  const DbKind kind = KindOf(model.profile);
   std::string row_id, stored_result;
-  DbStatus status = FindLatestEntry(*db, request, kind, row_id, stored_result, r.message);
+  DbStatus status = FindLatestEntry(db, request, kind, row_id, stored_result, r.message);
   if (status != DbStatus::kOk) return Failed(status, r.message);
   r.update = UpdateDue(model.profile.overwrite_days, row_id, stored_result);
   WriteLogF(0, "ret = %d, recid = '%s' -> update = %d\n", row_id.empty() ? 0 : 1, row_id.c_str(), r.update ? 1 : 0);
@@ -72,7 +72,39 @@ WriteEntryResult ZPX_DB_WriteEntry(const DatabaseModel& model, int table, const 
   if (s.sql.empty()) return Failed(DbStatus::kQueryError, "no mapped column for this table");
   r.statement = RenderStatement(s, kind);
   WriteLogF(0, "%s\n", r.statement.c_str());
-  DbResult done = db->Run(s);
+  DbResult done = db.Run(s);
   if (done.status != DbStatus::kOk) return Failed(done.status, done.message);
   return r;
+}
+
+WriteEntryResult BuildOnly(const DatabaseModel& model, int table, const RowContext& row, int mode) {
+  WriteEntryResult r;
+  SqlStatement s =
+      mode == kWriteBuildNew ? BuildInsert(model, table, row) : BuildUpdate(model, table, row, kRowIdPlaceholder);
+  if (s.sql.empty()) return Failed(DbStatus::kQueryError, "no mapped column for this table");
+  r.update = mode == kWriteBuildUpdate;
+  r.statement = RenderStatement(s, KindOf(model.profile));
+  return r;
+}
+
+}  // namespace
+
+WriteEntryResult ZPX_DB_WriteEntry(const DatabaseModel& model, int table, const RowContext& row, int nth, int mode) {
+  if (mode == kWriteBuildNew || mode == kWriteBuildUpdate) return BuildOnly(model, table, row, mode);
+  WriteEntryResult r;
+  LookupRequest request;
+  if (!ReadyToWrite(model, table, row, nth, request, r)) return r;
+  DbResult failure;
+  std::unique_ptr<DbConnection> db = ZPX_DB_Init(model.profile, "ZPX_DB_WriteEntry", failure);
+  if (db == nullptr) return Failed(DbStatus::kConnectionError, failure.message);
+  return WriteOn(*db, model, table, row, request, mode);
+}
+
+WriteEntryResult ZPX_DB_WriteEntry(const DatabaseModel& model, int table, const RowContext& row, int nth, int mode,
+                                   DbConnection& db) {
+  if (mode == kWriteBuildNew || mode == kWriteBuildUpdate) return BuildOnly(model, table, row, mode);
+  WriteEntryResult r;
+  LookupRequest request;
+  if (!ReadyToWrite(model, table, row, nth, request, r)) return r;
+  return WriteOn(db, model, table, row, request, mode);
 }

@@ -25,6 +25,10 @@ struct WriteEntryResult {
 };
 
 WriteEntryResult ZPX_DB_WriteEntry(const DatabaseModel& model, int table, const RowContext& row, int nth, int mode);
+// The same on a connection the caller holds open (one per system or per export run), which
+// saves a log-in per row.
+WriteEntryResult ZPX_DB_WriteEntry(const DatabaseModel& model, int table, const RowContext& row, int nth, int mode,
+                                   DbConnection& db);
 
 // Writes every mapped table for a system: SYSTEM tables once, DRIVE tables once per device
 // (only `dev` when given), CPU/MEMORY/BATTERY/COMPONENT tables once per such component.
@@ -32,6 +36,9 @@ WriteEntryResult ZPX_DB_WriteEntry(const DatabaseModel& model, int table, const 
 // kind is not sent by this path: it fails with a message saying so.
 DbStatus UploadSystem(const DatabaseModel& model, const report_system_struct& sys, const report_device_struct* dev,
                       std::string& message);
+// The same on the caller's open connection; the first overload opens one for the system.
+DbStatus UploadSystem(const DatabaseModel& model, const report_system_struct& sys, const report_device_struct* dev,
+                      std::string& message, DbConnection& db);
 
 // Adds HASH VARCHAR(64) and HASH_KEY VARCHAR(32) to `table`; a column already there counts
 // as added. True when both exist afterwards.

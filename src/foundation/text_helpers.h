@@ -50,6 +50,9 @@ void SetCase(std::string& text, int kind);
 // `text` in lower case (SetCase kind 0).
 std::string LowerCase(std::string text);
 
+// Appends the UTF-8 bytes of one code point (up to U+10FFFF).
+void AppendUtf8(std::string& out, char32_t code);
+
 // "Yes" or "No", as reports and labels print a flag.
 std::string YesNo(bool flag);
 

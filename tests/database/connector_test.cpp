@@ -175,29 +175,42 @@ TEST_F(MySqlConnector, OneCallRunsOneStatement) {
   db->Run({"DROP TABLE " + table, {}});
 }
 
-TEST_F(MySqlConnector, ASilentServerEndsTheConnectAfterTheTimeOut) {
-  // A listener that never accepts: the TCP connection is made, the greeting never comes.
-  int port = TestPorts();
-  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
+// A listener that never accepts: the TCP connection is made, the greeting never comes.
+class SilentServer {
+ public:
+  SilentServer() : port(TestPorts()), fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(fd_, 4), 0);
+  }
+  ~SilentServer() { ::close(fd_); }
+  const int port;
 
-  DatabaseProfile silent;
-  silent.server = "127.0.0.1";
-  silent.port = port;
-  silent.user = "hb";
+ private:
+  int fd_;
+};
+
+// The connect gives up as a connection error after about the 10-s time-out.
+void ExpectConnectTimeOut(const DatabaseProfile& profile) {
   auto start = std::chrono::steady_clock::now();
   DbResult failure;
-  EXPECT_EQ(ZPX_DB_Init(silent, "Silent", failure), nullptr);
+  EXPECT_EQ(ZPX_DB_Init(profile, "Silent", failure), nullptr);
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-  EXPECT_EQ(failure.status, DbStatus::kConnectionError);
+  EXPECT_EQ(failure.status, DbStatus::kConnectionError) << failure.message;
   EXPECT_GE(seconds.count(), 9);
   EXPECT_LE(seconds.count(), 40);
-  ::close(listener);
+}
+
+TEST_F(MySqlConnector, ASilentServerEndsTheConnectAfterTheTimeOut) {
+  SilentServer server;
+  DatabaseProfile silent;
+  silent.server = "127.0.0.1";
+  silent.port = server.port;
+  silent.user = "hb";
+  ExpectConnectTimeOut(silent);
 }
 
 TEST_F(OdbcConnector, SessionsRunTheDataSourcesStatementSoBracketedNamesWork) {

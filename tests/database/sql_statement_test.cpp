@@ -4,8 +4,11 @@
 
 #include "database/sample_model.h"
 #include "database/sql_builder.h"
+#include "database/upload_rows.h"
+#include "database/write_entry.h"
 #include "foundation/ini.h"
 #include "platform/clock.h"
+#include "support/local_date.h"
 
 namespace {
 
@@ -20,16 +23,7 @@ DatabaseProfile Profile(int port, const std::string& server = "127.0.0.1") {
 constexpr int kMySql = 3306;
 constexpr int kSqlServer = 1433;
 
-// 2024-03-05 12:00:00 local time.
-std::time_t FixedNow() {
-  std::tm t{};
-  t.tm_year = 124;
-  t.tm_mon = 2;
-  t.tm_mday = 5;
-  t.tm_hour = 12;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
+std::time_t FixedNow() { return LocalDate(2024, 3, 5); }
 
 class SqlStatementTest : public ::testing::Test {
  protected:
@@ -117,6 +111,29 @@ TEST_F(SqlStatementTest, InsertsAndUpdatesOfBothDialects) {
   }
 }
 
+// The same rows from a model derived from a profile's mappings, as a loaded profile gives it.
+TEST_F(SqlStatementTest, RowsOfAModelDerivedFromMappings) {
+  DatabaseProfile profile = Profile(kMySql);
+  profile.mappings = {
+      {"cpu", "SN", "varchar(48)", kSystemFields, "System Serial Number"},
+      {"cpu", "Model (varchar(128))", "varchar(128)", kSystemFields, "Processor Model"},
+      {"bat", "BSN", "varchar(64)", kSystemFields, "Battery Serial Number"},
+      {"bat", "Life", "int(11)", kSystemFields, "Battery Life"},
+  };
+  DatabaseModel model = DB_CreateTableByMappings(profile, "Database/Derived.ini");
+  std::vector<std::string> statements;
+  for (const UploadRow& r : UploadRows(model, sample_.sys, nullptr)) {
+    statements.push_back(RenderStatement(BuildInsert(model, r.table, r.row), DbKind::kMySql) + " #" +
+                         std::to_string(r.nth));
+  }
+  const std::vector<std::string> expected = {
+      "INSERT INTO `cpu` (`SN`,`Model`) VALUES ('SYS1','Core i5') #1",
+      "INSERT INTO `cpu` (`SN`,`Model`) VALUES ('SYS1','Core i7') #2",
+      "INSERT INTO `bat` (`BSN`,`Life`) VALUES ('SYS1_battery',87) #1",
+  };
+  EXPECT_EQ(statements, expected);
+}
+
 TEST_F(SqlStatementTest, HostedServiceTablesCarryTypeAndDate) {
   DatabaseModel model;
   model.profile = Profile(kMySql, "db.NOVAQ.example");
@@ -141,6 +158,29 @@ TEST_F(SqlStatementTest, TablesWithoutMappedColumnsGiveNoStatement) {
   DatabaseModel model = SampleModel(Profile(kMySql), "");
   EXPECT_TRUE(BuildInsert(model, 9, row).sql.empty());
   EXPECT_TRUE(BuildUpdate(model, -1, row, "1").sql.empty());
+}
+
+TEST_F(SqlStatementTest, BuildOnlyWritesHandTheStatementOver) {
+  DatabaseModel model = SampleModel(Profile(kMySql), "");
+  RowContext row{&sample_.sys, sample_.devices[1].get()};
+  WriteEntryResult insert = ZPX_DB_WriteEntry(model, 1, row, 1, kWriteBuildNew);
+  EXPECT_EQ(insert.status, DbStatus::kOk);
+  EXPECT_FALSE(insert.update);
+  EXPECT_EQ(insert.statement,
+            "INSERT INTO `drives` (`Serial`,`SystemSerial`,`Result`,`Hours`,`MaxLBA`,`Ended`) VALUES "
+            "('S2','SYS1','FAILED',7,'1D1C0BEAF','2024-03-05')");
+  WriteEntryResult update = ZPX_DB_WriteEntry(model, 1, row, 1, kWriteBuildUpdate);
+  EXPECT_TRUE(update.update);
+  EXPECT_EQ(update.statement.substr(update.statement.size() - 32), "WHERE recid ='XXXXX_YYYYY_ZZZZZ'");
+}
+
+TEST_F(SqlStatementTest, JsonProfilesReportThatNothingWasSent) {
+  DatabaseModel model = SampleModel(Profile(2), "");
+  std::string message;
+  EXPECT_EQ(UploadSystem(model, sample_.sys, nullptr, message), DbStatus::kQueryError);
+  EXPECT_FALSE(message.empty());
+  RowContext row{&sample_.sys, sample_.devices[0].get()};
+  EXPECT_EQ(ZPX_DB_WriteEntry(model, 1, row, 1, kWriteLookUpAndWrite).status, DbStatus::kQueryError);
 }
 
 std::string Value(const std::string& buffer, const std::string& key) {

@@ -4,7 +4,9 @@
 #include "database/sample_model.h"
 #include "database/sql_values.h"
 #include "database/upload_rows.h"
+#include "database/write_policy.h"
 #include "platform/clock.h"
+#include "support/local_date.h"
 
 namespace {
 
@@ -45,17 +47,7 @@ TEST(PrepareValueTest, BareOnlyForNumbersInNumericColumns) {
 }
 
 // 2024-06-07 08:09:10 local time.
-std::time_t FixedNow() {
-  std::tm t{};
-  t.tm_year = 124;
-  t.tm_mon = 5;
-  t.tm_mday = 7;
-  t.tm_hour = 8;
-  t.tm_min = 9;
-  t.tm_sec = 10;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
+std::time_t FixedNow() { return LocalDate(2024, 6, 7, 8) + 9 * 60 + 10; }
 
 struct FieldCase {
   std::string group, field;
@@ -153,6 +145,47 @@ TEST(UploadRowsTest, EachRowOnceRankedWithinItsKey) {
                                                            {2, 0, 1},  {2, 1, 2},  {3, 4, 1}};
   EXPECT_EQ(got, expected);
   EXPECT_EQ(UploadRows(model, sample.sys, sample.devices[1].get()).size(), 5u) << "only the given drive";
+}
+
+}  // namespace
+
+namespace {
+
+struct LimitCase {
+  int policy;
+  std::string type, limit;
+};
+
+TEST(WritePolicyTest, DateLimitsAreZeroPaddedAndFollowThePolicy) {
+  const std::time_t now = FixedNow();
+  const LimitCase cases[] = {
+      {kPolicyNeverUpdate, "date", "2024-06-04"},
+      {kPolicyNeverUpdate, "DateTime", "2024-06-04 08:09:10"},
+      {30, "datetime", "2024-05-08 08:09:10"},
+      {30, "timestamp", "2024-05-08 08:09:10"},
+      {1, "varchar(20)", "2024-06-06"},
+      {kPolicyAlwaysUpdate, "date", ""},
+      {kPolicyUpdateAssetId, "datetime", ""},
+  };
+  for (const LimitCase& c : cases) EXPECT_EQ(PolicyDateLimit(c.policy, c.type, now), c.limit) << c.policy << c.type;
+}
+
+struct DueCase {
+  int policy;
+  std::string row_id, stored_result;
+  bool update;
+};
+
+TEST(WritePolicyTest, UpdateDueOnlyForAFoundRowTheRuleAllows) {
+  const DueCase cases[] = {
+      {kPolicyNeverUpdate, "12", "PARTIAL", true},  {kPolicyNeverUpdate, "12", "PASSED", false},
+      {kPolicyNeverUpdate, "12", "", false},        {30, "12", "PASSED", true},
+      {kPolicyAlwaysUpdate, "12", "", true},        {kPolicyUpdateAssetId, "7", "FAILED", true},
+      {30, "", "", false},                          {kPolicyAlwaysUpdate, "r1", "", false},
+  };
+  for (const DueCase& c : cases) {
+    EXPECT_EQ(UpdateDue(c.policy, c.row_id, c.stored_result), c.update) << c.policy << " " << c.row_id;
+  }
 }
 
 }  // namespace
