@@ -57,8 +57,8 @@ class RemoteQueryPeerTest : public TempFolderTest {
   }
   std::string Count(const std::string& table) { return One("SELECT COUNT(*) FROM `" + table + "`"); }
   void SaveProfile(const std::string& name, const std::vector<FieldMapping>& mappings, int policy,
-                   int port_override = 0) {
-    DatabaseProfile profile = MySqlPeerProfile(peer_);
+                   int port_override = 0, bool odbc = false) {
+    DatabaseProfile profile = odbc ? OdbcPeerProfile(peer_) : MySqlPeerProfile(peer_);
     if (port_override != 0) profile.port = port_override;
     profile.overwrite_days = policy;
     profile.mappings = mappings;
@@ -92,6 +92,25 @@ TEST_F(RemoteQueryPeerTest, Version2InsertsOnceThenUpdates) {
   EXPECT_EQ(Process(buffer), 0) << message_;
   EXPECT_EQ(Count(t), "1");
   EXPECT_EQ(One("SELECT note FROM `" + t + "` WHERE sn = 'WD-1''2'"), "second");
+}
+
+TEST_F(RemoteQueryPeerTest, Version2ThroughOdbc) {
+  HB_REQUIRE_MARIADB(peer_);
+  std::string t = Make("v2odbc", "sn VARCHAR(64), result VARCHAR(32), note VARCHAR(64)");
+  std::string bare = Make("v2odbcbare", "sn VARCHAR(64)", false);
+  SaveProfile("Odbc", DriveMappings(t), kPolicyAlwaysUpdate, 0, true);
+  std::string buffer = Version2Buffer(
+      "Odbc", {{"SELECT recid FROM [" + t + "] WHERE [sn] = 'A1' ORDER BY recid DESC",
+                "INSERT INTO [" + t + "] ([sn],[note]) VALUES ('A1','first')",
+                "UPDATE [" + t + "] SET [note] = 'second' WHERE recid ='XXXXX_YYYYY_ZZZZZ'"}});
+  EXPECT_EQ(Process(buffer), 0) << message_;
+  EXPECT_EQ(Process(buffer), 0) << message_;
+  EXPECT_EQ(Count(t), "1");
+  EXPECT_EQ(One("SELECT note FROM `" + t + "`"), "second");
+  int status = -1;
+  std::string message;
+  EXPECT_EQ(RunRemoteStatement("Odbc", "SELECT recid FROM [" + bare + "]", true, status, message), "no_recid");
+  EXPECT_EQ(RunRemoteStatement("Odbc", "SELECT recid, [note] FROM [" + t + "]", true, status, message), "1 second");
 }
 
 TEST_F(RemoteQueryPeerTest, Version2RowChoiceAndNeverUpdate) {
