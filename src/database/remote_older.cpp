@@ -40,24 +40,30 @@ std::optional<SqlStatement> SerialLookup(const DatabaseModel& model, int table, 
   return BuildLookup(request, KindOf(model.profile));
 }
 
-// The row id of `serial`; nothing when the database could not be reached.
-std::optional<std::string> FindRow(OlderRun& run, int table, const std::string& serial, bool device) {
-  std::optional<SqlStatement> lookup = SerialLookup(run.model, table, serial, device);
-  if (!lookup) return std::string();
-  LookupAnswer found = RunLookup(*run.db, *lookup, 1);
-  if (found.status == DbStatus::kConnectionError) {
-    run.message = found.message;
-    return std::nullopt;
-  }
-  return found.row_id;
-}
-
 bool Connect(OlderRun& run) {
   if (run.db) return true;
   DbResult failure;
   run.db = ZPX_DB_Init(run.model.profile, "ZPX_ProcessRemoteQuery", failure);
   if (!run.db) run.message = failure.message;
   return run.db != nullptr;
+}
+
+// The row id of `serial` ("" when none or when the table cannot be looked up). Nothing when
+// the database could not be reached: the run's message is then `failure_head` followed by
+// the connector's text, and the run's status 1.
+std::optional<std::string> FindRow(OlderRun& run, int table, const std::string& serial, bool device,
+                                   const std::string& failure_head) {
+  if (Connect(run)) {
+    std::optional<SqlStatement> lookup = SerialLookup(run.model, table, serial, device);
+    if (!lookup) return std::string();
+    LookupAnswer found = RunLookup(*run.db, *lookup, 1);
+    if (found.status != DbStatus::kConnectionError) return found.row_id;
+    run.message = found.message;
+  }
+  run.message = failure_head + run.message + "\n";
+  WriteLog(run.message, 0);
+  run.worst = 1;
+  return std::nullopt;
 }
 
 // Runs one statement; `where` names it in the failure lines ("sn %s, sysnew %d"...).
@@ -85,14 +91,9 @@ bool RunSystem(OlderRun& run, const RemoteBuffer& buffer) {
   const std::string& sn = run.serial;
   int table = TableOfKind(run.model, kTableSystem);
   std::string table_name = table < 0 ? "" : run.model.tables[table].name;
-  std::optional<std::string> row_id;
-  if (Connect(run)) row_id = FindRow(run, table, sn, false);
-  if (!row_id) {
-    run.message = FormatText("Connection to Database (sn %s) failed: %s\n", sn.c_str(), run.message.c_str());
-    WriteLog(run.message, 0);
-    run.worst = 1;
-    return false;
-  }
+  std::optional<std::string> row_id =
+      FindRow(run, table, sn, false, FormatText("Connection to Database (sn %s) failed: ", sn.c_str()));
+  if (!row_id) return false;
   std::optional<std::string> update;
   if (!row_id->empty() && IsPlainRowId(*row_id)) update = CompleteSystemUpdate(buffer.system_update, *row_id);
   bool system_new = !update;
@@ -145,14 +146,9 @@ bool RunDevices(OlderRun& run, const RemoteBuffer& buffer) {
     const RemoteDeviceStatements& device = buffer.devices[i];
     std::string devsn = DeviceSerial(run.model, table, device);
     std::string where = FormatText("syssn %s, dev %d, devsn %s", run.serial.c_str(), static_cast<int>(i), devsn.c_str());
-    std::optional<std::string> row_id;
-    if (Connect(run)) row_id = FindRow(run, table, devsn, true);
-    if (!row_id) {
-      run.message = FormatText("Connection to Database (%s) failed:\n    %s\n", where.c_str(), run.message.c_str());
-      WriteLog(run.message, 0);
-      run.worst = 1;
-      return false;
-    }
+    std::optional<std::string> row_id =
+        FindRow(run, table, devsn, true, FormatText("Connection to Database (%s) failed:\n    ", where.c_str()));
+    if (!row_id) return false;
     std::string sql;
     if (!row_id->empty() && IsPlainRowId(*row_id)) {
       WriteLogF(0, "Device SN %s at recid %s of table '%s' will be updated \n", devsn.c_str(), row_id->c_str(),

@@ -13,7 +13,7 @@ std::shared_ptr<const DatabaseModel> RemoteProfileModel(const std::string& name,
     return nullptr;
   }
   std::string active_name = active ? ProfileNameOf(active->path) : "";
-  bool switching = !active || !fs::EqualsIgnoreCase(active_name, name);
+  bool switching = !active || !fs::EqualsIgnoreCase(active_name, ProfileNameOf(name));
   if (switching) WriteLogF(0, "Discarding %s.  Loading %s\n", active_name.c_str(), name.c_str());
   std::shared_ptr<const DatabaseModel> model = DatabaseForProfile(name);
   if (!model) {

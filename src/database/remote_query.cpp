@@ -5,7 +5,8 @@
 
 int ZPX_ProcessRemoteQuery(const std::string& source_serial, const std::string& buffer, std::string& message) {
   if (buffer.empty()) return -1;
-  WriteLogF(0, "\nZPX_ProcessRemoteQuery(%s, 0x%p) \n", source_serial.c_str(), static_cast<const void*>(buffer.data()));
+  // glibc writes the 0x of a pointer itself.
+  WriteLogF(0, "\nZPX_ProcessRemoteQuery(%s, %p) \n", source_serial.c_str(), static_cast<const void*>(buffer.data()));
   WriteLog(buffer, 0);
   RemoteBuffer parsed = ParseRemoteBuffer(buffer);
   WriteLogF(0, "Template : %s\n", parsed.profile.c_str());
