@@ -21,18 +21,12 @@ DbStatus MySqlStatusOf(unsigned error_number) {
   }
 }
 
-DbResult MySqlFailure(MYSQL* mysql) {
-  DbResult result;
-  result.error_number = mysql_errno(mysql);
-  result.status = MySqlStatusOf(result.error_number);
-  result.message = mysql_error(mysql);
-  return result;
+DbResult MySqlFailure(unsigned error_number, const char* message) {
+  return {MySqlStatusOf(error_number), error_number, message, {}};
 }
 
+DbResult MySqlFailure(MYSQL* mysql) { return MySqlFailure(mysql_errno(mysql), mysql_error(mysql)); }
+
 DbResult MySqlFailure(MYSQL_STMT* statement) {
-  DbResult result;
-  result.error_number = mysql_stmt_errno(statement);
-  result.status = MySqlStatusOf(result.error_number);
-  result.message = mysql_stmt_error(statement);
-  return result;
+  return MySqlFailure(mysql_stmt_errno(statement), mysql_stmt_error(statement));
 }

@@ -8,6 +8,7 @@
 
 DbStatus MySqlStatusOf(unsigned error_number);
 
-// The session's last error as a result.
+// An error as a result; the session's or the statement's last one.
+DbResult MySqlFailure(unsigned error_number, const char* message);
 DbResult MySqlFailure(MYSQL* mysql);
 DbResult MySqlFailure(MYSQL_STMT* statement);

@@ -2,6 +2,8 @@
 // for either connector, and table names no other test uses.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 
