@@ -4,7 +4,7 @@
 
 #include "foundation/log.h"
 
-DeferredQueue::DeferredQueue(std::string folder) : store_(std::move(folder)) {}
+DeferredQueue::DeferredQueue(std::string folder, int capacity) : store_(std::move(folder)), capacity_(capacity) {}
 
 // The stored entries are taken up once, by whoever comes first: producer or processor. The
 // open happens under the lock only before anyone can be working on an entry.
@@ -25,7 +25,7 @@ bool DeferredQueue::Add(const DeferredEntry& entry, int& position, int& waiting)
   {
     std::lock_guard<std::mutex> lock(mutex_);
     OpenLocked();
-    if (static_cast<int>(items_.size()) + writing_ >= kDeferredCapacity) return false;
+    if (static_cast<int>(items_.size()) + writing_ >= capacity_) return false;
     seq = next_seq_++;
     ++writing_;
   }

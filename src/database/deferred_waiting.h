@@ -28,7 +28,8 @@ struct TakenEntry {
 
 class DeferredQueue {
  public:
-  explicit DeferredQueue(std::string folder);
+  // `capacity`: the most entries that may wait (the server's ring holds 4096).
+  explicit DeferredQueue(std::string folder, int capacity = kDeferredCapacity);
   // Stores the entry: true once it is on disk, with its ring position and the number now
   // waiting. False when the queue is full or the disk refused it.
   bool Add(const DeferredEntry& entry, int& position, int& waiting);
@@ -45,6 +46,7 @@ class DeferredQueue {
   void OpenLocked();
 
   DeferredStore store_;
+  const int capacity_;
   std::mutex mutex_;
   bool opened_ = false;
   std::deque<WaitingEntry> items_;  // in sequence order

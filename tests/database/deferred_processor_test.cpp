@@ -139,7 +139,9 @@ TEST_F(DeferredProcessorTest, FailuresAreRetriedAsTheirResultSaysThenRecorded) {
     }
     std::string head = c.source + std::string(20 - c.source.size(), ' ') + "  (";
     EXPECT_EQ(Count(errors, head), c.recorded.empty() ? 0u : 1u) << c.source;
-    if (!c.recorded.empty()) EXPECT_NE(errors.find(c.recorded + "second\r\n"), std::string::npos) << c.source;
+    if (!c.recorded.empty()) {
+      EXPECT_NE(errors.find(c.recorded + "second\r\n"), std::string::npos) << c.source;
+    }
   }
   EXPECT_NE(errors.find(std::string(79, '=') + "\r\nQUERY"), std::string::npos);
   EXPECT_NE(errors.find("-" + std::string(77, '=') + "-\r\n\r\npayload of QUERY\r\n\r\n"), std::string::npos);

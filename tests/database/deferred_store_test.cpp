@@ -67,18 +67,23 @@ TEST_F(DeferredStoreTest, RestartTakesEntriesUpInOrderAndSetsDamagedOnesAside) {
   EXPECT_EQ(position, 13);
 }
 
-TEST_F(DeferredStoreTest, The4097thWaitingEntryIsRefusedAndRecorded) {
-  DeferredQueue queue(Folder());
-  for (int i = 0; i < kDeferredCapacity; ++i) ASSERT_EQ(AddDeferredEntryTo(queue, {2, "SN", "", "touch x"}), 1) << i;
+// The ring's last place taken, the next entry is refused and goes to the error file (a
+// smaller ring stands in for the 4096 places: each place costs two synced writes).
+TEST_F(DeferredStoreTest, AnEntryBeyondTheLastPlaceIsRefusedAndRecorded) {
+  constexpr int kPlaces = 16;
+  DeferredQueue queue(Folder(), kPlaces);
+  for (int i = 0; i < kPlaces; ++i) ASSERT_EQ(AddDeferredEntryTo(queue, {2, "SN", "", "touch x"}), 1) << i;
   EXPECT_EQ(AddDeferredEntryTo(queue, {0, "REFUSED-SN", "second", "the lost buffer"}), 0);
-  EXPECT_EQ(queue.Waiting(), kDeferredCapacity);
+  EXPECT_EQ(queue.Waiting(), kPlaces);
   std::string errors = ReadFile("Database/UnprocessedErrrors.txt");
   EXPECT_NE(errors.find("REFUSED-SN"), std::string::npos);
   EXPECT_NE(errors.find("DB_OEMFILE\r\nGeneral Error\r\nsecond\r\n"), std::string::npos);
   EXPECT_NE(errors.find("the lost buffer\r\n\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile("HBserver.log").find("refused (queue full or not writable)"), std::string::npos);
   // Once one is done, there is room again.
   queue.Finish(queue.Next(0)->seq);
   EXPECT_EQ(AddDeferredEntryTo(queue, {0, "SN", "", "x"}), 1);
+  EXPECT_EQ(kDeferredCapacity, 4096);
 }
 
 }  // namespace

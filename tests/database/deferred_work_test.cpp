@@ -15,7 +15,6 @@ class DeferredWorkTest : public TempFolderTest {};
 
 TEST_F(DeferredWorkTest, PrintListsKeepToTheServerFolder) {
   WriteFile("Reports/a.pdf", "%PDF");
-  const std::string here = fs::Resolve(".");
   struct Case {
     std::string list;
     std::vector<std::string> paths;
@@ -23,9 +22,9 @@ TEST_F(DeferredWorkTest, PrintListsKeepToTheServerFolder) {
       {"[PRINT_REPORTS]\nCount = 0\nReport_00 = \"Reports\\a.pdf\"\n", {}},
       // A key left out must not print the report before it again.
       {"[PRINT_REPORTS]\nCount = 3\nReport_00 = \"Reports\\a.pdf\"\nReport_02 = \"Reports\\b.pdf\"\n",
-       {here + "/Reports/a.pdf", here + "/Reports/b.pdf"}},
+       {"Reports/a.pdf", "Reports/b.pdf"}},
       {"[PRINT_REPORTS]\nCount = 2\nReport_00 = \"..\\..\\etc\\passwd\"\nReport_01 = \"/etc/passwd\"\n", {}},
-      {"[PRINT_REPORTS]\nCount = 2\nReport_00 = \"\"\nReport_01 = \"Reports/a.pdf\"\n", {here + "/Reports/a.pdf"}},
+      {"[PRINT_REPORTS]\nCount = 2\nReport_00 = \"\"\nReport_01 = \"Reports/a.pdf\"\n", {"Reports/a.pdf"}},
       {"[PRINT_REPORTS]\nCount = -4\nReport_00 = \"Reports\\a.pdf\"\n", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(PrintListPaths(c.list), c.paths) << c.list;
