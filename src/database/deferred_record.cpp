@@ -1,8 +1,4 @@
 // The operator's error file of entries whose work failed for good.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
 
 #include "database/deferred_queue.h"
@@ -29,35 +25,14 @@ std::string ErrorBlock(const DeferredEntry& entry, int result) {
   return fs::ToCrLf(block);
 }
 
-bool AppendSynced(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  // The entry's own file goes once this returns: the record must be on disk first.
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  return ok;
-}
-
 }  // namespace
 
 void RecordUnprocessed(const DeferredEntry& entry, int result) {
   static std::mutex mutex;  // keeps the blocks of concurrent writers whole
   std::lock_guard<std::mutex> lock(mutex);
   fs::CreateDirectories(fs::Resolve(kErrorFolder));
-  if (!AppendSynced(fs::Resolve(kErrorFile), ErrorBlock(entry, result))) {
+  // The entry's own file goes once this returns: the record must be on disk first.
+  if (!fs::AppendFileSynced(kErrorFile, ErrorBlock(entry, result))) {
     WriteLogF(1, "Could not write %s for %s (%s)\n", kErrorFile, entry.source.c_str(), DeferredErrorName(entry.kind).c_str());
   }
 }
