@@ -187,3 +187,16 @@ TEST_F(DeferredProcessorTest, AStopDuringRetriesLeavesTheEntryForTheNextStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// NEW_QUEUE: both modes are safe (one lock); 0 and 1 wake the processor quickly.
+TEST(DeferredWakePeriod, FollowsTheQueueSetting) {
+  struct Case {
+    int new_queue;
+    int64_t period_ms;
+  } cases[] = {{0, 200}, {1, 200}, {2, 1000}, {-1, 1000}};
+  for (const Case& c : cases) EXPECT_EQ(DeferredWakePeriodMs(c.new_queue), c.period_ms) << c.new_queue;
+}
+
+}  // namespace
