@@ -63,16 +63,17 @@ void GetDriverList(Session& s) {
 }
 
 // The request text names the pricing query file: a text that is not a plain name part is
-// not queued (the client is answered either way, as the work is deferred).
+// not queued (the client is answered either way, as the work is deferred). A queued request
+// is stored before the answer goes out.
 void MarketPricing(Session& s) {
   std::string text;
   if (ListenText(s.link, text, kTextCapacity) < 0) return;
-  SendReplyCode(s.link, kReplyAck);
   if (text.empty() || fs::CleanNamePart(text) != text) {
     WriteLogF(1, "HB_GET_MARKET_PRICING: request refused: %s\n", text.c_str());
-    return;
+  } else {
+    GetClientLinkServices().queue_deferred(DeferredItem::kMarketQuery, text, "", text.substr(0, kMarketTextSize - 1));
   }
-  GetClientLinkServices().queue_deferred(DeferredItem::kMarketQuery, text, "", text.substr(0, kMarketTextSize - 1));
+  SendReplyCode(s.link, kReplyAck);
 }
 
 void AddToRemoteControl(Session& s) {

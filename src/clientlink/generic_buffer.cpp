@@ -49,6 +49,7 @@ void PrintLabel(const std::string& data, int command) {
 void DatabaseUpload(Session& s, const std::string& key, const std::string& data) {
   SendReplyCode(s.link, kReplyAck);
   std::string text = TextOf(data);
+  // The client counts its buffer delivered on "0000": it is stored before that goes out.
   if (!key.empty() && !text.empty()) {
     LinkLog(1, "  HB_DATABASE_UPLOAD\n");
     LinkLog(1, text);
@@ -186,10 +187,11 @@ void ErpSystemInstructions(Session& s, const std::string& key) {
   }
 }
 
-void QueueAfterAck(Session& s, DeferredItem type, const char* line, const std::string& key, const std::string& data) {
-  SendReplyCode(s.link, kReplyAck);
+// The acknowledgement tells the client its work is safe: the entry is stored first.
+void QueueThenAck(Session& s, DeferredItem type, const char* line, const std::string& key, const std::string& data) {
   LinkLog(1, line);
   Queue(type, key, data);
+  SendReplyCode(s.link, kReplyAck);
 }
 
 void RunStep(Session& s, int command, const std::string& key, const std::string& data, const IntakeTicket& ticket) {
@@ -204,18 +206,18 @@ void RunStep(Session& s, int command, const std::string& key, const std::string&
     case HB_EXECUTE_QUERY: ExecuteQuery(data); break;
     case HB_GET_ERP_ERASURE_METHOD: ErpErasureMethod(s, key, data); break;
     case HB_SEND_ERP_ERASURE_STATUS:
-      QueueAfterAck(s, DeferredItem::kMakorStatus, "  HB_SEND_ERP_ERASURE_STATUS \n", key, data);
+      QueueThenAck(s, DeferredItem::kMakorStatus, "  HB_SEND_ERP_ERASURE_STATUS \n", key, data);
       break;
-    case HB_SEND_ERP_XML: QueueAfterAck(s, DeferredItem::kMakorXml, "  HB_SEND_ERP_XML \n", key, data); break;
+    case HB_SEND_ERP_XML: QueueThenAck(s, DeferredItem::kMakorXml, "  HB_SEND_ERP_XML \n", key, data); break;
     case HB_GET_ERP_SYSTEM_INSTRUCTIONS: ErpSystemInstructions(s, key); break;
     case HB_SEND_ERP_HTTP_POST:
-      QueueAfterAck(s, DeferredItem::kHttpPost, "  HB_SEND_ERP_HTTP_POST \n", key, data);
+      QueueThenAck(s, DeferredItem::kHttpPost, "  HB_SEND_ERP_HTTP_POST \n", key, data);
       break;
     case HB_LISTVIEW_UPDATE:
       SendReplyCode(s.link, kReplyAck);
       SpeakText(s.link, Services().listview_update(key, TextOf(data)));
       break;
-    case HB_EXECUTE: QueueAfterAck(s, DeferredItem::kExecute, "  HB_EXECUTE \n", key, data); break;
+    case HB_EXECUTE: QueueThenAck(s, DeferredItem::kExecute, "  HB_EXECUTE \n", key, data); break;
     default: break;
   }
 }

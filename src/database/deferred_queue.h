@@ -48,11 +48,13 @@ std::string DeferredLogName(int kind);
 // "Success", "Connection Error", "Query Error", "General Error", "Unknown Err %d".
 std::string DeferredResultName(int result);
 
-// The work of the kinds other subsystems own (ERP, HTTP posts, eBay, market queries). Each
-// returns an attempt's result; an empty entry stands for work not built on this server:
-// kinds 4 and 5 then count as Connection Error (retried), 6 to 8 as General Error.
+// The work of the kinds other subsystems own (database buffers, ERP, HTTP posts, eBay,
+// market queries). Each returns an attempt's result; an empty entry stands for work not built
+// on this server: kinds 0, 4 and 5 then count as Connection Error (retried), 6 to 8 as
+// General Error.
 struct DeferredWork {
   std::function<int(const DeferredEntry&)> erp_xml, erp_status, http_post, ebay_upload, market_query;
+  std::function<int(const DeferredEntry&)> database_buffer;
 };
 DeferredWork& GetDeferredWork();
 

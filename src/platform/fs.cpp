@@ -72,6 +72,22 @@ std::string CanonicalPrefix(const std::string& path) {
   }
 }
 
+// Writes all of `bytes`, going on after interrupted or partial writes.
+bool WriteAll(int fd, const std::string& bytes) {
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
@@ -160,6 +176,14 @@ std::string CleanNamePart(const std::string& value) {
   return out;
 }
 
+bool AppendFileSynced(const std::string& path, const std::string& bytes) {
+  int fd = ::open(Resolve(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
 bool SaveFile(const std::string& path, const std::string& bytes) {
   std::string target = Resolve(path);
   auto slash = target.find_last_of('/');
@@ -171,19 +195,7 @@ bool SaveFile(const std::string& path, const std::string& bytes) {
   int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
   if (fd < 0) return false;
   ::fchmod(fd, 0644);
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
+  bool ok = WriteAll(fd, bytes);
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp_name.data(), target.c_str()) != 0) ok = false;

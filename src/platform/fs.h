@@ -31,6 +31,9 @@ std::string CleanNamePart(const std::string& value);
 // any step fails; the old file is then untouched.
 bool SaveFile(const std::string& path, const std::string& bytes);
 
+// Appends `bytes` to the file (made when missing) and syncs it: true once they are on disk.
+bool AppendFileSynced(const std::string& path, const std::string& bytes);
+
 // As SaveFile, with every lone LF written as CR LF (the text form Windows clients read).
 bool SaveText(const std::string& path, const std::string& text);
 

@@ -1,6 +1,7 @@
 // Every command's exchange run in process over a socket pair, with the subsystems behind
 // the commands replaced by recorders: replies in order, and what reaches each subsystem.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@ struct Queued {
   DeferredItem type;
   std::string key;
   std::string data;
+  int answered_bytes;  // reply bytes already sent to the client when the item was queued
 };
 
 class DispatcherTest : public TempFolderTest {
@@ -41,7 +43,9 @@ class DispatcherTest : public TempFolderTest {
     ResetIntakeRing();
     ClientLinkServices& s = GetClientLinkServices();
     s.queue_deferred = [this](DeferredItem type, const std::string& key, const std::string&, const std::string& data) {
-      queued_.push_back({type, key, data});
+      int answered = 0;
+      ::ioctl(client_fd_, FIONREAD, &answered);
+      queued_.push_back({type, key, data, answered});
       return true;
     };
     Fresh();
@@ -53,6 +57,7 @@ class DispatcherTest : public TempFolderTest {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     link_ = std::make_unique<Connection>(fds[0], 5);
     client_.Adopt(fds[1]);
+    client_fd_ = fds[1];
   }
   void TearDown() override {
     GetClientLinkServices() = saved_;
@@ -66,6 +71,7 @@ class DispatcherTest : public TempFolderTest {
     Session session{*link_, 12060};
     DispatchCommand(session, command);
     link_->Cancel();  // ends the exchange for the reader below
+    ::ioctl(client_fd_, FIONREAD, &answered_bytes_);
     std::vector<std::string> replies;
     while (auto reply = client_.ReceiveText(200)) replies.push_back(*reply);
     return replies;
@@ -79,6 +85,8 @@ class DispatcherTest : public TempFolderTest {
   ClientLinkServices saved_;
   std::unique_ptr<Connection> link_;
   LinkClient client_;
+  int client_fd_ = -1;
+  int answered_bytes_ = 0;  // reply bytes the last command sent
   std::vector<Queued> queued_;
 };
 
@@ -132,6 +140,13 @@ TEST_F(DispatcherTest, UploadsAreAcknowledgedAndQueuedWhole) {
     EXPECT_EQ(queued_[0].type, c.type);
     EXPECT_EQ(queued_[0].key, "SN42");
     EXPECT_EQ(queued_[0].data, xml);
+    // The answer that tells the client its work is safe goes out only once it is queued:
+    // the database upload's "0000", the others' only reply.
+    if (c.command == HB_DATABASE_UPLOAD) {
+      EXPECT_LT(queued_[0].answered_bytes, answered_bytes_);
+    } else {
+      EXPECT_EQ(queued_[0].answered_bytes, 0) << c.command;
+    }
   }
 }
 
@@ -389,6 +404,7 @@ TEST_F(DispatcherTest, TextCommands) {
   ASSERT_EQ(queued_.size(), 1u);
   EXPECT_EQ(queued_[0].type, DeferredItem::kMarketQuery);
   EXPECT_EQ(queued_[0].key, "Dell Latitude 7490");
+  EXPECT_EQ(queued_[0].answered_bytes, 0);
   Fresh();
   EXPECT_EQ(Run(HB_GET_MARKET_PRICING, {Text("..\\..\\config\\x")}), Replies{"1"});
   EXPECT_TRUE(queued_.empty());

@@ -155,7 +155,7 @@ TEST_F(LinkServerTest, EveryCommandAnswersWithItsReplyCodes) {
   }
   std::string log = Log();
   EXPECT_NE(log.find("]  555 - ??? on port "), std::string::npos);
-  EXPECT_NE(log.find("Deferred queue not available: DB_OEMFILE item of SN1 (5 bytes) not queued\n"), std::string::npos);
+  EXPECT_NE(log.find(" (0 / SN1).  "), std::string::npos);
 }
 
 TEST_F(LinkServerTest, LevelTwoLogsFrequentCommandsAndTheirSessionEnd) {
@@ -241,10 +241,8 @@ TEST_F(LinkServerTest, FortyClientsAtOnceLoseNothing) {
   for (int i = 0; i < 40; ++i) {
     std::string key = "SN" + std::to_string(i);
     std::string record = "RECORD " + key + " " + std::string(5000 + i, static_cast<char>('a' + i % 26));
-    EXPECT_NE(log.find("DB_OEMFILE item of " + key + " (" + std::to_string(record.size() + 1) + " bytes)"),
-              std::string::npos)
-        << key;
-    EXPECT_NE(log.find(record), std::string::npos) << key;
+    EXPECT_NE(log.find(" (0 / " + key + ").  "), std::string::npos) << key;
+    EXPECT_NE(log.find("Data Buffer : " + record + "\n"), std::string::npos) << key;
     EXPECT_NE(log.find("200 - HB_DATABASE_UPLOAD on port " + std::to_string(Port(i)) + "\n"), std::string::npos);
   }
 }
