@@ -26,6 +26,7 @@ constexpr const char* kPricingFields = "Market Pricing Fields";
 // it), column type as the database reports it, source group and source field.
 struct FieldMapping {
   std::string table, column, column_type, source_group, source_field;  // 63 characters each
+  bool operator==(const FieldMapping&) const = default;
 };
 
 struct DatabaseProfile {
@@ -59,8 +60,14 @@ std::string FormatDatabaseProfile(const DatabaseProfile& profile);
 // when read; 0 when not found, empty, unreadable (each with its log line). `found_path`
 // receives the file's path.
 int LoadDatabaseConfig(const std::string& name, DatabaseProfile& profile, std::string* found_path = nullptr);
-// Writes the profile atomically ("<name>.ini" added when missing). False when not written.
+// Writes the profile atomically ("<name>.ini" added when missing; a plain name goes to the
+// "Database" folder). A profile of the hosted service is written with the hosted connection
+// values. False when not written.
 bool SaveDatabaseConfig(const DatabaseProfile& profile, const std::string& file_name);
+// A profile's name as clients give it: the file name of a name or path, without ".ini".
+std::string ProfileNameOf(const std::string& path);
+// Whether a SERVER value names the maker's hosted asset-tracking service.
+bool IsHostedService(const std::string& server);
 
 // The source fields of a group in the panel's order (user fields: from the user-field
 // template in force).
