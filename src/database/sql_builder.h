@@ -21,6 +21,9 @@ struct LookupRequest {
   std::string result_column, third_column;
 };
 
+// A table or column name quoted for the dialect: [name] on SQL Server, `name` otherwise.
+std::string QuoteIdentifier(const std::string& name, DbKind kind);
+
 // ZPX_MYSQL_FindLatestEntry's statement ("SELECT TOP n ..." / "... LIMIT n").
 SqlStatement BuildLookup(const LookupRequest& request, DbKind kind);
 // INSERT of table `table` of the model for the row; UPDATE of it WHERE recid = `row_id`

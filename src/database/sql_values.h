@@ -26,3 +26,5 @@ std::string SourceFieldValue(const FieldMapping& mapping, const RowContext& row)
 
 // QuoteValue's successor: the value as bound for a column of `column_type` and `size`.
 SqlValue PrepareValue(const std::string& value, const std::string& column_type, int size, DbKind kind);
+// An optional sign, digits with an optional fraction, an optional exponent; nothing else.
+bool IsNumericLiteral(const std::string& text);

@@ -1,0 +1,78 @@
+// ZPX_DB_WriteEntry: one table's row, inserted or updated by the profile's update policy.
+#include "database/write_entry.h"
+
+#include "database/sql_builder.h"
+#include "database/write_policy.h"
+#include "foundation/log.h"
+
+namespace {
+
+// The nth newest row of the look-up: its row id and stored result. A failed look-up (a
+// dialect the server does not take, a missing column) leaves the row to be written new.
+DbStatus FindLatestEntry(DbConnection& db, const LookupRequest& request, DbKind kind, std::string& row_id,
+                         std::string& result, std::string& message) {
+  SqlStatement lookup = BuildLookup(request, kind);
+  WriteLogF(0, "\nZPX_MYSQL_FindLatestEntry %p : %s\n", static_cast<void*>(&db), RenderStatement(lookup, kind).c_str());
+  DbResult found = db.Run(lookup, static_cast<size_t>(request.nth));
+  if (found.status == DbStatus::kConnectionError) {
+    message = found.message;
+    return found.status;
+  }
+  if (found.status == DbStatus::kOk) {
+    WriteLog("ZPX_MYSQL_FindLatestEntry: query succeeded\n", 0);
+    if (found.rows.size() >= static_cast<size_t>(request.nth)) {
+      const std::vector<std::string>& row = found.rows[request.nth - 1];
+      if (!row.empty()) row_id = row[0];
+      if (row.size() > 1) result = row[1];
+    }
+  }
+  WriteLog("ZPX_MYSQL_FindLatestEntry done\n", 0);
+  return DbStatus::kOk;
+}
+
+WriteEntryResult Failed(DbStatus status, const std::string& message) {
+  WriteEntryResult r;
+  r.status = status;
+  r.message = message;
+  return r;
+}
+
+}  // namespace
+
+WriteEntryResult ZPX_DB_WriteEntry(const DatabaseModel& model, int table, const RowContext& row, int nth, int mode) {
+  WriteEntryResult r;
+  const DbKind kind = KindOf(model.profile);
+  if (mode == kWriteBuildNew || mode == kWriteBuildUpdate) {
+    SqlStatement s = mode == kWriteBuildNew ? BuildInsert(model, table, row) : BuildUpdate(model, table, row, kRowIdPlaceholder);
+    if (s.sql.empty()) return Failed(DbStatus::kQueryError, "no mapped column for this table");
+    r.update = mode == kWriteBuildUpdate;
+    r.statement = RenderStatement(s, kind);
+    return r;
+  }
+  if (table < 0 || table >= static_cast<int>(model.tables.size())) {
+    BuildInsert(model, table, row);  // logs what is wrong with the table index
+    return Failed(DbStatus::kQueryError, "bad table index");
+  }
+  LookupRequest request;
+  if (!LookupFor(model, table, row, nth, request)) return r;
+  if (kind == DbKind::kJson) {
+    WriteLog("ZPX_DB_WriteEntry: rows of a JSON web API profile are not sent by this path\n", 0);
+    return Failed(DbStatus::kQueryError, "a JSON web API profile takes no SQL rows");
+  }
+  DbResult failure;
+  std::unique_ptr<DbConnection> db = ZPX_DB_Init(model.profile, "ZPX_DB_WriteEntry", failure);
+  if (db == nullptr) return Failed(DbStatus::kConnectionError, failure.message);
+  std::string row_id, stored_result;
+  DbStatus status = FindLatestEntry(*db, request, kind, row_id, stored_result, r.message);
+  if (status != DbStatus::kOk) return Failed(status, r.message);
+  r.update = UpdateDue(model.profile.overwrite_days, row_id, stored_result);
+  WriteLogF(0, "ret = %d, recid = '%s' -> update = %d\n", row_id.empty() ? 0 : 1, row_id.c_str(), r.update ? 1 : 0);
+  if (mode == kWriteDecideOnly || mode == kWriteDecideOnly2) return r;
+  SqlStatement s = r.update ? BuildUpdate(model, table, row, row_id) : BuildInsert(model, table, row);
+  if (s.sql.empty()) return Failed(DbStatus::kQueryError, "no mapped column for this table");
+  r.statement = RenderStatement(s, kind);
+  WriteLogF(0, "%s\n", r.statement.c_str());
+  DbResult done = db->Run(s);
+  if (done.status != DbStatus::kOk) return Failed(done.status, done.message);
+  return r;
+}
