@@ -1,6 +1,8 @@
 #include "database/device_log_export.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "platform/fs.h"
 #include "reports/log_text.h"
@@ -52,29 +54,52 @@ class Batch {
     pending_.push_back(std::move(p));
   }
 
-  // Writes each system that has a readable log once, then reports every log of the batch.
-  bool Finish() {
-    size_t count = collection_.systems.size();
-    std::vector<bool> tried(count, false), written(count, false);
-    std::vector<std::string> failure(count);
+  // Writes each system that has a readable log once, `writers` at a time, then reports
+  // every log of the batch.
+  bool Finish(size_t writers) {
+    std::vector<int> systems;
+    std::vector<Outcome> outcome(collection_.systems.size());
     for (const Pending& p : pending_) {
-      if (p.system < 0 || tried[p.system]) continue;
-      tried[p.system] = true;
-      std::string message;
-      DbStatus status = write_(*collection_.systems[p.system], message);
-      written[p.system] = status == DbStatus::kOk;
-      if (!written[p.system]) failure[p.system] = WriteFailure(status, message);
+      if (p.system < 0 || outcome[p.system].tried) continue;
+      outcome[p.system].tried = true;
+      systems.push_back(p.system);
     }
+    WriteAll(systems, outcome, writers);
     bool all_ok = true;
     for (const Pending& p : pending_) {
-      bool ok = p.system >= 0 && written[p.system];
-      report_(p.index, ok, ok ? "OK" : "FAILED: " + (p.system < 0 ? p.reason : failure[p.system]));
+      bool ok = p.system >= 0 && outcome[p.system].written;
+      report_(p.index, ok, ok ? "OK" : "FAILED: " + (p.system < 0 ? p.reason : outcome[p.system].failure));
       all_ok = all_ok && ok;
     }
     return all_ok;
   }
 
  private:
+  struct Outcome {
+    bool tried = false;
+    bool written = false;
+    std::string failure;
+  };
+
+  // A database answers each statement after a round trip; several systems in flight keep
+  // it busy. Each worker takes the next system; all are joined before the batch is reported.
+  void WriteAll(const std::vector<int>& systems, std::vector<Outcome>& outcome, size_t writers) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t i = next++; i < systems.size(); i = next++) {
+        Outcome& o = outcome[systems[i]];
+        std::string message;
+        DbStatus status = write_(*collection_.systems[systems[i]], message);
+        o.written = status == DbStatus::kOk;
+        if (!o.written) o.failure = WriteFailure(status, message);
+      }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < writers && t < systems.size(); ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+  }
+
   const SystemWriter& write_;
   const LogVerdictSink& report_;
   ReportCollection collection_;
@@ -84,15 +109,15 @@ class Batch {
 }  // namespace
 
 bool ExportDeviceLogs(const std::vector<std::string>& paths, const SystemWriter& write,
-                      const LogVerdictSink& report, size_t batch_systems) {
+                      const LogVerdictSink& report, size_t batch_systems, size_t writers) {
   bool all_ok = true;
   auto batch = std::make_unique<Batch>(write, report);
   for (size_t i = 0; i < paths.size(); ++i) {
     if (batch->Systems() >= batch_systems) {
-      all_ok = batch->Finish() && all_ok;
+      all_ok = batch->Finish(writers) && all_ok;
       batch = std::make_unique<Batch>(write, report);
     }
     batch->Add(i, paths[i]);
   }
-  return batch->Finish() && all_ok;
+  return batch->Finish(writers) && all_ok;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "export_logs_fixture.h"
@@ -13,10 +14,8 @@
 
 namespace {
 
-struct Written {
-  std::string system;
-  std::set<std::string> devices;
-};
+// System serial -> the sets of devices it was written with -> how often.
+using Written = std::map<std::string, std::map<std::set<std::string>, int>>;
 
 class DeviceLogExportTest : public TempFolderTest {
  protected:
@@ -27,9 +26,12 @@ class DeviceLogExportTest : public TempFolderTest {
     return ExportDeviceLogs(
         paths,
         [&](const report_system_struct& sys, std::string& message) {
-          Written w{sys.serial_number, {}};
-          for (const report_device_struct* d : sys.devices) w.devices.insert(d->serial);
-          written_.push_back(w);
+          std::set<std::string> devices;
+          for (const report_device_struct* d : sys.devices) devices.insert(d->serial);
+          {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++written_[sys.serial_number][devices];
+          }
           if (refuse.count(sys.serial_number) == 0) return DbStatus::kOk;
           message = "refused " + sys.serial_number;
           return DbStatus::kQueryError;
@@ -42,7 +44,8 @@ class DeviceLogExportTest : public TempFolderTest {
         batch);
   }
 
-  std::vector<Written> written_;
+  std::mutex mutex_;
+  Written written_;
   std::vector<std::string> verdicts_;
 };
 
@@ -56,11 +59,7 @@ TEST_F(DeviceLogExportTest, EachSystemIsWrittenOnceWithItsDevicesAndEachLogGetsI
   WriteFile("sealed.elog", "x");
 
   EXPECT_FALSE(Export({a1, b1, "missing.log", a2, "notes.txt", "sealed.elog", c1}));
-  ASSERT_EQ(written_.size(), 2u);
-  EXPECT_EQ(written_[0].system, "SYS-A");
-  EXPECT_EQ(written_[0].devices, (std::set<std::string>{"DEV-A1", "DEV-A2"}));
-  EXPECT_EQ(written_[1].system, "SYS-B");
-  EXPECT_EQ(written_[1].devices, std::set<std::string>{"DEV-B1"});
+  EXPECT_EQ(written_, (Written{{"SYS-A", {{{"DEV-A1", "DEV-A2"}, 1}}}, {"SYS-B", {{{"DEV-B1"}, 1}}}}));
   EXPECT_EQ(verdicts_, (std::vector<std::string>{
                            "OK", "OK", "FAILED: cannot read the file", "OK", "FAILED: not a finished device log",
                            "FAILED: encrypted .elog logs are not read",
@@ -82,8 +81,7 @@ TEST_F(DeviceLogExportTest, BatchesKeepTheOrderOfTheLogs) {
   for (const char* s : {"1", "2", "3"}) paths.push_back(WriteExportLog("logs", std::string("DEV-") + s, std::string("SYS-") + s));
   paths.push_back("missing.log");
   EXPECT_FALSE(Export(paths, 1));
-  ASSERT_EQ(written_.size(), 3u);
-  EXPECT_EQ(written_[2].system, "SYS-3");
+  EXPECT_EQ(written_, (Written{{"SYS-1", {{{"DEV-1"}, 1}}}, {"SYS-2", {{{"DEV-2"}, 1}}}, {"SYS-3", {{{"DEV-3"}, 1}}}}));
   EXPECT_EQ(verdicts_, (std::vector<std::string>{"OK", "OK", "OK", "FAILED: cannot read the file"}));
 }
 
