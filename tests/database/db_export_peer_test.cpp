@@ -1,8 +1,6 @@
 // db-export and the server's upload steps against the MariaDB peer: the real binary writing
 // device logs, and the Chromebook and system-report steps queueing a system while the
 // database is down and writing it while it is up.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,6 +22,7 @@
 #include "platform/state.h"
 #include "reports/report_collection.h"
 #include "reports/report_generation.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 #include "support/test_ports.h"
 
@@ -83,16 +82,9 @@ class DbExportPeerTest : public TempFolderTest {
 
   // Runs the real binary; its stdout in `out`, its stderr in `err`.
   int Run(const std::string& args, std::string& out, std::string& err) {
-    std::string command = std::string(HB_BINARY_DIR) + "/src/hbserver db-export " + args + " 2>stderr.txt";
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return -1;
-    out.clear();
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = ::pclose(p);
+    int code = RunCommand(std::string(HB_BINARY_DIR) + "/src/hbserver db-export " + args + " 2>stderr.txt", out);
     err = ReadFile("stderr.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code;
   }
 
   std::unique_ptr<DbConnection> connection_;
