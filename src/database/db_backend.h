@@ -38,7 +38,8 @@ struct DbColumnInfo {
 class DbConnection {
  public:
   virtual ~DbConnection() = default;
-  // Runs one statement and fetches at most `max_rows` rows of its result. Logs failures
+  // Runs one statement and fetches at most `max_rows` rows of its result (0: every row; a
+  // statement with no result gives none). Logs failures
   // with the caller's name and the message texts of the connector in use.
   virtual DbResult Run(const SqlStatement& statement, size_t max_rows = 0) = 0;
   // The tables of the database and the columns of one table (for the panel).

@@ -1,6 +1,7 @@
 // ZPX_DB_Init: the connector the profile's kind calls for.
 #include "database/db_backend.h"
 #include "database/mysql_connection.h"
+#include "database/odbc_connection.h"
 #include "foundation/log.h"
 
 std::unique_ptr<DbConnection> ZPX_DB_Init(const DatabaseProfile& profile, const std::string& caller,
@@ -10,8 +11,7 @@ std::unique_ptr<DbConnection> ZPX_DB_Init(const DatabaseProfile& profile, const 
     case DbKind::kMySql:
       return ConnectMySql(profile, caller, failure);
     case DbKind::kSqlServer:
-      failure = {DbStatus::kConnectionError, 0, "SQL Server connections are not available yet", {}};
-      break;
+      return ConnectOdbc(profile, caller, failure);
     case DbKind::kJson:
       failure = {DbStatus::kQueryError, 0, "a JSON web API profile has no database connection", {}};
       break;

@@ -1,0 +1,72 @@
+#include "database/remote_query_steps.h"
+#include "database/remote_statement_text.h"
+#include "foundation/log.h"
+
+namespace {
+
+// Whether the group writes a new row (rather than updating the one found).
+bool NeedsNewRow(const DatabaseModel& model, const LookupAnswer& found, int columns) {
+  if (found.row_id.empty() || found.row_id[0] == 'r') return true;
+  // "Never Update" completes an unfinished (PARTIAL) row only.
+  return model.profile.overwrite_days == kPolicyNeverUpdate && columns == 2 && !found.second.empty() &&
+         found.second.find("PARTIAL") == std::string::npos;
+}
+
+void NoteFailure(std::string& message, const std::string& text) {
+  if (message.empty()) message = text;
+}
+
+}  // namespace
+
+int ProcessVersion2Buffer(const DatabaseModel& model, const RemoteBuffer& buffer, std::string& message) {
+  WriteLog("process New Database code!\n", 0);
+  DbResult failure;
+  std::unique_ptr<DbConnection> db = ZPX_DB_Init(model.profile, "ZPX_ProcessRemoteQuery_2", failure);
+  if (!db) {
+    WriteLog("ZPX_ProcessRemoteQuery_2: Connect problem\n", 0);
+    message = failure.message;
+    return 1;
+  }
+  int worst = 0;
+  for (size_t i = 0; i < buffer.tables.size(); ++i) {
+    const RemoteTableStatements& group = buffer.tables[i];
+    if (group.lookup.find("recid") == std::string::npos) {
+      std::string line = FormatText("** Badly formed recid_query for item %d **\n", static_cast<int>(i));
+      WriteLog(line, 0);
+      NoteFailure(message, line);
+      worst = WorseStatus(worst, 2);
+      continue;
+    }
+    int columns = LookupColumnCount(group.lookup);
+    LookupAnswer found = RunLookup(*db, SqlStatement{group.lookup, {}}, LookupRowNumber(group.lookup));
+    if (found.status == DbStatus::kConnectionError) {
+      message = found.message;
+      return 1;
+    }
+    // A failed look-up (a table without recid, a dialect that lacks the row limit) leaves no
+    // row id: the group is written as a new row.
+    std::string sql;
+    if (NeedsNewRow(model, found, columns)) {
+      sql = group.insert;
+    } else if (IsPlainRowId(found.row_id)) {
+      sql = FillRowIdPlaceholder(group.update, found.row_id);
+    } else {
+      std::string line = FormatText("Row id '%s' of item %d refused\n", found.row_id.c_str(), static_cast<int>(i));
+      WriteLog(line, 0);
+      NoteFailure(message, line);
+      worst = WorseStatus(worst, 2);
+      continue;
+    }
+    WriteLog(sql + "\n", 0);
+    DbResult result = db->Run(SqlStatement{sql, {}});
+    if (result.status == DbStatus::kConnectionError) {
+      message = result.message;
+      return 1;
+    }
+    if (result.status == DbStatus::kQueryError) {
+      NoteFailure(message, result.message);
+      worst = WorseStatus(worst, 2);
+    }
+  }
+  return worst;
+}
