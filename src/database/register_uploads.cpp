@@ -1,3 +1,4 @@
+// The database upload steps of the Chromebook end of run and of completed systems.
 #include "chromebook/end_of_run.h"
 #include "chromebook/run_context.h"
 #include "database/db_export_command.h"

@@ -1,3 +1,5 @@
+// UploadSystemOrDefer: a finished system goes to its database now, or waits in the deferred
+// queue as a database buffer when the database cannot be reached.
 #include <memory>
 #include <string>
 
