@@ -216,6 +216,14 @@ TEST_F(DbExportPeerTest, UploadStepsQueueWhileTheDatabaseIsDownAndWriteWhileItIs
   ChromebookEndOfRunSteps().upload_database(*off.sys, "logs/x.log");
   EXPECT_EQ(QueuedWith("DEV-OFF"), 0);
   EXPECT_EQ(Rows(tables_.drive).count("DEV-OFF"), 0u);
+  // A record without a serial number has nothing to key its rows by.
+  ChromebookProfile on;
+  on.use_database = 1;
+  on.database_config_file = "up";
+  SetChromebookProfile(on);
+  ChromebookEndOfRunSteps().upload_database(report_system_struct{}, "logs/x.log");
+  EXPECT_NE(ReadFile("HBserver.log").find("Chromebook_UploadSystemToDatabase - Invalid Report Structure!\n"),
+            std::string::npos);
 }
 
 }  // namespace
