@@ -8,6 +8,9 @@
 struct report_system_struct;
 struct report_device_struct;
 
+// argv[1] is "db-export". Prints "<LOG>: OK" or "<LOG>: FAILED: <reason>" per log, in the
+// order given. Returns 0 when every log was written, 1 when any was not, 2 for bad arguments,
+// a folder that cannot be entered or a profile that cannot be loaded (nothing written then).
 int RunDbExport(int argc, char** argv);
 
 // Uploads a system to profile `profile` ("" for the one in force); when the database cannot

@@ -1,13 +1,11 @@
 // `hbserver verify-log` run as operators and auditors run it: the real binary, no server.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
 #include "platform/fs.h"
 #include "reports/cert_hash.h"
 #include "reports/log_writer.h"
 #include "sample_log.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -16,15 +14,7 @@ class VerifyLogCommandTest : public TempFolderTest {
  protected:
   // Runs the binary with `args`; returns its exit status and fills `out` with its stdout.
   int Run(const std::string& args, std::string& out) {
-    std::string command = std::string(HB_BINARY_DIR) + "/src/hbserver verify-log " + args;
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return -1;
-    out.clear();
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunCommand(std::string(HB_BINARY_DIR) + "/src/hbserver verify-log " + args, out);
   }
 };
 

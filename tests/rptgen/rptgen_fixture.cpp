@@ -1,8 +1,5 @@
 #include "rptgen/rptgen_fixture.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -10,6 +7,7 @@
 #include "reports/jpeg_fixture.h"
 #include "reports/sample_log.h"
 #include "reports/sysinfo_fixture.h"
+#include "support/run_command.h"
 
 void RptgenTest::SetUp() {
   TempFolderTest::SetUp();
@@ -46,22 +44,6 @@ std::string RptgenTest::WriteLog(const std::string& folder, const DeviceLogConte
   }
   return path;
 }
-
-namespace {
-
-// Runs a shell command line; its stdout in `out`, its exit code returned (-1 when killed).
-int RunCommand(const std::string& command, std::string& out) {
-  std::FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return -1;
-  out.clear();
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
 
 std::string RptgenTest::Capture(const std::string& command) {
   std::string out;
