@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/active_database.h"
+#include "database/connection_pool.h"
 #include "database/db_backend.h"
 #include "database/device_log_export.h"
 #include "database/write_entry.h"
@@ -101,17 +102,30 @@ int RunDbExport(int argc, char** argv) {
     DatabaseLibraryEnd();
     return Fail("unknown database profile '" + profile + "': no readable profile of that name in the Database folder");
   }
-  bool all_ok = ExportDeviceLogs(
-      paths,
-      [&model](const report_system_struct& sys, std::string& message) {
-        return UploadSystem(*model, sys, nullptr, message);
-      },
-      [&args](size_t index, bool, const std::string& verdict) {
-        std::printf("%s: %s\n", args.logs[index].c_str(), verdict.c_str());
-        std::fflush(stdout);
-        ReleaseLog();
-        HoldLog();
-      });
+  bool all_ok = false;
+  {
+    // Each writer keeps its connection from one system to the next.
+    ConnectionPool pool(model->profile, "ZPX_DB_WriteEntry");
+    all_ok = ExportDeviceLogs(
+        paths,
+        [&model, &pool](const report_system_struct& sys, std::string& message) {
+          DbResult failure;
+          std::unique_ptr<DbConnection> db = pool.Take(failure);
+          if (db == nullptr) {
+            message = failure.message;
+            return DbStatus::kConnectionError;
+          }
+          DbStatus status = UploadSystem(*model, sys, nullptr, message, *db);
+          if (status != DbStatus::kConnectionError) pool.Give(std::move(db));
+          return status;
+        },
+        [&args](size_t index, bool, const std::string& verdict) {
+          std::printf("%s: %s\n", args.logs[index].c_str(), verdict.c_str());
+          std::fflush(stdout);
+          ReleaseLog();
+          HoldLog();
+        });
+  }
   DatabaseLibraryEnd();
   ReleaseLog();
   return all_ok ? 0 : 1;
