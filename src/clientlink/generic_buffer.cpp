@@ -10,6 +10,7 @@
 #include "clientlink/services.h"
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
+#include "foundation/template_paths.h"
 #include "foundation/text_helpers.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -87,13 +88,6 @@ void ParseSystemDevices(Session& s, const std::string& key, const std::string& d
   if (SpeakText(s.link, std::to_string(list->size())) >= 0 && SpeakText(s.link, *list) >= 0) {
     ClearIntakeRecord(ticket);
   }
-}
-
-// A profile's name as its path names it: the file name without ".ini".
-std::string ProfileNameOf(const std::string& path) {
-  std::string name = path.substr(path.find_last_of("\\/") + 1);
-  if (name.size() >= 4 && fs::EqualsIgnoreCase(name.substr(name.size() - 4), ".ini")) name.resize(name.size() - 4);
-  return name;
 }
 
 void GetDatabaseConfig(Session& s, const std::string& data) {

@@ -141,7 +141,7 @@ std::string DatabaseEditor::ChooseMapping(const std::string& value) {
   int at = 0;
   if (!ParseCount(value, static_cast<int>(profile_.mappings.size()) - 1, at)) return "no such mapping";
   const FieldMapping& m = profile_.mappings[at];
-  choice_ = {m.table, m.column.substr(0, m.column.find(" (")), m.column_type, m.source_group, m.source_field, at};
+  choice_ = {m.table, MappedColumnName(m), m.column_type, m.source_group, m.source_field, at};
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/log.h"
+#include "foundation/template_paths.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 

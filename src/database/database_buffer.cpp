@@ -2,13 +2,12 @@
 // A buffer line holds its value between double quotes on one line, so a text value with a
 // double quote or a line end is written as a concatenation with CHAR(n) for those
 // characters: the row still stores the value verbatim.
-#include <filesystem>
 
 #include "database/sql_builder.h"
 #include "database/upload_rows.h"
 #include "database/write_policy.h"
 #include "foundation/log.h"
-#include "platform/fs.h"
+#include "foundation/template_paths.h"
 
 namespace {
 
@@ -73,12 +72,6 @@ std::string BufferText(const SqlStatement& s, DbKind kind) {
   return RenderStatement(out, kind);
 }
 
-std::string TemplateName(const std::string& path) {
-  std::string name = std::filesystem::path(path).filename().string();
-  if (name.size() > 4 && fs::EndsWithIgnoreCase(name, ".ini")) name.resize(name.size() - 4);
-  return name;
-}
-
 }  // namespace
 
 std::string BuildDatabaseBuffer(const DatabaseModel& model, const report_system_struct& sys,
@@ -97,7 +90,7 @@ std::string BuildDatabaseBuffer(const DatabaseModel& model, const report_system_
     groups += FormatText("SQL_%d_NEW    = \"%s\"\n", count, BufferText(insert, kind).c_str());
     ++count;
   }
-  return FormatText("[DATABASE]\nTEMPLATE = \"%s\"\nVERSION = 2\nTABLECOUNT = %d\n", TemplateName(model.path).c_str(),
+  return FormatText("[DATABASE]\nTEMPLATE = \"%s\"\nVERSION = 2\nTABLECOUNT = %d\n", ProfileNameOf(model.path).c_str(),
                     count) +
          groups;
 }

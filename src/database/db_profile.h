@@ -29,6 +29,9 @@ struct FieldMapping {
   bool operator==(const FieldMapping&) const = default;
 };
 
+// The mapping's column name: its column cut at " (".
+std::string MappedColumnName(const FieldMapping& mapping);
+
 struct DatabaseProfile {
   int version = 0;
   int port = 0;  // 1433 SQL Server, 2 JSON web API, anything else MySQL
@@ -64,8 +67,6 @@ int LoadDatabaseConfig(const std::string& name, DatabaseProfile& profile, std::s
 // "Database" folder). A profile of the hosted service is written with the hosted connection
 // values. False when not written.
 bool SaveDatabaseConfig(const DatabaseProfile& profile, const std::string& file_name);
-// A profile's name as clients give it: the file name of a name or path, without ".ini".
-std::string ProfileNameOf(const std::string& path);
 // Whether a SERVER value names the maker's hosted asset-tracking service.
 bool IsHostedService(const std::string& server);
 

@@ -51,6 +51,8 @@ int Number(const std::string& text, const char* section, const char* key, int fa
 
 }  // namespace
 
+std::string MappedColumnName(const FieldMapping& mapping) { return mapping.column.substr(0, mapping.column.find(" (")); }
+
 DbKind KindOf(const DatabaseProfile& profile) {
   if (profile.port == 1433) return DbKind::kSqlServer;
   if (profile.port == 2) return DbKind::kJson;

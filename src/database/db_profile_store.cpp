@@ -57,12 +57,6 @@ bool FindProfile(const std::string& name, std::string& path) {
 
 }  // namespace
 
-std::string ProfileNameOf(const std::string& path) {
-  std::string name = BaseName(path);
-  if (fs::EndsWithIgnoreCase(name, ".ini")) name.resize(name.size() - 4);
-  return name;
-}
-
 bool IsHostedService(const std::string& server) {
   for (const char* name : kHostedNames) {
     if (server.find(name) != std::string::npos) return true;

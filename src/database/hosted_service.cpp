@@ -17,10 +17,6 @@ std::string StorageType(const report_device_struct* d) {
 
 }  // namespace
 
-bool IsHostedService(const DatabaseProfile& profile) {
-  return Holds(profile.server, "NOVAQ") || Holds(profile.server, "Novaq") || Holds(profile.server, "NovaQ");
-}
-
 bool HostedTableHasType(const std::string& table) { return table != "BurninResults"; }
 
 std::string HostedTypeText(const std::string& table, const RowContext& row) {

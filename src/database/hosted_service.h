@@ -6,8 +6,6 @@
 
 #include "database/sql_values.h"
 
-// True when the profile's server names the hosted service.
-bool IsHostedService(const DatabaseProfile& profile);
 // Whether table `table` of the service gets the type and date columns.
 bool HostedTableHasType(const std::string& table);
 // The type text of a row of table `table` ("Hard Drive", "SSD", a chassis type...).

@@ -8,7 +8,7 @@ namespace {
 
 bool Mapped(const DatabaseProfile& profile, const FieldMapping& mapping) {
   return std::any_of(profile.mappings.begin(), profile.mappings.end(), [&](const FieldMapping& m) {
-    return m.table == mapping.table && m.column.substr(0, m.column.find(" (")) == mapping.column;
+    return m.table == mapping.table && MappedColumnName(m) == mapping.column;
   });
 }
 

@@ -1,12 +1,12 @@
 #include <algorithm>
 
 #include "database/remote_query_steps.h"
+#include "database/remote_statement_text.h"
 
 namespace {
 
 bool ContainsIgnoringCase(const std::string& text, const std::string& word) {
-  auto equal = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); };
-  return std::search(text.begin(), text.end(), word.begin(), word.end(), equal) != text.end();
+  return FindIgnoringCase(text, word) != std::string::npos;
 }
 
 // MySQL and MariaDB: error 1054 "Unknown column 'recid' in 'field list'"; SQL Server:

@@ -129,8 +129,7 @@ std::string DeviceSerial(const DatabaseModel& model, int table, const RemoteDevi
   if (!device.serial.empty() || table < 0 || model.drive_serial_mapping < 0) return device.serial;
   const ModelTable& t = model.tables[table];
   std::optional<size_t> position;
-  const std::string& column = model.profile.mappings[model.drive_serial_mapping].column;
-  position = InsertColumnPosition(device.insert, column.substr(0, column.find(" (")));
+  position = InsertColumnPosition(device.insert, MappedColumnName(model.profile.mappings[model.drive_serial_mapping]));
   for (size_t i = 0; !position && i < t.columns.size(); ++i) {
     if (t.columns[i].mapping == model.drive_serial_mapping) position = i;
   }

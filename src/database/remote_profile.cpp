@@ -1,6 +1,7 @@
 #include "database/active_database.h"
 #include "database/remote_query_steps.h"
 #include "foundation/log.h"
+#include "foundation/template_paths.h"
 #include "platform/fs.h"
 
 std::shared_ptr<const DatabaseModel> RemoteProfileModel(const std::string& name, std::string& message) {

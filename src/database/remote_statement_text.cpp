@@ -5,20 +5,13 @@
 #include <vector>
 
 #include "database/sql_builder.h"
+#include "platform/fs.h"
 
 namespace {
 
 constexpr int kMaxLookupRows = 1000;
 
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-// Position of `word` in `text` ignoring case, searching from the end when `last`.
-size_t FindIgnoringCase(const std::string& text, const std::string& word, bool last = false) {
-  auto equal = [](char a, char b) { return Upper(a) == Upper(b); };
-  auto found = last ? std::find_end(text.begin(), text.end(), word.begin(), word.end(), equal)
-                    : std::search(text.begin(), text.end(), word.begin(), word.end(), equal);
-  return found == text.end() ? std::string::npos : static_cast<size_t>(found - text.begin());
-}
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -115,6 +108,13 @@ std::string Unquoted(const std::string& name) {
 
 }  // namespace
 
+size_t FindIgnoringCase(const std::string& text, const std::string& word, bool last) {
+  auto equal = [](char a, char b) { return Upper(a) == Upper(b); };
+  auto found = last ? std::find_end(text.begin(), text.end(), word.begin(), word.end(), equal)
+                    : std::search(text.begin(), text.end(), word.begin(), word.end(), equal);
+  return found == text.end() ? std::string::npos : static_cast<size_t>(found - text.begin());
+}
+
 int LookupColumnCount(const std::string& sql) {
   size_t from = FindIgnoringCase(sql, " FROM");
   return 1 + static_cast<int>(std::count(sql.begin(), sql.begin() + static_cast<long>(std::min(from, sql.size())), ','));
@@ -164,10 +164,7 @@ std::optional<size_t> InsertColumnPosition(const std::string& insert, const std:
   std::string wanted = Unquoted(column);
   for (size_t i = 0; i < lists->columns.size(); ++i) {
     std::string name = Unquoted(lists->columns[i]);
-    if (name.size() == wanted.size() &&
-        std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) { return Upper(a) == Upper(b); })) {
-      return i;
-    }
+    if (fs::EqualsIgnoreCase(name, wanted)) return i;
   }
   return std::nullopt;
 }

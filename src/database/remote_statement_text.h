@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+// Position of `word` in `text` ignoring case (the last one when `last`), npos when absent.
+size_t FindIgnoringCase(const std::string& text, const std::string& word, bool last = false);
 // Commas before " FROM", plus one.
 int LookupColumnCount(const std::string& sql);
 // The number after "SELECT TOP" or the last "LIMIT" (1 to 1000); 1 when neither holds one.

@@ -69,7 +69,7 @@ SqlStatement BuildInsert(const DatabaseModel& model, int table, const RowContext
     s.params.push_back(ColumnValue(model, table, static_cast<int>(i), row));
   }
   if (columns.empty()) return {};
-  if (IsHostedService(model.profile) && HostedTableHasType(t.name)) {
+  if (IsHostedService(model.profile.server) && HostedTableHasType(t.name)) {
     columns += QuoteIdentifier("Type", kind) + "," + QuoteIdentifier("Created", kind) + ",";
     values += "?,?,";
     s.params.push_back(Text(HostedTypeText(t.name, row)));
@@ -94,7 +94,7 @@ SqlStatement BuildUpdate(const DatabaseModel& model, int table, const RowContext
     s.params.push_back(ColumnValue(model, table, static_cast<int>(i), row));
   }
   if (sets.empty()) return {};
-  if (IsHostedService(model.profile) && HostedTableHasType(t.name)) {
+  if (IsHostedService(model.profile.server) && HostedTableHasType(t.name)) {
     sets += QuoteIdentifier("Type", kind) + " = ?, " + QuoteIdentifier("Updated", kind) + " = ?, ";
     s.params.push_back(Text(HostedTypeText(t.name, row)));
     s.params.push_back(Text(DbToday()));

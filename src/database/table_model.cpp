@@ -22,7 +22,7 @@ ModelTable& TableNamed(DatabaseModel& model, const std::string& name) {
 
 ModelColumn ColumnOf(const FieldMapping& m, int index) {
   ModelColumn c;
-  c.name = m.column.substr(0, m.column.find(" ("));
+  c.name = MappedColumnName(m);
   c.type = m.column_type;
   size_t at = m.column_type.find("char(");
   if (at != std::string::npos) c.size = std::atoi(m.column_type.c_str() + at + 5);

@@ -10,6 +10,7 @@
 #include "database/write_entry.h"
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
+#include "foundation/template_paths.h"
 #include "reports/report_records.h"
 
 namespace {
@@ -23,13 +24,6 @@ std::shared_ptr<const DatabaseModel> ModelFor(const std::string& profile) {
   return fallback.empty() ? nullptr : DatabaseForProfile(fallback);
 }
 
-// "name" of ".../Database/name.ini".
-std::string ProfileNameOf(const DatabaseModel& model) {
-  std::string name = model.path.substr(model.path.find_last_of("\\/") + 1);
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ini") == 0) name.resize(name.size() - 4);
-  return name;
-}
-
 }  // namespace
 
 bool UploadSystemOrDefer(const std::string& profile, const report_system_struct& sys,
@@ -39,7 +33,7 @@ bool UploadSystemOrDefer(const std::string& profile, const report_system_struct&
     WriteLogF(1, "No database profile could be loaded; %s not uploaded\n", sys.serial_number.c_str());
     return false;
   }
-  std::string name = profile.empty() ? ProfileNameOf(*model) : profile;
+  std::string name = profile.empty() ? ProfileNameOf(model->path) : profile;
   std::string message;
   DbStatus status = UploadSystem(*model, sys, dev, message);
   if (status == DbStatus::kOk) {

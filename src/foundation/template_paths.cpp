@@ -110,3 +110,9 @@ bool FindTemplateFilePath(const std::string& name, TemplateKind kind, std::strin
   if (NonEmptyFile(Join("config", file))) return Found(3, Join("config", file), out_path);
   return false;
 }
+
+std::string ProfileNameOf(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("\\/") + 1);
+  if (fs::EndsWithIgnoreCase(name, ".ini")) name.resize(name.size() - 4);
+  return name;
+}

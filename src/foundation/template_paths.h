@@ -32,3 +32,7 @@ void SetAlternateConfigRoot(const std::string& root);
 // plain file name (a separator or "..") is refused.
 bool FindTemplateFilePath(const std::string& name, TemplateKind kind, std::string& out_path,
                           std::string* out_filter = nullptr);
+
+// A database profile's name as clients give it: the file name of a name or path, without
+// ".ini" (compared ignoring case).
+std::string ProfileNameOf(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "database/db_profile.h"
 #include "foundation/log.h"
+#include "foundation/template_paths.h"
 #include "platform/fs.h"
 #include "platform/state.h"
 #include "profiles/product_store.h"

@@ -9,6 +9,7 @@
 #include "database/mariadb_peer.h"
 #include "database/remote_buffer.h"
 #include "database/remote_query.h"
+#include "foundation/template_paths.h"
 #include "support/temp_folder.h"
 #include "support/test_ports.h"
 

@@ -196,6 +196,9 @@ TEST_F(SqlStatementTest, ClientBufferHoldsEveryRowAndDoubleQuotesSurvive) {
     model.profile.overwrite_days = kPolicyNeverUpdate;
     std::string buffer = BuildDatabaseBuffer(model, sample_.sys, nullptr);
     EXPECT_EQ(Value(buffer, "TEMPLATE"), "Sample");
+    DatabaseModel found = model;
+    found.path = "Database\\Sample.ini";  // as the template search writes a profile's path
+    EXPECT_EQ(Value(BuildDatabaseBuffer(found, sample_.sys, nullptr), "TEMPLATE"), "Sample");
     int32_t version = 0, count = 0;
     GetIniValue(buffer, "[DATABASE]", "VERSION", version);
     GetIniValue(buffer, "[DATABASE]", "TABLECOUNT", count);
