@@ -16,12 +16,17 @@
 #include "clientlink/clientlink.h"
 #include "console/chromebook_panel.h"
 #include "console/database_panel.h"
+#include "console/erp_settings_window.h"
 #include "console/console_server.h"
 #include "console/reporting_panel.h"
+#include "console/script_editor_window.h"
 #include "console/shell_commands.h"
 #include "console/web_console.h"
 #include "database/db_export_command.h"
 #include "database/register_database.h"
+#include "erp/erp_item_command.h"
+#include "erp/register_erp.h"
+#include "erp/script_command.h"
 #include "foundation/headless_console.h"
 #include "foundation/internet.h"
 #include "foundation/log.h"
@@ -51,6 +56,7 @@ void RegisterParts() {
   RegisterChromebook(GetParts());
   RegisterReports(GetParts());
   RegisterDatabase(GetParts());
+  RegisterErp(GetParts());
 }
 
 void PrintHelp() {
@@ -67,7 +73,14 @@ void PrintHelp() {
       "hbserver render-label TEMPLATE LOG OUT [--dpi N]\n"
       "                             draws the label of a device log as PNG or PDF (203 dpi)\n"
       "hbserver db-export [--folder DIR] [--profile NAME] LOG...\n"
-      "                             writes the systems of device logs to a database profile\n");
+      "                             writes the systems of device logs to a database profile\n"
+      "hbserver erp-item [--folder DIR] KIND KEY DATA [KIND KEY DATA]...\n"
+      "                             sends ERP queue items (MAKOR_XML, MAKOR_STATUS, HTTP_POST,\n"
+      "                             EBAY_UPLOAD; DATA a text or @FILE) as the deferred queue does\n"
+      "hbserver run-script [--folder DIR] [--limit-seconds N] NAME\n"
+      "                             test-runs a script, writing http_script_debug.txt\n"
+      "hbserver check-script FILE...\n"
+      "                             lists the faulty lines of script files\n");
 }
 
 }  // namespace
@@ -76,6 +89,9 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "verify-log") return RunVerifyLog(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "render-label") return RunRenderLabel(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "db-export") return RunDbExport(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "erp-item") return RunErpItemCommand(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "run-script") return RunScriptCommand(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "check-script") return CheckScriptCommand(argc, argv);
   PrepareSignals();
   SetRelaunchArguments(argc, argv);
 
@@ -139,6 +155,8 @@ int main(int argc, char** argv) {
   RegisterChromebookPanel();
   RegisterReportingPanel();
   RegisterDatabasePanel();
+  RegisterErpSettingsWindow();
+  RegisterScriptEditorWindow();
 
   StartSignalThread([](int) {
     std::thread([] { ShutdownServer(false); }).detach();

@@ -31,7 +31,13 @@ export function renderBoxes(boxes) {
     if (box.text) dialog.append(element("p", {}, box.text.replace(/\r\n/g, "\n")));
     const inputs = box.fields.map((field, i) => {
       const label = element("label", { class: "field" }, field.label);
-      const input = element("input", { type: "text", name: `f${i}`, maxlength: String(field.capacity) });
+      let input;
+      if (field.choices && field.choices.length) {
+        input = element("select", { name: `f${i}` });
+        for (const choice of field.choices) input.append(element("option", { value: choice }, choice));
+      } else {
+        input = element("input", { type: "text", name: `f${i}`, maxlength: String(field.capacity) });
+      }
       input.value = field.value;
       label.append(input);
       dialog.append(label);

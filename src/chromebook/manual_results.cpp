@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "chromebook/post_parser.h"
-#include "erp/json_helpers.h"
+#include "foundation/json_helpers.h"
 #include "foundation/log.h"
 
 namespace {

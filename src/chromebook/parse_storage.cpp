@@ -7,7 +7,7 @@
 #include "chromebook/device_tables.h"
 #include "chromebook/parse_rules.h"
 #include "chromebook/parse_text.h"
-#include "erp/json_helpers.h"
+#include "foundation/json_helpers.h"
 #include "foundation/log.h"
 #include "foundation/text_helpers.h"
 #include "reports/log_scan.h"

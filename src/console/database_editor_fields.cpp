@@ -124,7 +124,7 @@ void AddToolFields(std::vector<PanelField>& fields, const std::string& check_tex
                                "Checks the database against current and future requirements"));
   PanelField miner = ButtonField("data_miner", "Data Miner", kToolsGroup,
                                  "Builds and runs SELECT queries against the database and exports the results");
-  miner.value = "/static/dataminer.html";
+  miner.value = "/static/window.html?model=Data%20Miner";
   fields.push_back(miner);
   if (!check_text.empty()) {
     fields.push_back(MakePanelField("check_text", kDatabaseCheckFile, kToolsGroup, FieldKind::kNotice, check_text));

@@ -28,10 +28,10 @@ namespace {
 void SetLocationData() {
   std::thread([] {
     ServerSettings st = GetServerSettings();
-    std::vector<PromptField> fields = {{"System Name", st.system_name, 259},
-                                       {"System Location 1", st.system_location1, 259},
-                                       {"System Location 2", st.system_location2, 259}};
-    if (!GetConsole().AskFields("Enter information about this system below.", fields)) return;
+    std::vector<PromptField> fields = {{"System Name", st.system_name, 259, {}},
+                                       {"System Location 1", st.system_location1, 259, {}},
+                                       {"System Location 2", st.system_location2, 259, {}}};
+    if (!GetConsole().AskFields("Enter information about this system below.", "", fields)) return;
     UpdateServerSettings([&fields](ServerSettings& s) {
       s.system_name = fields[0].value;
       s.system_location1 = fields[1].value;
@@ -46,8 +46,8 @@ void SetClientPromptValues() {
   std::thread([] {
     ServerSettings st = GetServerSettings();
     std::vector<PromptField> fields;
-    for (int i = 0; i < 4; ++i) fields.push_back({FormatText("PROMPT%d", i + 1), st.prompts[i], 259});
-    if (!GetConsole().AskFields("Enter PROMPT values below", fields)) return;
+    for (int i = 0; i < 4; ++i) fields.push_back({FormatText("PROMPT%d", i + 1), st.prompts[i], 259, {}});
+    if (!GetConsole().AskFields("Enter PROMPT values below", "", fields)) return;
     UpdateServerSettings([&fields](ServerSettings& s) {
       for (int i = 0; i < 4; ++i) s.prompts[i] = fields[static_cast<size_t>(i)].value;
     });

@@ -108,9 +108,10 @@ Answer WebConsole::Ask(const std::string& title, const std::string& text, Button
   return Wait({0, title, text, buttons, true, {}}, safe_default, nullptr);
 }
 
-bool WebConsole::AskFields(const std::string& title, std::vector<PromptField>& fields) {
+bool WebConsole::AskFields(const std::string& title, const std::string& description,
+                           std::vector<PromptField>& fields) {
   std::vector<std::string> values;
-  if (Wait({0, title, "", Buttons::kOkCancel, true, fields}, Answer::kCancel, &values) != Answer::kOk) return false;
+  if (Wait({0, title, description, Buttons::kOkCancel, true, fields}, Answer::kCancel, &values) != Answer::kOk) return false;
   for (size_t i = 0; i < fields.size() && i < values.size(); ++i) {
     fields[i].value = values[i].substr(0, fields[i].capacity);
   }
@@ -272,8 +273,10 @@ std::string WebConsole::StateJson(uint64_t* version) {
       json.BeginObject()
           .Key("label").String(f.label)
           .Key("value").String(f.value)
-          .Key("capacity").Number(static_cast<int64_t>(f.capacity))
-          .EndObject();
+          .Key("capacity").Number(static_cast<int64_t>(f.capacity));
+      json.Key("choices").BeginArray();
+      for (const std::string& choice : f.choices) json.String(choice);
+      json.EndArray().EndObject();
     }
     json.EndArray().EndObject();
   }

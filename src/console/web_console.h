@@ -37,7 +37,7 @@ class WebConsole : public Console {
   // answer from any page; if every page stays closed for a minute, the safe default.
   Answer Ask(const std::string& title, const std::string& text, Buttons buttons,
              Answer safe_default) override;
-  bool AskFields(const std::string& title, std::vector<PromptField>& fields) override;
+  bool AskFields(const std::string& title, const std::string& description, std::vector<PromptField>& fields) override;
   void SetMenuCheck(int command, bool checked) override;
   void SetMenuGrey(int command, bool greyed) override;
   void PanelChanged(const std::string& panel) override;

@@ -1,7 +1,7 @@
 #include "database/sheet_columns.h"
 
 #include "database/attribute_file.h"
-#include "erp/http_request.h"
+#include "foundation/http_request.h"
 #include "foundation/hosts.h"
 #include "foundation/log.h"
 #include "platform/clock.h"

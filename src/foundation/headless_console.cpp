@@ -36,7 +36,7 @@ std::string HeadlessConsole::Status() {
   return status_;
 }
 
-bool HeadlessConsole::AskFields(const std::string& title, std::vector<PromptField>&) {
+bool HeadlessConsole::AskFields(const std::string& title, const std::string&, std::vector<PromptField>&) {
   Notify(title, "(prompt window; no console, cancelled)");
   return false;
 }

@@ -13,7 +13,7 @@ class HeadlessConsole : public Console {
   void Notify(const std::string& title, const std::string& text) override;
   Answer Ask(const std::string& title, const std::string& text, Buttons buttons,
              Answer safe_default) override;
-  bool AskFields(const std::string& title, std::vector<PromptField>& fields) override;
+  bool AskFields(const std::string& title, const std::string& description, std::vector<PromptField>& fields) override;
   void SetMenuCheck(int, bool) override {}
   void SetMenuGrey(int, bool) override {}
   void PanelChanged(const std::string&) override {}

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-bool Console::AskFields(const std::string&, std::vector<PromptField>&) { return false; }
+bool Console::AskFields(const std::string&, const std::string&, std::vector<PromptField>&) { return false; }
 
 namespace {
 

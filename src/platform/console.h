@@ -15,6 +15,7 @@ struct PromptField {
   std::string label;
   std::string value;      // shown first; the operator's text after OK
   size_t capacity = 259;  // longer texts are cut
+  std::vector<std::string> choices;  // not empty: the value is picked from these texts
 };
 
 class Console {
@@ -27,9 +28,10 @@ class Console {
   // Blocks until an operator answers; with nobody to answer, `safe_default` at once.
   virtual Answer Ask(const std::string& title, const std::string& text, Buttons buttons,
                      Answer safe_default) = 0;
-  // A prompt window with text fields and OK/Cancel. Blocks like Ask; true with the fields
-  // filled on OK. Where nobody can answer, Cancel (false) and the fields stay as they were.
-  virtual bool AskFields(const std::string& title, std::vector<PromptField>& fields);
+  // A prompt window with a description line ("" for none), text or choice fields and
+  // OK/Cancel. Blocks like Ask; true with the fields filled on OK. Where nobody can answer,
+  // Cancel (false) and the fields stay as they were.
+  virtual bool AskFields(const std::string& title, const std::string& description, std::vector<PromptField>& fields);
   virtual void SetMenuCheck(int command, bool checked) = 0;
   virtual void SetMenuGrey(int command, bool greyed) = 0;
   virtual void PanelChanged(const std::string& panel) = 0;

@@ -11,6 +11,9 @@
 
 #include "profiles/product_settings.h"
 
+// The option lists an ERP can offer its users (files of the override folder by kind).
+enum class OptionList { kProfiles, kConditions, kImageScripts, kGrades, kUserFields };
+
 struct ProfileHooks {
   // Whether a method name names a wipe method with a secure pass (none known: false).
   std::function<bool(const std::string&)> is_secure_method = [](const std::string&) { return false; };
@@ -23,6 +26,9 @@ struct ProfileHooks {
   std::function<std::vector<std::string>(const std::string& key)> options_for = [](const std::string&) {
     return std::vector<std::string>();
   };
+  // Publishes the option list of a kind after a file of that kind was saved or deleted (the
+  // ERP fills it; it does nothing for ERPs that take no lists).
+  std::function<void(OptionList)> publish_option_list = [](OptionList) {};
   // Name of the logged-in operator, written into the clients' local file.
   std::function<std::string()> operator_name = [] { return std::string(); };
 };

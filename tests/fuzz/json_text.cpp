@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "erp/json_helpers.h"
+#include "foundation/json_helpers.h"
 #include "foundation/secret_mask.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

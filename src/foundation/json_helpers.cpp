@@ -1,4 +1,4 @@
-#include "erp/json_helpers.h"
+#include "foundation/json_helpers.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "erp/http_request.h"
+#include "foundation/http_request.h"
 
 #include <curl/curl.h>
 

@@ -1,6 +1,6 @@
 // Curl_HTTP_Request against a real HTTPS server on loopback, trusted through the site's
 // CA bundle.
-#include "erp/http_request.h"
+#include "foundation/http_request.h"
 
 #include <curl/curl.h>
 

@@ -1,11 +1,14 @@
-// The "Data Miner" window: the data miner's fields drawn as every panel is, kept up to date
-// by the console's event stream, with the server's boxes (refused statements) shown here too.
+// A console window of its own (the data miner, the ERP settings, the script editor...): the
+// model named by the page's "model" parameter, drawn as every panel is, kept up to date by the
+// console's event stream, with the server's boxes shown here too.
 import { element } from "./dom.js";
 import { PanelView } from "./panel_view.js";
 import { api, connectionHandlers, follow, getJson, openSession, post } from "./session.js";
 import { askText, dropServerBoxes, renderBoxes, showLocalError } from "./boxes.js";
 
-const MODEL = "Data Miner";
+const MODEL = new URLSearchParams(location.search).get("model") || "";
+document.title = MODEL;
+document.getElementById("panel").classList.add(MODEL.toLowerCase().replace(/[^a-z0-9]+/g, "-"));
 // null: not drawn yet (a model that never changed has no version at all).
 const shown = { version: null, requested: 0, applied: 0 };
 

@@ -1,0 +1,3 @@
+#include "console/erp_settings_window.h"
+
+void RegisterErpSettingsWindow() {}

@@ -1,0 +1,3 @@
+#include "console/script_editor_window.h"
+
+void RegisterScriptEditorWindow() {}

@@ -1,0 +1,3 @@
+#include "erp/erp_item_command.h"
+
+int RunErpItemCommand(int, char**) { return 2; }

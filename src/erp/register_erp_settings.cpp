@@ -1,0 +1,3 @@
+#include "erp/register_erp.h"
+
+void RegisterErpSettings(Parts&) {}
