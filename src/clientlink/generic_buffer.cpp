@@ -161,6 +161,7 @@ void ErpErasureMethod(Session& s, const std::string& key, const std::string& dat
       answer = Services().razor_erasure_method(TextOf(data));
       break;
     case ErpKind::kNone:
+    case ErpKind::kOther:
       break;
   }
   SpeakText(s.link, answer);

@@ -13,8 +13,9 @@
 enum class DeferredItem { kPrintReports, kDbOemFile, kMakorStatus, kMakorXml, kHttpPost, kExecute, kMarketQuery };
 const char* DeferredItemName(DeferredItem type);
 
-// ERP in use for the erasure-method and instruction look-ups.
-enum class ErpKind { kNone, kMakor, kRazor };
+// ERP in use: Makor and Razor answer the erasure-method and instruction look-ups; any other
+// selected ERP is kOther.
+enum class ErpKind { kNone, kMakor, kRazor, kOther };
 
 // One device of a HB_PARSE_SYSTEM_DEVICES list: the lookup fills the last three fields.
 struct DeviceEntry {
