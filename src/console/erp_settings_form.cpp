@@ -1,13 +1,5 @@
 #include "console/erp_settings_form.h"
 
-#include <string>
-
-namespace {
-
-constexpr const char* kDevicePlaceholder = "<DEVICE_XML>";
-
-}  // namespace
-
 ErpForm OpenErpForm(const ErpFile& file) {
   ErpForm form;
   form.file = file;
@@ -30,9 +22,7 @@ void ShowErpKind(ErpForm& form, int kind) {
 }
 
 bool SaveErpForm(ErpForm& form) {
-  if (form.kind == kErpCustom && form.shown.url.find(kDevicePlaceholder) == std::string::npos) {
-    form.shown.url += std::string(" ") + kDevicePlaceholder;
-  }
+  if (form.kind == kErpCustom) form.shown.url = WithDeviceXmlPlaceholder(form.shown.url);
   form.file.records[static_cast<size_t>(form.kind)] = form.shown;
   form.file.override_option = form.method_check;
   if (!form.is_default) return false;

@@ -1,6 +1,5 @@
 #include "console/erp_settings_window.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "console/database_editor.h"
@@ -10,6 +9,7 @@
 #include "console/reporting_fields.h"
 #include "console/shell.h"
 #include "erp/script_file.h"
+#include "foundation/log.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "profiles/profile_hooks.h"
@@ -22,17 +22,18 @@ constexpr int kMenuMethodMapping = 4004;
 
 constexpr const char* kScriptExtension = ".api";
 constexpr const char* kQuotesRefused = "The settings file cannot hold a double quote (\") or a line break.";
+constexpr const char* kDevicePlaceholder = "<DEVICE_XML>";
 
-ErpFile ReadErpFile() {
-  std::string text;
-  fs::ReadText(fs::Resolve(ErpFilePath()), text);
-  return ParseErpFile(text);
-}
-
-bool WriteErpFile(const ErpFile& file) {
-  const std::string path = fs::Resolve(ErpFilePath());
-  fs::CreateDirectories(std::filesystem::path(path).parent_path().string());
-  return fs::SaveFile(path, FormatErpFile(file));
+// Why the file cannot hold `value` as record field `key` of `kind`, or "".
+std::string RecordFieldRefusal(int kind, const std::string& key, const std::string& value) {
+  if (!QuotableText(value)) return kQuotesRefused;
+  size_t room = kErpFieldCapacity;
+  // Saving adds the placeholder to a Custom command line that lacks it.
+  if (kind == kErpCustom && key == "url" && value.find(kDevicePlaceholder) == std::string::npos) {
+    room -= std::string(" ").size() + std::string(kDevicePlaceholder).size();
+  }
+  if (value.size() > room) return FormatText("This field holds at most %zu characters.", room);
+  return {};
 }
 
 MarketSettings ReadMarketFile() {
@@ -104,7 +105,7 @@ bool ErpSettingsWindow::Open(ErpWindowMode mode) {
   ErpForm erp;
   MarketForm market;
   MethodMapForm map;
-  if (mode == ErpWindowMode::kErp) erp = OpenErpForm(ReadErpFile());
+  if (mode == ErpWindowMode::kErp) erp = OpenErpForm(LoadErpFile());
   if (mode == ErpWindowMode::kMarket) market = OpenMarketForm(ReadMarketFile());
   if (mode == ErpWindowMode::kMethodMap) map.lines = MethodMapLines(LoadMethodMap());
   {
@@ -203,7 +204,8 @@ std::string ErpSettingsWindow::SetErpField(const std::string& key, const std::st
   }
   std::string* field = RecordField(form.shown, key);
   if (field == nullptr) return "unknown field " + key;
-  if (!QuotableText(value)) return kQuotesRefused;
+  const std::string refused = RecordFieldRefusal(form.kind, key, value);
+  if (!refused.empty()) return refused;
   *field = value;
   return {};
 }
@@ -281,7 +283,7 @@ std::string ErpSettingsWindow::SaveErp() {
   } else {
     message += "The ERP in use stays as it was.";
   }
-  if (!WriteErpFile(form.file)) message = "erp.ini could not be written.";
+  if (!SaveErpFile(form.file)) message = "erp.ini could not be written.";
   std::lock_guard<std::mutex> lock(mutex_);
   message_ = message;
   return {};

@@ -168,6 +168,11 @@ std::vector<PanelField> MethodMapModeFields(const MethodMapForm& form, const std
     map.row_keys.push_back(std::to_string(i));
   }
   fields.push_back(map);
+  if (form.lines.size() > kMaxMethodMapEntries) {
+    fields.push_back(MakePanelField("map_full", "Map Full", kMapGroup, FieldKind::kNotice,
+                                    FormatText("MethodMap.ini keeps the first %d lines; the lines below them are "
+                                               "not saved.", kMaxMethodMapEntries)));
+  }
   fields.push_back(ButtonField("close", "Close", kMapGroup, "Closes the window; the map is saved already"));
   return fields;
 }

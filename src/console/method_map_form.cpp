@@ -12,9 +12,6 @@ std::string AddMethodMapLine(MethodMapForm& form) {
   if (form.name.empty() || form.method.empty()) {
     return "Enter the ERP or database method name and the ZPX method it stands for.";
   }
-  if (static_cast<int>(form.lines.size()) >= kMaxMethodMapEntries) {
-    return FormatText("The map holds at most %d entries: delete one first.", kMaxMethodMapEntries);
-  }
   const std::string line = FormatText("%s = %s", form.name.c_str(), form.method.c_str());
   const bool before = form.chosen >= 0 && form.chosen < static_cast<int>(form.lines.size());
   form.lines.insert(before ? form.lines.begin() + form.chosen : form.lines.end(), line);

@@ -16,7 +16,8 @@ struct MethodMapForm {
 // The lines of a map as read from MethodMap.ini.
 std::vector<std::string> MethodMapLines(const std::vector<MethodMapEntry>& entries);
 // Puts "name = method" of the entry fields before the chosen line, or at the end when none is
-// chosen; the entry name is emptied for the next pair. The text of a refusal, or "".
+// chosen; the entry name is emptied for the next pair. The list may grow past the 32 lines
+// the file keeps. The text of a refusal (an entry field empty), or "".
 std::string AddMethodMapLine(MethodMapForm& form);
 // Removes the chosen line; false when none is chosen.
 bool DeleteMethodMapLine(MethodMapForm& form);

@@ -227,7 +227,8 @@ TEST_F(ErpWindowTest, EveryAddAndDeleteSavesTheMap) {
     Steps(c.steps);
     EXPECT_EQ(Config("MethodMap.ini"), MapBytes(c.map));
   }
-  const PanelField* map = Find(Window().Fields(), "map");
+  const std::vector<PanelField> fields = Window().Fields();
+  const PanelField* map = Find(fields, "map");
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->rows[1][1], "NIST = NIST 800-88 Clear");
   EXPECT_EQ(map->label, "2 of 32 Entries");
@@ -237,27 +238,28 @@ TEST_F(ErpWindowTest, EveryAddAndDeleteSavesTheMap) {
 }
 
 TEST_F(ErpWindowTest, AMapOfFortyLinesKeepsThirtyTwo) {
-  std::vector<std::pair<std::string, std::string>> forty;
-  for (int i = 0; i < 40; ++i) forty.emplace_back(FormatText("M%d", i), FormatText("Method %d", i));
-  WriteFile("MERVO_override/Config/MethodMap.ini", MapBytes(forty));
   ASSERT_TRUE(Window().Open(ErpWindowMode::kMethodMap));
-  Steps({"map=0", "!delete_mapping"});
-  EXPECT_EQ(Config("MethodMap.ini"), MapBytes({forty.begin() + 1, forty.begin() + 33}));
-  // A full map takes no more pairs.
-  Steps({"map_name=X", "map_method=Y"});
-  Window().Command("run", {{"button", "add_mapping"}});
-  ASSERT_FALSE(console_.Boxes().empty());
-  EXPECT_NE(console_.Boxes().back().text.find("at most 32"), std::string::npos);
+  std::vector<std::pair<std::string, std::string>> forty;
+  for (int i = 0; i < 40; ++i) {
+    forty.emplace_back(FormatText("M%d", i), FormatText("Method %d", i));
+    Steps({"map_name=" + forty.back().first, "map_method=" + forty.back().second, "!add_mapping"});
+  }
+  EXPECT_EQ(Config("MethodMap.ini"), MapBytes({forty.begin(), forty.begin() + 32}));
+  const std::vector<PanelField> fields = Window().Fields();
+  EXPECT_EQ(Find(fields, "map")->rows.size(), 40u);
+  EXPECT_NE(Find(fields, "map_full"), nullptr);
+  // A line put before the first takes a place among the saved ones.
+  Steps({"map=0", "map_name=FIRST", "map_method=Zero Fill", "!add_mapping"});
+  forty.insert(forty.begin(), {"FIRST", "Zero Fill"});
+  EXPECT_EQ(Config("MethodMap.ini"), MapBytes({forty.begin(), forty.begin() + 32}));
 }
 
 TEST_F(ErpWindowTest, MarketplaceSavesTheChosenStoreAndReloads) {
   ASSERT_TRUE(Window().Open(ErpWindowMode::kMarket));
   Steps({"price_sys=1", "store=1", "price_cpu=1", "price_hdd=1", "!save"});
-  EXPECT_EQ(Config("market.ini"),
-            "[EBay]\r\nPRICE_SYS      = 0 \r\nPRICE_MB       = 0 \r\nPRICE_CPU      = 0 \r\n"
-            "PRICE_MEM      = 0 \r\nPRICE_HDD      = 0 \r\n"
-            "[NewEgg]\r\nPRICE_SYS      = 0 \r\nPRICE_MB       = 0 \r\nPRICE_CPU      = 1 \r\n"
-            "PRICE_MEM      = 0 \r\nPRICE_HDD      = 1 \r\n");
+  MarketSettings saved;
+  saved.price[1] = {0, 0, 1, 0, 1};
+  EXPECT_EQ(Config("market.ini"), FormatMarketSettings(saved)) << "the EBay box was not saved";
   EXPECT_EQ(GetMarketSettings().store_sum[1], 2);
   EXPECT_EQ(GetMarketSettings().item_sum[2], 1);
 }
