@@ -127,7 +127,7 @@ std::vector<PanelField> ErpModeFields(const ErpForm& form, const std::vector<std
     fields.push_back(f);
   }
   if (form.kind == kErpScriptApi) AddScriptApiFields(fields, form, group, scripts);
-  const std::string& last = fields.back().group;
+  const std::string last = fields.back().group;
   if (!message.empty()) fields.push_back(MakePanelField("message", "Saved", last, FieldKind::kNotice, message));
   AddButtons(fields, last, "Writes erp.ini; with Use This ERP ticked the server switches to this ERP at once");
   return fields;

@@ -189,7 +189,37 @@ TEST_F(ErpWindowTest, OnlyTheChosenKindsFieldsAreShown) {
       EXPECT_EQ(Find(fields, "stages")->value, "1,3,4,5");
     }
   }
-  EXPECT_NE(Window().Command("set", {{"key", "user"}, {"value", "a\"b"}}), "");
+}
+
+TEST_F(ErpWindowTest, TextsTheFileCannotHoldAreRefused) {
+  ASSERT_TRUE(Window().Open(ErpWindowMode::kErp));
+  struct Case {
+    int kind;
+    const char* key;
+    std::string value;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {2, "user", "a\"b", true},
+      {2, "password", "two\r\nlines", true},
+      {2, "user", std::string(63, 'u'), false},
+      {2, "user", std::string(64, 'u'), true},
+      // A Custom command line keeps room for the placeholder saving adds.
+      {8, "url", std::string(50, 'c'), false},
+      {8, "url", std::string(51, 'c'), true},
+      {8, "url", std::string(51, 'c') + "<DEVICE_XML>", false},
+  };
+  for (const Case& c : cases) {
+    Steps({"erp_kind=" + std::to_string(c.kind)});
+    const std::string done = Window().Command("set", {{"key", c.key}, {"value", c.value}});
+    EXPECT_EQ(!done.empty(), c.refused) << c.key << " = " << c.value;
+  }
+  // The Save and Close buttons stay in the kind's block after a save's notice.
+  Steps({"!save"});
+  const std::vector<PanelField> fields = Window().Fields();
+  ASSERT_NE(Find(fields, "message"), nullptr);
+  EXPECT_EQ(Find(fields, "save")->group, "Custom Settings");
+  EXPECT_EQ(Find(fields, "close")->group, "Custom Settings");
 }
 
 TEST_F(ErpWindowTest, OneWindowAtATimeAndTheMenuDoesNothingWhileItIsOpen) {

@@ -28,7 +28,10 @@ async function menuItem(page, id) {
 async function openWindow(context, page, id, heading) {
   const [win] = await Promise.all([context.waitForEvent("page"), menuItem(page, id)]);
   await win.setViewportSize({ width: 900, height: 900 });
-  await waitUntil(`the ${heading} window`, () => win.locator("#panel h2", { hasText: heading }).count());
+  // The page may come before the server has opened the window: then it says it is closed.
+  await waitUntil(`the ${heading} window`, async () =>
+    await win.locator("#panel h2", { hasText: heading }).count() &&
+    await win.locator('#panel button[data-key="close"]').count());
   return win;
 }
 
