@@ -12,6 +12,7 @@
 #include "foundation/log.h"
 #include "platform/console.h"
 #include "platform/fs.h"
+#include "profiles/product_store.h"
 #include "profiles/profile_hooks.h"
 
 namespace {
@@ -144,8 +145,8 @@ std::vector<PanelField> ErpSettingsWindow::Fields() {
   }
   switch (mode) {
     case ErpWindowMode::kErp:
-      return ErpModeFields(erp, erp.kind == kErpScriptApi ? ListScripts(kScriptExtension) : std::vector<std::string>{},
-                           message);
+      if (erp.kind != kErpScriptApi) return ErpModeFields(erp, {}, false, message);
+      return ErpModeFields(erp, ListScripts(kScriptExtension), GetProductSettings()->erasure_station != 0, message);
     case ErpWindowMode::kMarket: return MarketModeFields(market, message);
     case ErpWindowMode::kMethodMap:
       return MethodMapModeFields(map, GetProfileHooks().options_for("PRIMARY_ERASURE_METHOD"));

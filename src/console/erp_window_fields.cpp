@@ -67,7 +67,7 @@ void AddButtons(std::vector<PanelField>& fields, const std::string& group, const
 }
 
 void AddScriptApiFields(std::vector<PanelField>& fields, const ErpForm& form, const std::string& group,
-                        const std::vector<std::string>& scripts) {
+                        const std::vector<std::string>& scripts, bool erasure_station) {
   fields.push_back(ChoiceField("format", "XML Format", group, ErpFormatNames(), form.shown.format, kChooseFormat,
                                "The XML the script is given for each device"));
   fields.push_back(ChoiceField("script", "Script", group, scripts, form.shown.script, kChooseScript,
@@ -83,6 +83,11 @@ void AddScriptApiFields(std::vector<PanelField>& fields, const ErpForm& form, co
                                      "only the drive stages. Taken when saved as the ERP in use");
   stages.choices = ScriptStageNames();
   fields.push_back(stages);
+  if (erasure_station) {
+    fields.push_back(MakePanelField("erasure_station", "Erasure Station", kStagesGroup, FieldKind::kNotice,
+                                    "The client profile in force makes the benches erasure stations: they run the "
+                                    "script only at stages 2, 3 and 4."));
+  }
 }
 
 }  // namespace
@@ -107,7 +112,7 @@ const std::vector<std::string>& ErpFormatNames() {
 }
 
 std::vector<PanelField> ErpModeFields(const ErpForm& form, const std::vector<std::string>& scripts,
-                                      const std::string& message) {
+                                      bool erasure_station, const std::string& message) {
   std::vector<PanelField> fields;
   const std::vector<std::string> kinds(ErpKindNames().begin(), ErpKindNames().end());
   fields.push_back(Choice("erp_kind", "ERP", kErpGroup, kinds, form.kind,
@@ -126,7 +131,7 @@ std::vector<PanelField> ErpModeFields(const ErpForm& form, const std::vector<std
     f.masked = std::string(k.key) == "password";
     fields.push_back(f);
   }
-  if (form.kind == kErpScriptApi) AddScriptApiFields(fields, form, group, scripts);
+  if (form.kind == kErpScriptApi) AddScriptApiFields(fields, form, group, scripts, erasure_station);
   const std::string last = fields.back().group;
   if (!message.empty()) fields.push_back(MakePanelField("message", "Saved", last, FieldKind::kNotice, message));
   AddButtons(fields, last, "Writes erp.ini; with Use This ERP ticked the server switches to this ERP at once");

@@ -21,9 +21,10 @@ const std::vector<std::string>& ErpFormatNames();
 constexpr const char* kChooseFormat = "Choose a format";
 constexpr const char* kChooseScript = "Choose a script";
 
-// `scripts`: the ".api" files to choose from; `message`: what the last save did.
+// `scripts`: the ".api" files to choose from; `erasure_station`: the client profile's switch
+// (the clients then run only the drive stages); `message`: what the last save did.
 std::vector<PanelField> ErpModeFields(const ErpForm& form, const std::vector<std::string>& scripts,
-                                      const std::string& message);
+                                      bool erasure_station, const std::string& message);
 std::vector<PanelField> MarketModeFields(const MarketForm& form, const std::string& message);
 // `methods`: the wipe methods offered for the entry field.
 std::vector<PanelField> MethodMapModeFields(const MethodMapForm& form, const std::vector<std::string>& methods);

@@ -10,6 +10,7 @@
 #include "erp/market_settings.h"
 #include "foundation/log.h"
 #include "platform/state.h"
+#include "profiles/product_store.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 
@@ -189,6 +190,12 @@ TEST_F(ErpWindowTest, OnlyTheChosenKindsFieldsAreShown) {
       EXPECT_EQ(Find(fields, "stages")->value, "1,3,4,5");
     }
   }
+  // On erasure stations only the drive stages run, and the window says so.
+  Steps({"erp_kind=0"});
+  EXPECT_EQ(Find(Window().Fields(), "erasure_station"), nullptr);
+  UpdateProductSettings([](ProductSettings& p) { p.erasure_station = 1; });
+  EXPECT_NE(Find(Window().Fields(), "erasure_station"), nullptr);
+  UpdateProductSettings([](ProductSettings& p) { p.erasure_station = 0; });
 }
 
 TEST_F(ErpWindowTest, TextsTheFileCannotHoldAreRefused) {
