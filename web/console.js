@@ -7,8 +7,25 @@ import { askText, dropServerBoxes, renderBoxes, showLocalError } from "./boxes.j
 import { Menus } from "./menus.js";
 
 let state = null;
+// The ERP settings window: one page in the mode the server opens it in. While it is open the
+// server ignores the three items, and the page is only brought forward.
+function openErpWindow(id) {
+  // Named, and opened within the click, so that the browser allows it and finds it again.
+  const page = window.open("", "erp-settings");
+  if (page && page.location.pathname !== "/static/window.html") {
+    page.location.href = `/static/window.html?model=${encodeURIComponent("ERP Settings Window")}`;
+  }
+  page?.focus();
+  post(`/api/command?id=${id}`).catch((error) => showLocalError(error.message));
+}
+
 // Show Layout Control opens the monitor with its layout editor.
-const menus = new Menus({ 10416: () => window.open("/monitor?editor=1", "monitor") });
+const menus = new Menus({
+  10416: () => window.open("/monitor?editor=1", "monitor"),
+  10466: () => openErpWindow(10466),
+  10465: () => openErpWindow(10465),
+  4004: () => openErpWindow(4004),
+});
 
 // ---- button bar and panels ----
 

@@ -9,8 +9,9 @@ import { askText, dropServerBoxes, renderBoxes, showLocalError } from "./boxes.j
 const MODEL = new URLSearchParams(location.search).get("model") || "";
 document.title = MODEL;
 document.getElementById("panel").classList.add(MODEL.toLowerCase().replace(/[^a-z0-9]+/g, "-"));
-// null: not drawn yet (a model that never changed has no version at all).
-const shown = { version: null, requested: 0, applied: 0 };
+// null: not drawn yet (a model that never changed has no version at all). `open`: the model
+// was shown open, so that its closing closes the page.
+const shown = { version: null, requested: 0, applied: 0, open: false };
 
 function send(command, args) {
   const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
@@ -39,7 +40,12 @@ async function refresh() {
     document.getElementById("panel").replaceChildren(element("p", { class: "unavailable" }, "Not available"));
     return;
   }
-  view.show(MODEL, model.fields);
+  // A model may give its own heading (a window of several modes) and say it was closed.
+  const heading = model.title || MODEL;
+  document.title = heading;
+  if (model.closed && shown.open) window.close();
+  shown.open = !model.closed;
+  view.show(heading, model.fields);
 }
 
 function renderDocuments(documents) {
