@@ -39,17 +39,9 @@ int Trace(CURL*, curl_infotype type, char* data, size_t size, void*) {
 
 bool SendsBody(const std::string& method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
 
-}  // namespace
-
-int Curl_HTTP_Request(const std::string& method, const std::string& content_type, const std::string& header2,
-                      const std::string& header3, const std::string& url, const std::string& body,
-                      std::string& response) {
-  return Curl_HTTP_Request(method, content_type, header2, header3, url, body, response, HttpRequestLimits());
-}
-
-int Curl_HTTP_Request(const std::string& method, const std::string& content_type, const std::string& header2,
-                      const std::string& header3, const std::string& url, const std::string& body,
-                      std::string& response, const HttpRequestLimits& limits) {
+int Request(const std::string& method, const std::string& content_type, const std::string& header2,
+            const std::string& header3, const std::string& url, const std::string& body, std::string& response,
+            const HttpRequestLimits& limits, bool hide_answer) {
   WriteLog("\n\nCurl_HTTP_Request()\n", 0);
   WriteLogF(0, "Type: %s\n", method.c_str());
   WriteLogF(0, "Content Type: %s\n", content_type.c_str());
@@ -102,9 +94,29 @@ int Curl_HTTP_Request(const std::string& method, const std::string& content_type
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
 
   CURLcode result = curl_easy_perform(curl);
-  WriteLog("\n\nResponse:\n" + MaskSecrets(response) + "\n\n", 0);
+  WriteLog("\n\nResponse:\n" + (hide_answer ? std::string("****") : MaskSecrets(response)) + "\n\n", 0);
   if (result != CURLE_OK) WriteLogF(0, "Curl_HTTP_Request: %s\n", curl_easy_strerror(result));
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   return result;
+}
+
+}  // namespace
+
+int Curl_HTTP_Request(const std::string& method, const std::string& content_type, const std::string& header2,
+                      const std::string& header3, const std::string& url, const std::string& body,
+                      std::string& response) {
+  return Request(method, content_type, header2, header3, url, body, response, HttpRequestLimits(), false);
+}
+
+int Curl_HTTP_Request(const std::string& method, const std::string& content_type, const std::string& header2,
+                      const std::string& header3, const std::string& url, const std::string& body,
+                      std::string& response, const HttpRequestLimits& limits) {
+  return Request(method, content_type, header2, header3, url, body, response, limits, false);
+}
+
+int Curl_HTTP_RequestHidingAnswer(const std::string& method, const std::string& content_type,
+                                  const std::string& header2, const std::string& header3, const std::string& url,
+                                  const std::string& body, std::string& response) {
+  return Request(method, content_type, header2, header3, url, body, response, HttpRequestLimits(), true);
 }

@@ -28,3 +28,9 @@ struct HttpRequestLimits {
 int Curl_HTTP_Request(const std::string& method, const std::string& content_type, const std::string& header2,
                       const std::string& header3, const std::string& url, const std::string& body,
                       std::string& response, const HttpRequestLimits& limits);
+
+// As Curl_HTTP_Request, for answers that are themselves a secret (an application key): the
+// answer is logged as "****".
+int Curl_HTTP_RequestHidingAnswer(const std::string& method, const std::string& content_type,
+                                  const std::string& header2, const std::string& header3, const std::string& url,
+                                  const std::string& body, std::string& response);
