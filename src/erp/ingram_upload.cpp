@@ -31,11 +31,7 @@ constexpr size_t kSerialCapacity = 64;
 // (retried), -1 when it refused the account.
 int GetToken(std::string& token) {
   WriteLog("Ingram get token\n", 0);
-  std::string login;
-  JSON_Open(login);
-  JSON_AddField(login, "Username", kIngramUser, 0, true);
-  JSON_AddField(login, "Password", kIngramPassword, 0, true);
-  JSON_Close(login);
+  const std::string login = LoginBody(kIngramUser, kIngramPassword);
   WriteLog("Ingram Curl\n", 0);
   std::string answer;
   int curl = Curl_HTTP_Request("POST", kJsonContentType, "", "", ServiceUrl(GetHosts().ingram, kTokenPath), login,

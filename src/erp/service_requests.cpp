@@ -14,6 +14,15 @@ constexpr size_t kFlagCapacity = 64;
 
 std::string ServiceUrl(const std::string& host, const char* path) { return "https://" + host + path; }
 
+std::string LoginBody(const char* user, const char* password) {
+  std::string login;
+  JSON_Open(login);
+  JSON_AddField(login, "Username", user, 0, true);
+  JSON_AddField(login, "Password", password, 0, true);
+  JSON_Close(login);
+  return login;
+}
+
 bool JsonFlagIsTrue(const std::string& answer, const std::string& name) {
   std::string value;
   if (JSON_GetValue(answer, name, value, kFlagCapacity) == 0 || value.compare(0, 4, "true") != 0) return false;

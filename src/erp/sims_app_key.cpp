@@ -48,11 +48,7 @@ int SimsBearer(const std::string& host, std::string& bearer) {
   bearer = KeptKey(host);
   if (!bearer.empty()) return 0;
 
-  std::string login;
-  JSON_Open(login);
-  JSON_AddField(login, "Username", kSimsUser, 0, true);
-  JSON_AddField(login, "Password", kSimsPassword, 0, true);
-  JSON_Close(login);
+  const std::string login = LoginBody(kSimsUser, kSimsPassword);
   std::string answer;
   if (Curl_HTTP_Request("POST", kJsonContentType, "", "", ServiceUrl(host, kTokenPath), login, answer) != CURLE_OK) {
     return 1;

@@ -190,6 +190,17 @@ TEST_F(HttpServicesTest, GoogleSheetsPostOrPatch) {
   ExpectNotLogged({"sheet-secret-991"});
 }
 
+TEST_F(HttpServicesTest, UnreachableServicesAreRetried) {
+  const std::string closed = "127.0.0.1:" + std::to_string(TestPorts());
+  UseHosts("", closed, closed, "");
+  UseHttpPostUrl("https://" + closed + "/sims");
+  EXPECT_EQ(ERP_Process_HTTP_POST_Request("{\"a\": \"1\" }", "SN-3"), 1);
+  EXPECT_FALSE(Sims_System_Notification("{\"a\": \"1\" }", "SN-3"));
+  UseSheetProfile("https://" + closed + "/sheet", "X-Api-Key", "k");
+  EXPECT_EQ(GoogleSheetsUpload("{\"System_Serial_Number\": \"SN-3\" }", "SN-3"), 1);
+  EXPECT_EQ(Log().find("Build Request :"), std::string::npos);
+}
+
 TEST_F(HttpServicesTest, IngramWordWinsOverSheetsWord) {
   StartFake(std::string("POST ") + kTokenPath + " 200 {\"IsSuccess\":false}\n");
   UseHosts(ip_host_, "", "", name_host_);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "database/active_database.h"
+#include "database/deferred_queue.h"
+#include "erp/register_erp.h"
 #include "erp/erp_settings.h"
 #include "erp/http_services.h"
 #include "erp/service_requests.h"
@@ -79,14 +81,21 @@ TEST_F(ServiceWordsTest, OtherUrlsGoToTheScriptedPost) {
   SetErpWorking(std::make_shared<const ErpWorking>(working));
   SetActiveDatabase(nullptr);
   State().override_folder.clear();
+  RegisterHttpServices();
   SetSleepScale(0.01);
-  // The request names a request file that no client left.
-  EXPECT_EQ(ERP_Process_HTTP_POST_Request("item42", "SN-1"), -1);
+  // The items name request files that no client left; eBay listings take the same path.
+  EXPECT_EQ(GetDeferredWork().http_post({kDeferredHttpPost, "SN-1", "", "item42"}), -1);
+  EXPECT_EQ(GetDeferredWork().ebay_upload({kDeferredEbayUpload, "SN-2", "", "item43"}), -1);
   SetSleepScale(1);
   std::string log = ReadFile("HBserver.log");
-  EXPECT_NE(log.find("https://api.example.test/post\nERP_Process_HTTP_POST_Request: scripting\n"), std::string::npos)
-      << log;
-  EXPECT_NE(log.find("Could not open JSON request: scripts\\request\\item42.json"), std::string::npos) << log;
+  for (const char* item : {"item42", "item43"}) {
+    EXPECT_NE(log.find("https://api.example.test/post\nERP_Process_HTTP_POST_Request: scripting\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(std::string("Could not open JSON request: scripts\\request\\") + item + ".json"),
+              std::string::npos)
+        << log;
+  }
 }
 
 }  // namespace
