@@ -38,7 +38,7 @@ int GetToken(std::string& token) {
                                answer);
   WriteLogF(0, "Ingram Curl result: %d\n", curl);
   if (curl != CURLE_OK || !JsonFlagIsTrue(answer, "IsSuccess") ||
-      JSON_GetValue(answer, "Token", token, kTokenCapacity) == 0) {
+      JSON_GetValue(answer, "Token", token, kTokenCapacity) == 0 || token.empty()) {
     WriteLogF(0, "Ingram Build Request : %d\n", 0);
     return curl != CURLE_OK ? 1 : -1;
   }

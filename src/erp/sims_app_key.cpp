@@ -54,7 +54,7 @@ int SimsBearer(const std::string& host, std::string& bearer) {
     return 1;
   }
   std::string access_token;
-  if (JSON_GetValue(answer, "Access_Token", access_token, kSimsTextCapacity) == 0) return -1;
+  if (JSON_GetValue(answer, "Access_Token", access_token, kSimsTextCapacity) == 0 || access_token.empty()) return -1;
 
   const std::string authorization = "Authorization: Bearer " + access_token;
   if (Curl_HTTP_RequestHidingAnswer("GET", kJsonContentType, authorization, "", ServiceUrl(host, kKeyPath), "",
