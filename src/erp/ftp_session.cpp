@@ -73,6 +73,7 @@ void FtpSession::PrepareHandle(bool tls) {
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
   if (tls) {
     curl_easy_setopt(curl_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(curl_, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     ApplyTlsTrust(curl_, bundle_path_);
   }
 }
@@ -110,7 +111,8 @@ int FtpSession::Login() {
   }
   if (Unreachable(code)) return kFtpRetry;
   connected_ = true;
-  if (code == CURLE_LOGIN_DENIED && DemandsTls(user_reply_)) {
+  // libcurl takes a 421 for the server going away, whatever the reply says.
+  if (code != CURLE_OK && DemandsTls(user_reply_)) {
     if (user_reply_.rfind("421", 0) == 0) WriteLog("Doing TLS login via 534\n", 0);
     PrepareHandle(true);
     code = Perform("", Request::kCommand);

@@ -192,7 +192,7 @@ TEST_F(FtpClientTest, RealFtpsWhenTheServerAsksForTls) {
   int port = StartPyftpd(peer, "root", {"--tls", "cert.pem", "key.pem"});
   ASSERT_GT(port, 0);
   WriteFile("dev.xml", "<secret/>");
-  EXPECT_EQ(Ftpsock_Put(Server(port, "anonymous", "Tls-Word3"), "", "", "dev.xml", "a", ""), kFtpDone);
+  EXPECT_EQ(Ftpsock_Put(Server(port, "anonymous", "Tls-Word3"), "", "", "dev.xml", "a", ""), kFtpDone) << Log();
   EXPECT_EQ(ReadFile("root/dev.xml"), "<secret/>");
   std::string log = Log();
   EXPECT_NE(log.find("534 Policy requires SSL.\n"), std::string::npos);
@@ -230,7 +230,7 @@ TEST_F(FtpClientTest, ExactReplies) {
     int port = StartResponder(peer, "commands.txt", c.options);
     ASSERT_GT(port, 0);
     std::string name = "answer.xml";
-    EXPECT_EQ(Ftpsock_Get(Server(port), "inbox", "", name, "b"), c.result);
+    EXPECT_EQ(Ftpsock_Get(Server(port), "inbox", "", name, "b"), c.result) << Log();
     EXPECT_NE(Log().find(c.in_log), std::string::npos);
     peer.Stop();
     std::string commands = fs::Exists("commands.txt") ? ReadFile("commands.txt") : "";
