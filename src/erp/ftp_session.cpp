@@ -38,6 +38,9 @@ FtpSession::FtpSession(const FtpServer& server) : server_(server) {
 }
 
 FtpSession::~FtpSession() {
+  // QUIT as a command of our own: the one libcurl sends when the handle goes is not seen
+  // by the log.
+  if (logged_in_) Command("QUIT");
   if (curl_ != nullptr) curl_easy_cleanup(curl_);
   if (connected_) WriteLog("\nLogged out of FTP\n\n", 0);
 }

@@ -277,4 +277,13 @@ TEST_F(FtpClientTest, LockTimeOutRunsNoTransfer) {
   EXPECT_EQ(log.find("Could not connect"), std::string::npos);
 }
 
+// A line end inside a name would smuggle a second command onto the control connection.
+TEST_F(FtpClientTest, NamesWithControlCharactersAreRefusedBeforeConnecting) {
+  int port = TestPorts();
+  WriteFile("dev.xml", "<x/>");
+  EXPECT_EQ(Ftpsock_Put(Server(port), "in\r\nDELE x", "", "dev.xml", "a", ""), kFtpRefused);
+  EXPECT_EQ(Ftpsock_Put(Server(port), "", "", "dev.xml", "a", "new\r\nDELE x"), kFtpRefused);
+  EXPECT_EQ(Log().find("Could not connect"), std::string::npos);
+}
+
 }  // namespace
