@@ -27,7 +27,13 @@ bool DemandsTls(const std::string& reply) {
   return reply.rfind("534", 0) == 0 || (reply.rfind("421", 0) == 0 && reply.find(" TLS ") != std::string::npos);
 }
 
-bool Unreachable(CURLcode code) { return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST; }
+// No control connection came about: the host is unknown, refuses, or never answered.
+bool Unreachable(CURL* curl, CURLcode code) {
+  if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST) return true;
+  curl_off_t connect_time = 0;
+  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connect_time);
+  return code == CURLE_OPERATION_TIMEDOUT && connect_time == 0;
+}
 
 }  // namespace
 
@@ -108,18 +114,18 @@ int FtpSession::Login() {
   CURLcode code = CURLE_COULDNT_CONNECT;
   for (int attempt = 1; attempt <= kConnectAttempts; ++attempt) {
     code = Perform("", Request::kCommand);
-    if (!Unreachable(code)) break;
+    if (!Unreachable(curl_, code)) break;
     WriteLogF(0, "%d) Could not connect to %s:%d\n", attempt, server_.host.c_str(), server_.port);
     if (attempt < kConnectAttempts) Sleep(kConnectPauseMs);
   }
-  if (Unreachable(code)) return kFtpRetry;
-  connected_ = true;
+  if (Unreachable(curl_, code)) return kFtpRetry;
+  connected_ = code != CURLE_URL_MALFORMAT;
   // libcurl takes a 421 for the server going away, whatever the reply says.
   if (code != CURLE_OK && DemandsTls(user_reply_)) {
     if (user_reply_.rfind("421", 0) == 0) WriteLog("Doing TLS login via 534\n", 0);
     PrepareHandle(true);
     code = Perform("", Request::kCommand);
-    if (Unreachable(code)) return kFtpRetry;
+    if (Unreachable(curl_, code)) return kFtpRetry;
   }
   if (code == CURLE_OK) {
     long port = 0;
@@ -128,8 +134,9 @@ int FtpSession::Login() {
     logged_in_ = true;
     return kFtpDone;
   }
+  // A refusal, or a setting no retry can mend (no host, a certificate not trusted).
   bool refused = code == CURLE_LOGIN_DENIED || code == CURLE_USE_SSL_FAILED || code == CURLE_PEER_FAILED_VERIFICATION ||
-                 code == CURLE_SSL_CONNECT_ERROR;
+                 code == CURLE_SSL_CONNECT_ERROR || code == CURLE_URL_MALFORMAT;
   return refused ? kFtpRefused : kFtpRetry;
 }
 

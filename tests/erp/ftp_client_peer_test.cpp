@@ -244,6 +244,22 @@ TEST_F(FtpClientTest, ExactReplies) {
   }
 }
 
+// libcurl would replace a lost control connection with a fresh login in the top folder;
+// the upload must not go on there.
+TEST_F(FtpClientTest, LostControlConnectionStopsTheUpload) {
+  if (!HavePyftpdlib()) GTEST_SKIP();
+  Peer peer;
+  int port = StartResponder(peer, "commands.txt",
+                            {"--reply", "CWD=550 No such folder.", "--reply", "MKD=257 Made.", "--close-after", "MKD"});
+  ASSERT_GT(port, 0);
+  WriteFile("dev.xml", "<x/>");
+  EXPECT_EQ(Ftpsock_Put(Server(port), "inbox", "", "dev.xml", "a", ""), kFtpRetry);
+  peer.Stop();
+  std::string commands = ReadFile("commands.txt");
+  EXPECT_NE(commands.find("MKD inbox"), std::string::npos) << commands;
+  EXPECT_EQ(commands.find("STOR"), std::string::npos) << commands;
+}
+
 TEST_F(FtpClientTest, NothingListeningIsRetriedAfterElevenAttempts) {
   SetSleepScale(0.01);
   int port = TestPorts();
