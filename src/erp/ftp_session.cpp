@@ -163,25 +163,26 @@ int FtpSession::ResultOf(CURLcode code) const {
   return reply / 100 == 5 && code != CURLE_ABORTED_BY_CALLBACK ? kFtpRefused : kFtpRetry;
 }
 
-int FtpSession::Store(FILE* local, const std::string& name, bool ascii) {
-  if (!logged_in_) return kFtpRetry;
+CURLcode FtpSession::Transfer(const std::string& name, Request request, bool ascii, FILE* local) {
   local_ = local;
   ascii_ = ascii;
   started_ = false;
-  CURLcode code = Perform(name, Request::kStore, ascii);
+  write_failed_ = false;
+  CURLcode code = Perform(name, request, ascii);
   local_ = nullptr;
+  return code;
+}
+
+int FtpSession::Store(FILE* local, const std::string& name, bool ascii) {
+  if (!logged_in_) return kFtpRetry;
+  CURLcode code = Transfer(name, Request::kStore, ascii, local);
   if (code != CURLE_OK && code != CURLE_UPLOAD_FAILED && code != CURLE_REMOTE_ACCESS_DENIED) logged_in_ = false;
   return ResultOf(code);
 }
 
 bool FtpSession::Retrieve(const std::string& name, bool ascii, FILE* local) {
   if (!logged_in_) return false;
-  local_ = local;
-  ascii_ = ascii;
-  write_failed_ = false;
-  CURLcode code = Perform(name, Request::kRetrieve, ascii);
-  local_ = nullptr;
-  return code == CURLE_OK && !write_failed_;
+  return Transfer(name, Request::kRetrieve, ascii, local) == CURLE_OK && !write_failed_;
 }
 
 int FtpSession::Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
