@@ -1,11 +1,12 @@
 // Ftpsock_Get: one file into the server folder, kept only when the server confirmed the
 // whole transfer.
 #include <cstdio>
+#include <optional>
 
 #include "erp/ftp_client.h"
 #include "erp/ftp_lock.h"
-#include "erp/ftp_session.h"
 #include "erp/ftp_names.h"
+#include "erp/ftp_session.h"
 #include "foundation/log.h"
 #include "platform/fs.h"
 

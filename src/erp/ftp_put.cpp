@@ -4,14 +4,15 @@
 
 #include "erp/ftp_client.h"
 #include "erp/ftp_lock.h"
-#include "erp/ftp_session.h"
 #include "erp/ftp_names.h"
+#include "erp/ftp_session.h"
 #include "foundation/log.h"
 #include "platform/fs.h"
 
 namespace {
 
-int FolderResult(int reply) {
+// A step's reply as a transfer result: 4xx and a lost connection are worth another try.
+int ResultOfReply(int reply) {
   if (reply / 100 == 2) return kFtpDone;
   return reply < 0 || reply / 100 == 4 ? kFtpRetry : kFtpRefused;
 }
@@ -20,16 +21,16 @@ int FolderResult(int reply) {
 // still will not enter after MKD fails the upload, rather than storing somewhere else.
 int EnterFolder(FtpSession& session, const std::string& name) {
   int reply = session.Command("CWD " + name);
-  if (reply < 0 || reply / 100 == 2) return FolderResult(reply);
+  if (reply < 0 || reply / 100 == 2) return ResultOfReply(reply);
   if (session.Command("MKD " + name) < 0) return kFtpRetry;
   if (session.Command("SITE chmod 776 " + name) < 0) return kFtpRetry;
-  return FolderResult(session.Command("CWD " + name));
+  return ResultOfReply(session.Command("CWD " + name));
 }
 
 int Rename(FtpSession& session, const std::string& from, const std::string& to) {
   int reply = session.Command("RNFR " + from);
   if (reply / 100 == 3) reply = session.Command("RNTO " + to);
-  return FolderResult(reply);
+  return ResultOfReply(reply);
 }
 
 std::string LocalName(const std::string& path) {
