@@ -50,7 +50,8 @@ bool HavePyftpdlib() {
 
 VsftpdPeer::~VsftpdPeer() {
   if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
+    // The whole group: a session process of vsftpd can outlive its listener.
+    ::kill(-pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
   }
 }
@@ -82,6 +83,7 @@ bool VsftpdPeer::Start(const std::string& root) {
                         << "vsftpd_log_file=" << log_path_ << "\n";
   pid_ = ::fork();
   if (pid_ == 0) {
+    ::setpgid(0, 0);
     ::execl("/usr/sbin/vsftpd", "vsftpd", config.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
