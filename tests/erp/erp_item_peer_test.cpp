@@ -40,7 +40,11 @@ class ErpItemCommandTest : public TempFolderTest {
                       out);
   }
   std::string Log() { return ReadFile("server/HBserver.log"); }
-  std::string Unprocessed() { return ReadFile("server/Database/UnprocessedErrrors.txt"); }
+  std::string Unprocessed() {
+    std::string text;
+    fs::ReadText("server/Database/UnprocessedErrrors.txt", text);
+    return text;
+  }
 };
 
 TEST_F(ErpItemCommandTest, MakorItemsAreSentThroughTheWrapper) {
