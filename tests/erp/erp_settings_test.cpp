@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "erp/erp_settings.h"
+#include "erp/market_settings.h"
+#include "erp/register_erp.h"
 #include "erp/wrapper_script.h"
 #include "foundation/hosts.h"
 #include "platform/fs.h"
@@ -249,16 +251,23 @@ TEST_F(ErpSettingsTest, LoadOfMissingOrEmptyFileChangesNothingAndLogsNothing) {
   EXPECT_EQ(ReadFile("HBserver.log"), "");
 }
 
-TEST_F(ErpSettingsTest, LoadConfiguresAndLogsTheSelection) {
+TEST_F(ErpSettingsTest, StartUpLoadsBothFilesConfiguresAndLogsTheSelection) {
   ErpFile file = ParseErpFile("");
   file.default_name = "HTTP POST";
   file.stages = {1, 1, 0, 0, 1, 0};
   file.records[kErpHttpPost].url = "https://post.example/in/";
   ASSERT_TRUE(SaveErpFile(file));
   EXPECT_EQ(ReadFile("MERVO_override/Config/erp.ini"), FormatErpFile(file));
-  LoadERPSettings();
+  MarketSettings market;
+  market.price[1][4] = 1;
+  ASSERT_TRUE(SaveMarketSettings(market));
+
+  Parts parts;
+  RegisterErpSettings(parts);
+  parts.load_erp_settings();
   EXPECT_EQ(GetErpWorking()->type, kErpHttpPost);
   EXPECT_EQ(GetErpWorking()->http_url, "https://post.example/in");
+  EXPECT_EQ(GetMarketSettings().store_sum[1], 1);
   const std::string log = ReadFile("HBserver.log");
   EXPECT_NE(log.find("ERP_Default = 7, ERP_Defaultname = HTTP POST, ERP_DefaultURL = https://post.example/in, "
                      "ERP_HTTP_Host = https://post.example/in, MakorURL = \n"
