@@ -5,20 +5,20 @@
 #include "erp/ftp_client.h"
 #include "erp/ftp_lock.h"
 #include "erp/ftp_session.h"
-#include "erp/ftp_type.h"
+#include "erp/ftp_names.h"
 #include "foundation/log.h"
 #include "platform/fs.h"
 
 namespace {
 
 bool EnterFolder(FtpSession& session, const std::string& name) {
-  return name.empty() || session.Command("CWD " + name) / 100 == 2;
+  return name.empty() || (FtpNameIsPlain(name) && session.Command("CWD " + name) / 100 == 2);
 }
 
 // Downloads beside the target and renames, so a cut transfer never leaves a partial file
 // under the name the caller reads.
 bool Download(FtpSession& session, const std::string& name, bool ascii) {
-  std::optional<std::string> target = fs::ResolveUnder(".", name);
+  std::optional<std::string> target = FtpNameIsPlain(name) ? fs::ResolveUnder(".", name) : std::nullopt;
   std::string partial = target ? *target + ".part" : std::string();
   FILE* file = target ? std::fopen(partial.c_str(), "wb") : nullptr;
   if (file == nullptr) {

@@ -5,7 +5,7 @@
 #include "erp/ftp_client.h"
 #include "erp/ftp_lock.h"
 #include "erp/ftp_session.h"
-#include "erp/ftp_type.h"
+#include "erp/ftp_names.h"
 #include "foundation/log.h"
 #include "platform/fs.h"
 
@@ -41,6 +41,11 @@ std::string LocalName(const std::string& path) {
 
 int Ftpsock_Put(const FtpServer& server, const std::string& folder, const std::string& subfolders,
                 const std::string& local_path, const std::string& type, const std::string& remote_name) {
+  if (!FtpNameIsPlain(folder) || !FtpNameIsPlain(subfolders) || !FtpNameIsPlain(local_path) ||
+      !FtpNameIsPlain(remote_name)) {
+    WriteLog("\nFTP: a folder or file name holds a control character\n", 0);
+    return kFtpRefused;
+  }
   TimedLock lock(FtpLock(), kFtpLockWait, "FTP");
   if (!lock) return kFtpRetry;
   FtpSession session(server);

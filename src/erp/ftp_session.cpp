@@ -27,7 +27,13 @@ bool DemandsTls(const std::string& reply) {
   return reply.rfind("534", 0) == 0 || (reply.rfind("421", 0) == 0 && reply.find(" TLS ") != std::string::npos);
 }
 
-bool Unreachable(CURLcode code) { return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST; }
+// No control connection came about: the host is unknown, refuses, or never answered.
+bool Unreachable(CURL* curl, CURLcode code) {
+  if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST) return true;
+  curl_off_t connect_time = 0;
+  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connect_time);
+  return code == CURLE_OPERATION_TIMEDOUT && connect_time == 0;
+}
 
 }  // namespace
 
@@ -38,6 +44,9 @@ FtpSession::FtpSession(const FtpServer& server) : server_(server) {
 }
 
 FtpSession::~FtpSession() {
+  // QUIT as a command of our own: the one libcurl sends when the handle goes is not seen
+  // by the log.
+  if (logged_in_) Command("QUIT");
   if (curl_ != nullptr) curl_easy_cleanup(curl_);
   if (connected_) WriteLog("\nLogged out of FTP\n\n", 0);
 }
@@ -73,6 +82,7 @@ void FtpSession::PrepareHandle(bool tls) {
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
   if (tls) {
     curl_easy_setopt(curl_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(curl_, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     ApplyTlsTrust(curl_, bundle_path_);
   }
 }
@@ -104,17 +114,18 @@ int FtpSession::Login() {
   CURLcode code = CURLE_COULDNT_CONNECT;
   for (int attempt = 1; attempt <= kConnectAttempts; ++attempt) {
     code = Perform("", Request::kCommand);
-    if (!Unreachable(code)) break;
+    if (!Unreachable(curl_, code)) break;
     WriteLogF(0, "%d) Could not connect to %s:%d\n", attempt, server_.host.c_str(), server_.port);
     if (attempt < kConnectAttempts) Sleep(kConnectPauseMs);
   }
-  if (Unreachable(code)) return kFtpRetry;
-  connected_ = true;
-  if (code == CURLE_LOGIN_DENIED && DemandsTls(user_reply_)) {
+  if (Unreachable(curl_, code)) return kFtpRetry;
+  connected_ = code != CURLE_URL_MALFORMAT;
+  // libcurl takes a 421 for the server going away, whatever the reply says.
+  if (code != CURLE_OK && DemandsTls(user_reply_)) {
     if (user_reply_.rfind("421", 0) == 0) WriteLog("Doing TLS login via 534\n", 0);
     PrepareHandle(true);
     code = Perform("", Request::kCommand);
-    if (Unreachable(code)) return kFtpRetry;
+    if (Unreachable(curl_, code)) return kFtpRetry;
   }
   if (code == CURLE_OK) {
     long port = 0;
@@ -123,8 +134,9 @@ int FtpSession::Login() {
     logged_in_ = true;
     return kFtpDone;
   }
+  // A refusal, or a setting no retry can mend (no host, a certificate not trusted).
   bool refused = code == CURLE_LOGIN_DENIED || code == CURLE_USE_SSL_FAILED || code == CURLE_PEER_FAILED_VERIFICATION ||
-                 code == CURLE_SSL_CONNECT_ERROR;
+                 code == CURLE_SSL_CONNECT_ERROR || code == CURLE_URL_MALFORMAT;
   return refused ? kFtpRefused : kFtpRetry;
 }
 
@@ -151,25 +163,26 @@ int FtpSession::ResultOf(CURLcode code) const {
   return reply / 100 == 5 && code != CURLE_ABORTED_BY_CALLBACK ? kFtpRefused : kFtpRetry;
 }
 
-int FtpSession::Store(FILE* local, const std::string& name, bool ascii) {
-  if (!logged_in_) return kFtpRetry;
+CURLcode FtpSession::Transfer(const std::string& name, Request request, bool ascii, FILE* local) {
   local_ = local;
   ascii_ = ascii;
   started_ = false;
-  CURLcode code = Perform(name, Request::kStore, ascii);
+  write_failed_ = false;
+  CURLcode code = Perform(name, request, ascii);
   local_ = nullptr;
+  return code;
+}
+
+int FtpSession::Store(FILE* local, const std::string& name, bool ascii) {
+  if (!logged_in_) return kFtpRetry;
+  CURLcode code = Transfer(name, Request::kStore, ascii, local);
   if (code != CURLE_OK && code != CURLE_UPLOAD_FAILED && code != CURLE_REMOTE_ACCESS_DENIED) logged_in_ = false;
   return ResultOf(code);
 }
 
 bool FtpSession::Retrieve(const std::string& name, bool ascii, FILE* local) {
   if (!logged_in_) return false;
-  local_ = local;
-  ascii_ = ascii;
-  write_failed_ = false;
-  CURLcode code = Perform(name, Request::kRetrieve, ascii);
-  local_ = nullptr;
-  return code == CURLE_OK && !write_failed_;
+  return Transfer(name, Request::kRetrieve, ascii, local) == CURLE_OK && !write_failed_;
 }
 
 int FtpSession::Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {

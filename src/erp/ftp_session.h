@@ -38,6 +38,8 @@ class FtpSession {
   // One request on the handle, refused when it would not run on the login's connection.
   // A transfer is in ASCII ("TYPE A") when `ascii`.
   CURLcode Perform(const std::string& path, Request request, bool ascii = false);
+  // A store or retrieve between `local` and `name`.
+  CURLcode Transfer(const std::string& name, Request request, bool ascii, FILE* local);
   // A failed store's result: a 5xx reply is a refusal, anything else worth another try.
   int ResultOf(CURLcode code) const;
   void PrepareHandle(bool tls);

@@ -192,7 +192,7 @@ TEST_F(FtpClientTest, RealFtpsWhenTheServerAsksForTls) {
   int port = StartPyftpd(peer, "root", {"--tls", "cert.pem", "key.pem"});
   ASSERT_GT(port, 0);
   WriteFile("dev.xml", "<secret/>");
-  EXPECT_EQ(Ftpsock_Put(Server(port, "anonymous", "Tls-Word3"), "", "", "dev.xml", "a", ""), kFtpDone);
+  EXPECT_EQ(Ftpsock_Put(Server(port, "anonymous", "Tls-Word3"), "", "", "dev.xml", "a", ""), kFtpDone) << Log();
   EXPECT_EQ(ReadFile("root/dev.xml"), "<secret/>");
   std::string log = Log();
   EXPECT_NE(log.find("534 Policy requires SSL.\n"), std::string::npos);
@@ -230,7 +230,7 @@ TEST_F(FtpClientTest, ExactReplies) {
     int port = StartResponder(peer, "commands.txt", c.options);
     ASSERT_GT(port, 0);
     std::string name = "answer.xml";
-    EXPECT_EQ(Ftpsock_Get(Server(port), "inbox", "", name, "b"), c.result);
+    EXPECT_EQ(Ftpsock_Get(Server(port), "inbox", "", name, "b"), c.result) << Log();
     EXPECT_NE(Log().find(c.in_log), std::string::npos);
     peer.Stop();
     std::string commands = fs::Exists("commands.txt") ? ReadFile("commands.txt") : "";
@@ -242,6 +242,22 @@ TEST_F(FtpClientTest, ExactReplies) {
       EXPECT_EQ(ReadFile("answer.xml"), "whole file");
     }
   }
+}
+
+// libcurl would replace a lost control connection with a fresh login in the top folder;
+// the upload must not go on there.
+TEST_F(FtpClientTest, LostControlConnectionStopsTheUpload) {
+  if (!HavePyftpdlib()) GTEST_SKIP();
+  Peer peer;
+  int port = StartResponder(peer, "commands.txt",
+                            {"--reply", "CWD=550 No such folder.", "--reply", "MKD=257 Made.", "--close-after", "MKD"});
+  ASSERT_GT(port, 0);
+  WriteFile("dev.xml", "<x/>");
+  EXPECT_EQ(Ftpsock_Put(Server(port), "inbox", "", "dev.xml", "a", ""), kFtpRetry);
+  peer.Stop();
+  std::string commands = ReadFile("commands.txt");
+  EXPECT_NE(commands.find("MKD inbox"), std::string::npos) << commands;
+  EXPECT_EQ(commands.find("STOR"), std::string::npos) << commands;
 }
 
 TEST_F(FtpClientTest, NothingListeningIsRetriedAfterElevenAttempts) {
@@ -275,6 +291,15 @@ TEST_F(FtpClientTest, LockTimeOutRunsNoTransfer) {
   std::string log = Log();
   EXPECT_NE(log.find("waiting for the FTP lock"), std::string::npos);
   EXPECT_EQ(log.find("Could not connect"), std::string::npos);
+}
+
+// A line end inside a name would smuggle a second command onto the control connection.
+TEST_F(FtpClientTest, NamesWithControlCharactersAreRefusedBeforeConnecting) {
+  int port = TestPorts();
+  WriteFile("dev.xml", "<x/>");
+  EXPECT_EQ(Ftpsock_Put(Server(port), "in\r\nDELE x", "", "dev.xml", "a", ""), kFtpRefused);
+  EXPECT_EQ(Ftpsock_Put(Server(port), "", "", "dev.xml", "a", "new\r\nDELE x"), kFtpRefused);
+  EXPECT_EQ(Log().find("Could not connect"), std::string::npos);
 }
 
 }  // namespace

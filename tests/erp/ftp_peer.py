@@ -6,7 +6,7 @@ names another address, every STOR refused, the first data connection cut part-wa
 """
 import argparse
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.log import logger
 from pyftpdlib.servers import FTPServer
 
@@ -33,7 +33,7 @@ def main():
 
     cut = {"left": args.cut_after}
 
-    class CuttingDTP(DTPHandler):
+    class CuttingDTP(TLS_DTPHandler if args.tls else DTPHandler):
         """Closes the first data connection once `cut` bytes went through, with a 426."""
 
         def _cut(self, size):
@@ -48,6 +48,12 @@ def main():
             self.close()
             return True
 
+        def readable(self):
+            # libcurl starts the data connection's TLS handshake before the transfer command.
+            if args.tls and not self._initialized and not self.receive:
+                return True
+            return super().readable()
+
         def send(self, data):
             if self._cut(len(data)):
                 return len(data)
@@ -58,6 +64,10 @@ def main():
             super().handle_read()
             if not self._closed:
                 self._cut(self.tot_bytes_received - before)
+
+    if not args.tls:
+        # The plain handler reads through an alias of its own handle_read, made at class level.
+        CuttingDTP.handle_read_event = CuttingDTP.handle_read
 
     base = TLS_FTPHandler if args.tls else FTPHandler
 
@@ -82,6 +92,7 @@ def main():
 
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0.1
+    Handler.use_sendfile = False
     Handler.dtp_handler = CuttingDTP
     Handler.permit_foreign_addresses = False
     if args.masquerade:

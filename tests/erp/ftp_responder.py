@@ -16,6 +16,7 @@ def main():
     parser.add_argument("--greeting", default="220 Ready.")
     parser.add_argument("--reply", action="append", default=[], help="VERB=TEXT")
     parser.add_argument("--content", default="", help="what RETR sends")
+    parser.add_argument("--close-after", default="", help="the first VERB answered ends the connection")
     args = parser.parse_args()
     replies = {"USER": "331 Password please.", "PASS": "230 Logged in.", "PWD": '257 "/" is current.',
                "TYPE": "200 Type set.", "CWD": "250 Folder changed.", "QUIT": "221 Bye."}
@@ -62,7 +63,8 @@ def serve(control, args, replies):
             send(control, "226 Transfer complete.")
         else:
             send(control, replies.get(verb, "502 Command not implemented."))
-        if verb == "QUIT":
+        if verb == "QUIT" or verb == args.close_after.upper():
+            args.close_after = ""
             return
 
 
