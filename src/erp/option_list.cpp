@@ -10,6 +10,7 @@
 #include "foundation/ini.h"
 #include "foundation/log.h"
 #include "platform/fs.h"
+#include "reports/export_text.h"
 
 namespace {
 
@@ -58,24 +59,12 @@ std::vector<std::string> FileEntries(const ListFiles& files) {
   return names;
 }
 
-std::string XmlEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string FormatOptionList(const std::vector<std::string>& entries) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   xml += FormatText("<options>%zu</options>\n", entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
-    std::string entry = XmlEscaped(entries[i].substr(0, kEntryCapacity));
+    // The HTML entities of "&", "<", ">" and '"' are XML's as well.
+    std::string entry = HtmlText(entries[i].substr(0, kEntryCapacity));
     xml += FormatText("<option%zu>%s</option%zu>\n", i, entry.c_str(), i);
   }
   return xml;
