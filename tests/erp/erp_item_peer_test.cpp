@@ -98,6 +98,20 @@ TEST_F(ErpItemCommandTest, UnreachableServerIsRetriedThenRecordedNeverCountedAsS
   EXPECT_NE(Unprocessed().find("\nMAKOR_XML\nConnection Error\n\n-====="), std::string::npos) << Unprocessed();
 }
 
+TEST_F(ErpItemCommandTest, HttpPostToAnUnreachableServiceIsRetriedNeverCountedAsSent) {
+  const std::string ingram = "127.0.0.1:" + std::to_string(TestPorts());
+  WriteFile("server/config/hosts.ini", "[HOSTS]\nINGRAM = \"" + ingram + "\"\n");
+  UseErp(kErpHttpPost, [&ingram](ErpRecord& r) { r.url = "https://" + ingram + "/api"; });
+  WriteFile("MERVO_override/sys.xml", "<x/>");
+  WriteFile("request.json", "{\"vSerialNumber\":\"SN4\"}");
+  std::string out;
+  EXPECT_EQ(Run("MAKOR_XML client4 sys.xml HTTP_POST client4 @../request.json", out), 1);
+  EXPECT_EQ(out, "MAKOR_XML client4: result 0\nHTTP_POST client4: result 1\n") << "no XML upload for Ingram";
+  EXPECT_NE(Log().find("skipping XML Upload for Ingram\n"), std::string::npos);
+  EXPECT_NE(Unprocessed().find("client4 "), std::string::npos);
+  EXPECT_NE(Unprocessed().find("\nHTTP_POST\nConnection Error\n"), std::string::npos) << Unprocessed();
+}
+
 TEST_F(ErpItemCommandTest, BadArgumentsSendNothing) {
   std::string out;
   for (const char* items : {"", "MAKOR_XML client1", "EXECUTE client1 ls", "MAKOR_XML client1 @missing.txt"}) {
