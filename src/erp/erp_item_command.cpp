@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/active_database.h"
 #include "database/deferred_processor.h"
 #include "database/deferred_queue.h"
 #include "erp/erp_settings.h"
@@ -73,11 +74,18 @@ std::string ParseArguments(int argc, char** argv, std::string& folder, std::vect
   return {};
 }
 
-// The settings a server reads at start before its queue runs ERP work.
-void LoadSettings() {
+// The settings a server reads at start before its queue runs ERP work. HTTP POST items may
+// go to the sheet service that the database profile in force names.
+void LoadSettings(const std::vector<Item>& items) {
   LoadHBServerINI();
   LoadHosts();
   if (!ActiveProfilePath().empty()) LoadProductINI(1);
+  const std::string database = GetServerSettings().database_default;
+  for (const Item& item : items) {
+    if (item.entry.kind != kDeferredHttpPost && item.entry.kind != kDeferredEbayUpload) continue;
+    if (!database.empty()) LoadActiveDatabase(database);
+    break;
+  }
   LoadERPSettings();
   RegisterErpDispatch();
   RegisterHttpServices();
@@ -103,7 +111,7 @@ int RunErpItemCommand(int argc, char** argv) {
     return kExitUsage;
   }
   HoldLog();
-  LoadSettings();
+  LoadSettings(items);
   AppendItemLog();
 
   const std::atomic<bool> never_stopped{false};
