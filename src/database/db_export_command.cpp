@@ -1,11 +1,6 @@
 #include "database/db_export_command.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,10 +9,9 @@
 #include "database/db_backend.h"
 #include "database/device_log_export.h"
 #include "database/write_entry.h"
+#include "foundation/command_folder.h"
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
-#include "foundation/startup.h"
-#include "platform/state.h"
 
 namespace {
 
@@ -55,28 +49,12 @@ std::string ParseArguments(int argc, char** argv, Arguments& args) {
   return args.logs.empty() ? "no device log named" : std::string();
 }
 
-std::string CurrentFolder() {
-  char cwd[PATH_MAX];
-  return ::getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string();
-}
-
 // Moves into the server folder as the server does at start; the log files named on the
 // command line stay those of the folder the command was given in.
 bool EnterServerFolder(const Arguments& args, std::vector<std::string>& paths, std::string& error) {
   std::string caller = CurrentFolder();
   for (const std::string& log : args.logs) paths.push_back(log[0] == '/' ? log : caller + "/" + log);
-  if (!args.folder.empty() && ::chdir(args.folder.c_str()) != 0) {
-    error = "cannot enter " + args.folder + ": " + std::strerror(errno);
-    return false;
-  }
-  ProcessState& state = State();
-  state.server_folder = CurrentFolder();
-  if (state.server_folder.empty()) {
-    error = "cannot read the current folder";
-    return false;
-  }
-  state.override_folder = FindOverrideFolder(state.server_folder);
-  return true;
+  return EnterCommandFolder(args.folder, error);
 }
 
 }  // namespace

@@ -37,13 +37,9 @@ bool Process(DeferredQueue& queue, const TakenEntry& taken, const DeferredWorkFu
     queue.Finish(taken.seq);
     return true;
   }
-  int result = kDeferredGeneralError;
-  for (int attempt = 1; attempt <= kDeferredAttempts; ++attempt) {
-    result = Attempt(taken, work);
-    if (result != kDeferredConnectionError || !Retried(kind) || attempt == kDeferredAttempts) break;
-    if (!SleepUnlessStopped(kDeferredRetryMs, stop)) return false;
-    WriteLogF(0, "DBUpload retry %d\n", attempt);
-  }
+  std::optional<int> last = AttemptWithRetries([&] { return Attempt(taken, work); }, Retried(kind), stop);
+  if (!last) return false;
+  const int result = *last;
   if (result != kDeferredSuccess && Recorded(kind)) RecordUnprocessed(taken.entry, result);
   if (result == kDeferredConnectionError && kind == kDeferredDbOemFile) {
     Keep(queue, taken);
@@ -54,6 +50,18 @@ bool Process(DeferredQueue& queue, const TakenEntry& taken, const DeferredWorkFu
 }
 
 }  // namespace
+
+std::optional<int> AttemptWithRetries(const std::function<int()>& attempt, bool retried,
+                                      const std::atomic<bool>& stop) {
+  int result = kDeferredGeneralError;
+  for (int number = 1; number <= kDeferredAttempts; ++number) {
+    result = attempt();
+    if (result != kDeferredConnectionError || !retried || number == kDeferredAttempts) break;
+    if (!SleepUnlessStopped(kDeferredRetryMs, stop)) return std::nullopt;
+    WriteLogF(0, "DBUpload retry %d\n", number);
+  }
+  return result;
+}
 
 int64_t DeferredWakePeriodMs(int new_queue) { return new_queue == 0 || new_queue == 1 ? 200 : 1000; }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "database/deferred_queue.h"
 #include "database/deferred_waiting.h"
@@ -19,6 +20,12 @@ using DeferredWorkFunction = std::function<int(const DeferredEntry&)>;
 // waits. Logs "Deferred_Processor - cleanup and exit" when it ends.
 void Deferred_Processor(DeferredQueue& queue, const DeferredWorkFunction& work, int64_t period_ms,
                         const std::atomic<bool>& stop);
+
+// Up to kDeferredAttempts attempts while they give Connection Error (only the first when not
+// `retried`), kDeferredRetryMs apart with "DBUpload retry N" after each wait. The last
+// result, or nothing when `stop` cut a wait short.
+std::optional<int> AttemptWithRetries(const std::function<int()>& attempt, bool retried,
+                                      const std::atomic<bool>& stop);
 
 // One attempt at an entry's work, by kind.
 int RunDeferredWork(const DeferredEntry& entry);

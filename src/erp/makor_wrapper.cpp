@@ -171,7 +171,8 @@ int RunMakorWrapper(const std::string& run_name, const std::string& command_line
   const std::string log_path = fs::Resolve(MakorWrapperLogPath());
   const std::string batch_path = fs::Resolve(FormatText("%s/%s.bat", kWrapperFolder, run_name.c_str()));
   fs::CreateDirectories(fs::Resolve(kWrapperFolder));
-  if (!fs::SaveText(batch_path, line + "\n")) WriteLogF(0, "Makor wrapper: can not write %s\n", batch_path.c_str());
+  // The batch file is the run's record, never run: the password stays out of it as out of the log.
+  if (!fs::SaveText(batch_path, logged + "\n")) WriteLogF(0, "Makor wrapper: can not write %s\n", batch_path.c_str());
   WriteLogF(0, "%s\n", logged.c_str());
   int code = ExecuteProgramArgs(args, kWrapperWaitMs, kExecQuietTimeout);
   if (code == kExecTimedOut) WriteLogF(1, "Timeout (%llds) starting: %s\n", kWrapperWaitMs / 1000LL, logged.c_str());
