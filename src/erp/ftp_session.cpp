@@ -100,6 +100,9 @@ CURLcode FtpSession::Perform(const std::string& path, Request request, bool asci
   curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl_, CURLOPT_NOBODY, request == Request::kCommand ? 1L : 0L);
   curl_easy_setopt(curl_, CURLOPT_UPLOAD, request == Request::kStore ? 1L : 0L);
+  // SIZE is refused in ASCII mode by some servers (pyftpdlib: 550), which libcurl takes for a
+  // missing file; the closing reply still tells a whole transfer from a cut one.
+  curl_easy_setopt(curl_, CURLOPT_IGNORE_CONTENT_LENGTH, request == Request::kRetrieve && ascii ? 1L : 0L);
   CURLcode code = curl_easy_perform(curl_);
   curl_easy_setopt(curl_, CURLOPT_PREQUOTE, nullptr);
   curl_slist_free_all(type_a);

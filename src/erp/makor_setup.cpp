@@ -4,10 +4,8 @@
 
 namespace {
 
-const std::string kWrapper = "ERP\\MakorWrapper\\MakorAPIWrapper.exe";
-
-int RunConfigureStep(const std::string& arguments, const std::string& expected) {
-  return RunMakorWrapper("configure", kWrapper + " " + arguments, expected, "", nullptr);
+int RunConfigureStep(const std::vector<std::string>& arguments, const std::string& expected) {
+  return RunMakorWrapperArgs("configure", arguments, expected, "", nullptr);
 }
 
 }  // namespace
@@ -15,17 +13,16 @@ int RunConfigureStep(const std::string& arguments, const std::string& expected) 
 MakorSetup ConfigureMakorWrapper(const std::string& url, const std::string& user, const std::string& password) {
   if (url.empty()) return {0, "Makor not configured!  No URL Provided!"};
   if (user.empty() && password.empty()) return {1, "Makor Successfully Configured in API2 Mode!"};
-  int result = RunConfigureStep("/R -i", "Info Log set to info");
+  int result = RunConfigureStep({"/R", "-i"}, "Info Log set to info");
   if (result == kWrapperFound) {
     const std::string address = url.find("http") != std::string::npos ? url : "http://" + url;
-    result = RunConfigureStep("/U " + QuoteWrapperArgument(address), "URI set to");
+    result = RunConfigureStep({"/U", address}, "URI set to");
   }
   if (result == kWrapperFound) {
     if (user.empty() || password.empty()) {
       return {3, "Could Not Configure Makor Wrapper!\r\n\r\nMissing User Name or Password!"};
     }
-    result = RunConfigureStep("/M " + QuoteWrapperArgument(user) + " " + QuoteWrapperArgument(password),
-                              "successfully updated");
+    result = RunConfigureStep({"/M", user, password}, "successfully updated");
     if (result == kWrapperFound) return {2, "Makor Wrapper Successfully Configured!"};
   }
   if (result == kWrapperNoOutput) {

@@ -138,28 +138,16 @@ std::string MakorWrapperLogPath() {
   return FormatText("%s/logs/%d-%02d-%02d.log", kWrapperFolder, now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
 }
 
-int RunMakorWrapper(const std::string& run_name, const std::string& command_line, const std::string& expected,
-                    const std::string& failure, std::string* output) {
-  if (output != nullptr) output->clear();
-  std::string line = command_line;
-  size_t no_window = line.find("CREATE_NO_WINDOW");
-  if (no_window != std::string::npos) line.resize(no_window);
-  std::vector<std::string> args = SplitCommandLine(line);
+namespace {
 
+// Runs `args` (program text first, already checked) as one wrapper run.
+int RunWrapper(const std::string& run_name, std::vector<std::string> args, const std::string& expected,
+               const std::string& failure, std::string* output) {
   if (run_name.empty() || fs::CleanNamePart(run_name) != run_name) {
     WriteLogF(0, "Makor wrapper: run name refused: %s\n", run_name.c_str());
     return kWrapperError;
   }
-  if (args.empty() || !IsWrapperProgramText(args[0])) {
-    WriteLogF(0, "Makor wrapper: command line refused (not the wrapper): %s\n",
-              MaskSecrets(args.empty() ? std::string() : args[0]).c_str());
-    return kWrapperError;
-  }
   std::string logged = LoggedCommandLine(args);
-  if (HasShellMetacharacters(line)) {
-    WriteLogF(0, "Makor wrapper: command line refused (shell characters): %s\n", logged.c_str());
-    return kWrapperError;
-  }
   std::string program = GetHosts().makor_wrapper;
   if (program.empty()) {
     WriteLog("Makor wrapper: [PROGRAMS] MAKOR_WRAPPER of config/hosts.ini is not configured\n", 0);
@@ -185,11 +173,38 @@ int RunMakorWrapper(const std::string& run_name, const std::string& command_line
   return Judge(log, expected, failure);
 }
 
+}  // namespace
+
+int RunMakorWrapper(const std::string& run_name, const std::string& command_line, const std::string& expected,
+                    const std::string& failure, std::string* output) {
+  if (output != nullptr) output->clear();
+  std::string line = command_line;
+  size_t no_window = line.find("CREATE_NO_WINDOW");
+  if (no_window != std::string::npos) line.resize(no_window);
+  std::vector<std::string> args = SplitCommandLine(line);
+  if (args.empty() || !IsWrapperProgramText(args[0])) {
+    WriteLogF(0, "Makor wrapper: command line refused (not the wrapper): %s\n",
+              MaskSecrets(args.empty() ? std::string() : args[0]).c_str());
+    return kWrapperError;
+  }
+  if (HasShellMetacharacters(line)) {
+    WriteLogF(0, "Makor wrapper: command line refused (shell characters): %s\n", LoggedCommandLine(args).c_str());
+    return kWrapperError;
+  }
+  return RunWrapper(run_name, std::move(args), expected, failure, output);
+}
+
+int RunMakorWrapperArgs(const std::string& run_name, const std::vector<std::string>& args,
+                        const std::string& expected, const std::string& failure, std::string* output) {
+  if (output != nullptr) output->clear();
+  std::vector<std::string> line = {kWrapperProgramText};
+  line.insert(line.end(), args.begin(), args.end());
+  return RunWrapper(run_name, std::move(line), expected, failure, output);
+}
+
 int MakorUpload(const std::string& path) {
   std::string letter, name;
   UploadIdentity(path, letter, name);
   std::string run_name = fs::CleanNamePart(name);
-  std::string command = FormatText("%s /S %s %s %s", kWrapperProgramText, QuoteWrapperArgument(path).c_str(),
-                                   letter.c_str(), QuoteWrapperArgument(name).c_str());
-  return RunMakorWrapper(run_name, command, "Successfully transmitted!", "", nullptr);
+  return RunMakorWrapperArgs(run_name, {"/S", path, letter, name}, "Successfully transmitted!", "", nullptr);
 }

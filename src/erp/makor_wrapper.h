@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // RunMakorWrapper results.
 constexpr int kWrapperFound = 2;         // the expected text is in the log
@@ -17,6 +18,12 @@ constexpr int kWrapperHasFailure = 0;    // with a failure text: the log holds i
 // `expected`, the log text is handed back in `output`.
 int RunMakorWrapper(const std::string& run_name, const std::string& command_line, const std::string& expected,
                     const std::string& failure, std::string* output);
+
+// The same for the server's own runs (configuration, uploads): `args` are the wrapper's
+// arguments after its program, taken as they are (an account password may hold any
+// character, since no shell ever reads them).
+int RunMakorWrapperArgs(const std::string& run_name, const std::vector<std::string>& args,
+                        const std::string& expected, const std::string& failure, std::string* output);
 
 // Sends one XML file (absolute path) through the wrapper; returns RunMakorWrapper's result.
 int MakorUpload(const std::string& path);

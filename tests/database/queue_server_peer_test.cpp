@@ -167,7 +167,9 @@ TEST_F(QueueServerPeerTest, EveryAcknowledgedRowOnceThroughKillsAndADatabaseThat
   std::set<std::string> rows;
   for (const std::string& sn : Column("SELECT sn FROM `" + table_ + "`")) EXPECT_TRUE(rows.insert(sn).second) << sn;
   for (const std::string& sn : acknowledged_) EXPECT_EQ(rows.count(sn), 1u) << sn;
-  if (left_over) EXPECT_NE(server_->Log().find("entries taken up from the last run"), std::string::npos);
+  if (left_over) {
+    EXPECT_NE(server_->Log().find("entries taken up from the last run"), std::string::npos);
+  }
 }
 
 }  // namespace

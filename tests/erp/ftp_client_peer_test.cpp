@@ -151,6 +151,20 @@ TEST_F(FtpClientTest, PyftpdlibFaults) {
   }
 }
 
+// pyftpdlib refuses SIZE in ASCII mode; the download must not take that for a missing file.
+TEST_F(FtpClientTest, PyftpdlibAsciiDownload) {
+  if (!HavePyftpdlib()) GTEST_SKIP();
+  fs::CreateDirectories("root");
+  WriteFile("root/razor_instruction.xml", "<ErasureMethod>NIST Purge</ErasureMethod>\r\nend\r\n");
+  Peer peer;
+  int port = StartPyftpd(peer, "root", {});
+  ASSERT_GT(port, 0);
+  std::string name = "razor_instruction.xml";
+  EXPECT_EQ(Ftpsock_Get(Server(port), "", "", name, "a"), kFtpDone);
+  EXPECT_EQ(name, "razor_instruction.xml") << Log();
+  EXPECT_EQ(ReadFile("razor_instruction.xml"), "<ErasureMethod>NIST Purge</ErasureMethod> \nend \n");
+}
+
 // A data connection cut part-way is worth another try, and the next try sends it whole.
 TEST_F(FtpClientTest, CutTransferIsRetriedWhole) {
   if (!HavePyftpdlib()) GTEST_SKIP();
