@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ constexpr int kScriptStageCount = 6;
 // "Script API", "Makor", ... "-- NO ERP --", in type order.
 const std::array<std::string, kErpKindCount>& ErpKindNames();
 
+// Characters a record field keeps (its 64- or 260-byte field less the terminator).
+constexpr size_t kErpFieldCapacity = 63;
+constexpr size_t kErpScriptCapacity = 259;
+
 // One kind's record (capacities: 64 each, SCRIPT 260).
 struct ErpRecord {
   std::string name, url, user, password, misc, format, script;
@@ -46,6 +51,12 @@ ErpFile ParseErpFile(const std::string& text);
 std::string FormatErpFile(const ErpFile& file);
 // "<override>/Config/erp.ini" as a path text.
 std::string ErpFilePath();
+// The file as the settings window opens it: the defaults when it is missing or empty.
+ErpFile LoadErpFile();
+// Writes the whole file (atomically, CR LF); false when it could not be written.
+bool SaveErpFile(const ErpFile& file);
+// A Custom command line as it is saved: " <DEVICE_XML>" appended unless it holds it already.
+std::string WithDeviceXmlPlaceholder(const std::string& command_line);
 
 // What the other ERP parts work with.
 struct ErpWorking {

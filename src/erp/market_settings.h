@@ -18,6 +18,7 @@ struct MarketSettings {
 const std::array<std::string, kMarketStoreCount>& MarketStoreNames();
 
 MarketSettings ParseMarketSettings(const std::string& text);
+// The file's bytes: per store its section and five "PRICE_... = %d " lines (CR LF).
 std::string FormatMarketSettings(const MarketSettings& settings);
 std::string MarketSettingsPath();
 // Reads the file into the settings in force (start-up, and after the window saves).

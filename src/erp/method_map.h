@@ -13,6 +13,7 @@ struct MethodMapEntry {
 };
 
 std::vector<MethodMapEntry> ParseMethodMap(const std::string& text);
+// The file's bytes (CR LF).
 std::string FormatMethodMap(const std::vector<MethodMapEntry>& entries);
 // The map of the window's lines "name = method": split at the first "=", both sides
 // trimmed; a line without "=" gives an empty entry; at most 32.

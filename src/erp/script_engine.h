@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct ScriptDevice {
   int stage = 0;
   std::string erp_xml;
   std::string erp_asset_id;
+  // Test runs: told the index of each line before it runs (the editor selects it).
+  std::function<void(int line)> on_line;
 };
 
 // Bounds of one run: past either, the run ends with an error line.

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 #include "foundation/curl_tls.h"
 #include "foundation/hosts.h"
 #include "foundation/log.h"
@@ -11,14 +13,20 @@
 namespace {
 
 // A stalled service must not hold the deferred queue for ever.
-constexpr long kConnectTimeoutS = 15;
-constexpr long kTransferTimeoutS = 120;
+constexpr int64_t kConnectTimeoutMs = 15000;
 
 // The key password of the Cisco client key, fixed by that service's set-up.
 constexpr const char* kCiscoKeyPassword = "Kq8vRm305!";
 
+struct Answer {
+  std::string& text;
+  size_t max;
+};
+
 size_t Collect(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
+  Answer& answer = *static_cast<Answer*>(user);
+  if (size * count > answer.max - answer.text.size()) return 0;
+  answer.text.append(data, size * count);
   return size * count;
 }
 
@@ -36,6 +44,12 @@ bool SendsBody(const std::string& method) { return method == "POST" || method ==
 int Curl_HTTP_Request(const std::string& method, const std::string& content_type, const std::string& header2,
                       const std::string& header3, const std::string& url, const std::string& body,
                       std::string& response) {
+  return Curl_HTTP_Request(method, content_type, header2, header3, url, body, response, HttpRequestLimits());
+}
+
+int Curl_HTTP_Request(const std::string& method, const std::string& content_type, const std::string& header2,
+                      const std::string& header3, const std::string& url, const std::string& body,
+                      std::string& response, const HttpRequestLimits& limits) {
   WriteLog("\n\nCurl_HTTP_Request()\n", 0);
   WriteLogF(0, "Type: %s\n", method.c_str());
   WriteLogF(0, "Content Type: %s\n", content_type.c_str());
@@ -56,8 +70,10 @@ int Curl_HTTP_Request(const std::string& method, const std::string& content_type
   curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "https");
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTransferTimeoutS);
+  // libcurl takes 0 as "no limit": a spent time limit still allows a millisecond.
+  long time_ms = static_cast<long>(std::max<int64_t>(limits.time_ms, 1));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min<long>(time_ms, kConnectTimeoutMs));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, time_ms);
   ApplyTlsTrust(curl, bundle_path);
   if (url.find("cisco") != std::string::npos) {
     key_path = fs::Resolve(GetHosts().client_key);
@@ -82,7 +98,8 @@ int Curl_HTTP_Request(const std::string& method, const std::string& content_type
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response);
+  Answer answer{response, limits.max_response};
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
 
   CURLcode result = curl_easy_perform(curl);
   WriteLog("\n\nResponse:\n" + MaskSecrets(response) + "\n\n", 0);

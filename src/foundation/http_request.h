@@ -2,6 +2,8 @@
 // libcurl). Plain GETs of the server's own downloads go through the Internet access instead.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Sends `method` (any text: GET, POST, PUT, PATCH, DELETE...) to `url` (https when it names
@@ -13,3 +15,16 @@
 int Curl_HTTP_Request(const std::string& method, const std::string& content_type, const std::string& header2,
                       const std::string& header3, const std::string& url, const std::string& body,
                       std::string& response);
+
+// Bounds of one request: the transfer is cut once `time_ms` have passed, and an answer of
+// more than `max_response` bytes is cut off. Either ends the request with libcurl's code
+// (CURLE_OPERATION_TIMEDOUT, CURLE_WRITE_ERROR).
+struct HttpRequestLimits {
+  int64_t time_ms = 120000;
+  size_t max_response = SIZE_MAX;
+};
+
+// As above, within `limits`.
+int Curl_HTTP_Request(const std::string& method, const std::string& content_type, const std::string& header2,
+                      const std::string& header3, const std::string& url, const std::string& body,
+                      std::string& response, const HttpRequestLimits& limits);
