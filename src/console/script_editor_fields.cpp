@@ -39,8 +39,7 @@ void AddFileFields(std::vector<PanelField>& fields, const ScriptEditorView& view
   fields.push_back(ButtonField("delete_script", "Delete Script", kFileGroup, "Deletes the script's file",
                                !view.name.empty()));
   if (!view.message.empty()) {
-    fields.push_back(MakePanelField("message", view.name.empty() ? "Script" : view.name, kFileGroup,
-                                    FieldKind::kNotice, view.message));
+    fields.push_back(MakePanelField("message", "Script", kFileGroup, FieldKind::kNotice, view.message));
   }
 }
 
@@ -56,7 +55,7 @@ void AddLineFields(std::vector<PanelField>& fields, const ScriptEditorView& view
   const ScriptLineDraft& d = view.draft;
   fields.push_back(ChoiceField("command", "Command", kLineGroup, ScriptCommandWords(view.kind), d.command,
                                "Choose a command", "The first word of the line"));
-  const std::vector<std::string>& subcommands = ScriptSubcommandWords(d.command);
+  const std::vector<std::string>& subcommands = EditorSubcommands(d.command);
   PanelField sub = ChoiceField("subcommand", d.command == "IF" ? "Comparison" : "Subcommand", kLineGroup, subcommands,
                                d.subcommand, subcommands.empty() ? "(none)" : "Choose a subcommand",
                                "What the command does");
@@ -94,7 +93,7 @@ void AddListFields(std::vector<PanelField>& fields, const ScriptEditorView& view
                                     shown < 0 ? "" : std::to_string(shown));
   table.columns = {"#", "Command", "Subcommand", "Variable", "Value"};
   for (size_t i = 0; i < view.lines.size(); ++i) {
-    const ScriptLineDraft d = SplitScriptLine(view.lines[i]);
+    const ScriptLineDraft d = DraftOfLine(view.lines[i]);
     table.rows.push_back({ScriptLineNumber(static_cast<int>(i)), d.command, d.subcommand, d.variable, d.value});
     table.row_keys.push_back(std::to_string(i));
   }

@@ -1,3 +1,301 @@
 #include "console/script_editor_window.h"
 
-void RegisterScriptEditorWindow() {}
+#include <cstdio>
+
+#include "console/reporting_fields.h"
+#include "database/db_profile.h"
+#include "erp/script_engine.h"
+#include "erp/script_file.h"
+#include "erp/script_run.h"
+#include "platform/console.h"
+#include "platform/fs.h"
+
+namespace {
+
+constexpr const char* kNewScript = "(new script)";
+constexpr const char* kHttpExtension = ".api";
+constexpr const char* kDatabaseExtension = ".cfg";
+
+std::vector<std::string> AllScripts() {
+  std::vector<std::string> names = ListScripts(kHttpExtension);
+  for (const std::string& name : ListScripts(kDatabaseExtension)) names.push_back(name);
+  return names;
+}
+
+const char* ExtensionOf(ScriptKind kind) { return kind == ScriptKind::kDatabase ? kDatabaseExtension : kHttpExtension; }
+
+std::string Refuse(const std::string& title, const std::string& text) {
+  GetConsole().Notify(title, text);
+  return {};
+}
+
+bool Chosen(const ScriptEditorView& s) { return s.chosen >= 0 && s.chosen < static_cast<int>(s.lines.size()); }
+
+}  // namespace
+
+ScriptEditorWindow& GetScriptEditorWindow() {
+  static ScriptEditorWindow window;
+  return window;
+}
+
+void ScriptEditorWindow::Reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_ = {};
+}
+
+bool ScriptEditorWindow::TestRunning() { return test_run_.Running(); }
+
+std::vector<PanelField> ScriptEditorWindow::Fields() {
+  ScriptEditorView view;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    view = state_;
+  }
+  view.scripts = AllScripts();
+  view.names = ScriptNameList(view.lines, SourceFieldsOf(kUserFields));
+  view.running = test_run_.Running();
+  view.running_line = test_run_.Line();
+  view.run_message = test_run_.Outcome();
+  return ScriptEditorFields(view);
+}
+
+std::string ScriptEditorWindow::Command(const std::string& command, const PanelArgs& args) {
+  if (command == "set") return Set(PanelArg(args, "key"), PanelArg(args, "value"));
+  if (command == "run") return Run(PanelArg(args, "button"), PanelArg(args, "argument"));
+  return "unknown command " + command;
+}
+
+std::string ScriptEditorWindow::Set(const std::string& key, const std::string& value) {
+  if (key == "script") {
+    std::string current, chosen;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      current = state_.name;
+    }
+    if (!ChosenEntry(AllScripts(), current, kNewScript, value, chosen)) return "no such script";
+    if (!chosen.empty()) return Open(chosen);
+    Reset();
+    return {};
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (key == "kind") {
+    int at = 0;
+    if (!state_.name.empty()) return "A saved script keeps the kind its name gives it.";
+    if (!ParseCount(value, 1, at)) return "no such kind";
+    state_.kind = at == 1 ? ScriptKind::kDatabase : ScriptKind::kHttp;
+    // HTTP_POST and DATABASE share a position: a line being written keeps only what the kind has.
+    if (PositionOf(ScriptCommandWords(state_.kind), state_.draft.command) < 0) state_.draft = {};
+    return {};
+  }
+  if (key == "type") {
+    int at = 0;
+    if (!ParseCount(value, 1, at)) return "MYSQL or SQL";
+    state_.changed = state_.changed || state_.type != ScriptTypeChoices()[at];
+    state_.type = ScriptTypeChoices()[at];
+    return {};
+  }
+  if (key == "lines") {
+    int at = 0;
+    if (!ParseCount(value, static_cast<int>(state_.lines.size()) - 1, at)) return "no such line";
+    state_.chosen = at;
+    state_.draft = DraftOfLine(state_.lines[at]);
+    return {};
+  }
+  return SetDraft(key, value);
+}
+
+std::string ScriptEditorWindow::SetDraft(const std::string& key, const std::string& value) {
+  ScriptLineDraft& d = state_.draft;
+  if (key == "command") {
+    std::string command;
+    if (!ChosenEntry(ScriptCommandWords(state_.kind), d.command, "Choose a command", value, command)) {
+      return "no such command";
+    }
+    if (command != d.command) {
+      const std::vector<std::string>& subcommands = EditorSubcommands(command);
+      d.subcommand = subcommands.empty() ? std::string() : subcommands.front();
+    }
+    d.command = command;
+    return {};
+  }
+  if (key == "subcommand") {
+    const std::vector<std::string>& subcommands = EditorSubcommands(d.command);
+    return ChosenEntry(subcommands, d.subcommand, "Choose a subcommand", value, d.subcommand) ? ""
+                                                                                             : "no such subcommand";
+  }
+  if (key == "variable" || key == "value") {
+    if (IsScriptNameHeading(value)) return "A heading is no name: choose a name under it.";
+    if (!QuotableText(value)) return "A script line cannot hold a double quote (\") or a line break.";
+    (key == "variable" ? d.variable : d.value) = value;
+    return {};
+  }
+  return "unknown field " + key;
+}
+
+std::string ScriptEditorWindow::Run(const std::string& button, const std::string& argument) {
+  if (button == "new_script") {
+    Reset();
+    return {};
+  }
+  if (button == "save") {
+    std::string name;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      name = state_.name;
+    }
+    if (name.empty()) return Refuse("Cannot Save Script", "Give the script a name with Save As first.");
+    Save(name);
+    return {};
+  }
+  if (button == "save_as") return SaveAs(argument);
+  if (button == "delete_script") return DeleteScript();
+  if (button == "run") return StartTestRun();
+  if (button == "debug_log") {
+    if (!fs::Exists(fs::Resolve(kScriptDebugLog))) return Refuse("Cannot Load Log", "No debug log exists!");
+    GetConsole().OpenDocument(kScriptDebugLog);
+    return {};
+  }
+  return EditLines(button);
+}
+
+std::string ScriptEditorWindow::EditLines(const std::string& button) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string>& lines = state_.lines;
+  int& chosen = state_.chosen;
+  if (button == "add_line" || button == "edit_line") {
+    std::string error;
+    const std::string line = BuildScriptLine(state_.draft, error);
+    if (line.empty()) return Refuse("Incomplete Line", error);
+    if (button == "edit_line") {
+      if (!Chosen(state_)) return Refuse("No Selection Made", "You must first select a line to update.");
+      lines[chosen] = line;
+    } else {
+      if (static_cast<int>(lines.size()) >= kMaxScriptLines) {
+        return Refuse("Cannot Add Line", "A script holds at most 1,000 lines.");
+      }
+      chosen = Chosen(state_) ? chosen + 1 : static_cast<int>(lines.size());
+      lines.insert(lines.begin() + chosen, line);
+    }
+    state_.changed = true;
+    return {};
+  }
+  if (button != "move_up" && button != "move_down" && button != "delete_line") return "unknown button " + button;
+  if (!Chosen(state_)) return Refuse("No Selection Made", "You must first select a line.");
+  if (button == "delete_line") {
+    lines.erase(lines.begin() + chosen);
+    chosen = -1;
+  } else {
+    const int other = button == "move_up" ? chosen - 1 : chosen + 1;
+    if (other < 0 || other >= static_cast<int>(lines.size())) return {};
+    std::swap(lines[chosen], lines[other]);
+    chosen = other;
+  }
+  state_.changed = true;
+  return {};
+}
+
+std::string ScriptEditorWindow::Open(const std::string& name) {
+  std::string text;
+  if (!fs::ReadText(fs::Resolve(ScriptPath(name)), text)) {
+    return Refuse("Cannot Open Script", "The script " + name + " could not be read.");
+  }
+  const ScriptFile file = ParseScriptFile(text);
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_ = {};
+  state_.name = name;
+  state_.kind = ScriptKindOf(name);
+  state_.type = file.type == "SQL" ? "SQL" : "MYSQL";
+  state_.lines = file.lines;
+  return {};
+}
+
+bool ScriptEditorWindow::Save(const std::string& name) {
+  ScriptFile file;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    file.type = state_.type;
+    file.lines = state_.lines;
+  }
+  const std::string path = fs::Resolve(ScriptPath(name));
+  const size_t slash = path.rfind('/');
+  if ((slash != std::string::npos && !fs::CreateDirectories(path.substr(0, slash))) ||
+      !fs::SaveFile(path, FormatScriptFile(file))) {
+    Refuse("Cannot Save Script", "The script could not be written to " + ScriptPath(name) + ".");
+    return false;
+  }
+  std::string message = "Saved " + name + ".";
+  for (const std::string& fault : CheckScript(path)) message += "\r\n" + fault;
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_.name = name;
+  state_.kind = ScriptKindOf(name);
+  state_.changed = state_.lines != file.lines || state_.type != file.type;
+  state_.message = message;
+  return true;
+}
+
+std::string ScriptEditorWindow::SaveAs(const std::string& argument) {
+  ScriptKind kind;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kind = state_.kind;
+  }
+  std::string name = argument;
+  if (name.find('.') == std::string::npos) name += ExtensionOf(kind);
+  if (!PlainFileName(name) || !(fs::EndsWithIgnoreCase(name, kHttpExtension) ||
+                                fs::EndsWithIgnoreCase(name, kDatabaseExtension))) {
+    return Refuse("Cannot Save Script", "A script's name is a plain file name ending in .api or .cfg.");
+  }
+  if (ScriptKindOf(name) != kind) {
+    return Refuse("Cannot Save Script", std::string("A script of this kind is saved as a ") + ExtensionOf(kind) +
+                                            " file.");
+  }
+  if (fs::Exists(fs::Resolve(ScriptPath(name))) &&
+      GetConsole().Ask("Save As", name + " already exists.\r\nDo you want to replace it?", Buttons::kYesNo,
+                       Answer::kNo) != Answer::kYes) {
+    return {};
+  }
+  Save(name);
+  return {};
+}
+
+std::string ScriptEditorWindow::DeleteScript() {
+  std::string name;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    name = state_.name;
+  }
+  if (name.empty()) return Refuse("No Selection Made", "You must first open a script to delete.");
+  char text[600];
+  std::snprintf(text, sizeof text, "Are you sure you wish to delete this script?\r\n\r\n%s", ScriptPath(name).c_str());
+  if (GetConsole().Ask("File Deletion Warning", text, Buttons::kYesNo, Answer::kNo) != Answer::kYes) return {};
+  if (std::remove(fs::Resolve(ScriptPath(name)).c_str()) != 0) {
+    return Refuse("File Deletion Warning", "The script " + name + " could not be deleted.");
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_.name == name) state_ = {};
+  return {};
+}
+
+std::string ScriptEditorWindow::StartTestRun() {
+  std::string name;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    name = state_.name;
+  }
+  if (name.empty()) return Refuse("Cannot Run Script", "Save the script under a name before running it.");
+  if (test_run_.Running()) return Refuse("Cannot Run Script", "A test run is still going.");
+  if (!Save(name)) return {};
+  if (!test_run_.Start(name, [] { GetConsole().PanelChanged(kScriptEditorName); })) {
+    return Refuse("Cannot Run Script", "A test run is still going.");
+  }
+  return {};
+}
+
+void RegisterScriptEditorWindow() {
+  PanelModel window;
+  window.fields = [] { return GetScriptEditorWindow().Fields(); };
+  window.command = [](const std::string& command, const PanelArgs& args) {
+    return GetScriptEditorWindow().Command(command, args);
+  };
+  RegisterPanel(kScriptEditorName, std::move(window));
+}

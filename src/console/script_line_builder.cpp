@@ -4,6 +4,8 @@
 #include <map>
 
 #include "console/reporting_fields.h"
+#include "erp/script_values.h"
+#include "erp/script_words.h"
 #include "foundation/text_helpers.h"
 
 namespace {
@@ -11,106 +13,72 @@ namespace {
 // How a line of a subcommand carries its variable (V) and value (X).
 enum class Form { kBare, kVariable, kValue, kVariableValue, kValueVariable, kCompare };
 
-struct Subcommand {
-  const char* word;
-  Form form;
-};
-
-constexpr const char* kEndBlock = "}";
-constexpr const char* kBlankLine = "BLANK_LINE";
 constexpr const char* kIf = "IF";
 constexpr size_t kMaxValue = 2047;
 
-const std::map<std::string, std::vector<Subcommand>>& Subcommands() {
-  static const std::map<std::string, std::vector<Subcommand>> table = {
-      {"VARIABLE",
-       {{"CREATE", Form::kVariable},
-        {"ASSIGN", Form::kVariableValue},
-        {"APPEND", Form::kVariableValue},
-        {"BASE64_ENCODE", Form::kVariableValue},
-        {"GET_USERFIELDS", Form::kBare}}},
-      {"HTTP_POST",
-       {{"SET_URL", Form::kValue},
-        {"SET_REQUEST_TYPE", Form::kValue},
-        {"SET_CONTENT_TYPE", Form::kValue},
-        {"SET_AUTHORIZATION", Form::kVariableValue},
-        {"SET_HEADER", Form::kVariableValue},
-        {"BODY_ADD_OPEN_SET", Form::kVariable},
-        {"BODY_ADD_VALUE", Form::kVariableValue},
-        {"BODY_ADD_CLOSE_SET", Form::kBare},
-        {"GET_VALUE", Form::kValueVariable},
-        {"EXECUTE", Form::kBare},
-        {"FREE", Form::kBare}}},
-      {"DATABASE", {{"GET_VALUE", Form::kValueVariable}}},
-      {"MESSAGE",
-       {{"SET_TITLE", Form::kValue},
-        {"SET_DESCRIPTION", Form::kValue},
-        {"ADD_EDIT_FIELD", Form::kVariable},
-        {"ADD_COMBO_FIELD", Form::kVariableValue},
-        {"DISPLAY", Form::kBare},
-        {"GET_FIELD_RESULT", Form::kValueVariable},
-        {"FREE", Form::kBare}}},
-      {"SET",
-       {{"ERASURE_METHOD", Form::kVariableValue},
-        {"PXE_PROFILE_NAME", Form::kValue},
-        {"IMAGING", Form::kValue},
-        {"GRADEFILE", Form::kValue}}},
-      {"EXECUTE",
-       {{"PROGRAM", Form::kValue},
-        {"FIRMWARE_DOWNLOAD", Form::kValue},
-        {"EXIT_SCRIPT", Form::kBare},
-        {"EXIT_MERVOX", Form::kValue}}},
-      {kIf, {{"==", Form::kCompare}, {"!=", Form::kCompare}}},
+// The editor's reading of each subcommand's operands; a subcommand not named takes a value.
+Form FormOfSubcommand(const std::string& subcommand) {
+  static const std::map<std::string, Form> forms = {
+      {"GET_USERFIELDS", Form::kBare},      {"BODY_ADD_CLOSE_SET", Form::kBare},
+      {"EXECUTE", Form::kBare},             {"FREE", Form::kBare},
+      {"DISPLAY", Form::kBare},             {"EXIT_SCRIPT", Form::kBare},
+      {"CREATE", Form::kVariable},          {"BODY_ADD_OPEN_SET", Form::kVariable},
+      {"ADD_EDIT_FIELD", Form::kVariable},  {"ASSIGN", Form::kVariableValue},
+      {"APPEND", Form::kVariableValue},     {"BASE64_ENCODE", Form::kVariableValue},
+      {"SET_AUTHORIZATION", Form::kVariableValue}, {"SET_HEADER", Form::kVariableValue},
+      {"BODY_ADD_VALUE", Form::kVariableValue},    {"ADD_COMBO_FIELD", Form::kVariableValue},
+      {"ERASURE_METHOD", Form::kVariableValue},    {"GET_VALUE", Form::kValueVariable},
+      {"GET_FIELD_RESULT", Form::kValueVariable},
   };
-  return table;
+  auto found = forms.find(subcommand);
+  return found == forms.end() ? Form::kValue : found->second;
 }
 
-// The form of a pair; a command without subcommands (BLANK_LINE, "}") is bare.
+bool IsDatabaseCommand(const std::string& command) { return command == ScriptCommandWords(ScriptKind::kDatabase)[1]; }
+
+// The form of a pair; a command without subcommands (BLANK_LINE, "}") is bare. False for a
+// pair the script kind of the command does not have.
 bool FormOf(const std::string& command, const std::string& subcommand, Form& form) {
-  auto found = Subcommands().find(command);
-  if (found == Subcommands().end()) {
+  const int position = ScriptCommandPosition(command, IsDatabaseCommand(command));
+  if (position == kCmdNone) return false;
+  const std::vector<std::string>& subcommands = EditorSubcommands(command);
+  if (subcommands.empty()) {
     form = Form::kBare;
-    return command == kBlankLine || command == kEndBlock;
+    return true;
   }
-  for (const Subcommand& s : found->second) {
-    if (s.word == subcommand) {
-      form = s.form;
-      return true;
-    }
-  }
-  return false;
+  if (std::find(subcommands.begin(), subcommands.end(), subcommand) == subcommands.end()) return false;
+  form = position == kCmdIf ? Form::kCompare : FormOfSubcommand(subcommand);
+  return true;
 }
 
-// The first word of `text` (cut off it) and the rest with its leading blanks removed.
+// The first word of `text` (cut off it), the rest trimmed.
 std::string TakeWord(std::string& text) {
-  const size_t start = text.find_first_not_of(' ');
-  if (start == std::string::npos) {
-    text.clear();
-    return {};
-  }
-  const size_t end = text.find(' ', start);
-  std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  const size_t rest = end == std::string::npos ? std::string::npos : text.find_first_not_of(' ', end);
-  text = rest == std::string::npos ? std::string() : text.substr(rest);
+  text = TrimWhiteSpace(text);
+  const size_t end = text.find(' ');
+  std::string word = text.substr(0, end);
+  text = end == std::string::npos ? std::string() : TrimWhiteSpace(text.substr(end));
   return word;
 }
 
-void SplitAt(const std::string& text, size_t comma, std::string& before, std::string& after) {
-  if (comma == std::string::npos) {
-    before = TrimWhiteSpace(text);
-    after.clear();
-    return;
+// "first, second" cut where the interpreter cuts it; all of it is `first` without a comma.
+void SplitPair(const std::string& text, std::string& first, std::string& second) {
+  if (!SplitOperands(text, first, second)) {
+    first = text;
+    second.clear();
   }
-  before = TrimWhiteSpace(text.substr(0, comma));
-  after = TrimWhiteSpace(text.substr(comma + 1));
+  first = TrimWhiteSpace(first);
+  second = TrimWhiteSpace(second);
 }
 
-// Why `text` cannot stand in a line as the editor's `what`; "" when it can.
-std::string Unfit(const std::string& text, const char* what, bool comma_allowed) {
+// Why `text` cannot stand in a line as the editor's `what`; "" when it can. `first` when a
+// comma (outside a quoted literal) would end it early.
+std::string Unfit(const std::string& text, const char* what, bool first) {
+  std::string before, after;
   if (text.empty()) return std::string("The line needs a ") + what + ".";
   if (IsScriptNameHeading(text)) return std::string("A heading is no name: choose a ") + what + " under it.";
   if (!QuotableText(text)) return std::string("A ") + what + " cannot hold a double quote (\") or a line break.";
-  if (!comma_allowed && text.find(',') != std::string::npos) {
+  if (!QuotesClosed(text)) return std::string("A quoted ") + what + " needs its closing quote (').";
+  if (first && SplitOperands(text, before, after)) {
     return std::string("A ") + what + " cannot hold a comma here: the comma ends it.";
   }
   if (text.size() > kMaxValue) return std::string("A ") + what + " may be up to 2,047 characters.";
@@ -125,33 +93,16 @@ ScriptKind ScriptKindOf(const std::string& name) {
 
 const std::vector<std::string>& ScriptCommandWords(ScriptKind kind) {
   static const std::vector<std::string> http = {"VARIABLE", "HTTP_POST", "MESSAGE", "SET",
-                                                "EXECUTE",  kIf,         kBlankLine, kEndBlock};
+                                                "EXECUTE",  kIf,         "BLANK_LINE", "}"};
   static const std::vector<std::string> database = {"VARIABLE", "DATABASE", "MESSAGE", "SET",
-                                                    "EXECUTE",  kIf,        kBlankLine, kEndBlock};
+                                                    "EXECUTE",  kIf,        "BLANK_LINE", "}"};
   return kind == ScriptKind::kDatabase ? database : http;
 }
 
-const std::vector<std::string>& ScriptSubcommandWords(const std::string& command) {
-  static const std::map<std::string, std::vector<std::string>> words = [] {
-    std::map<std::string, std::vector<std::string>> all;
-    for (const auto& [name, subcommands] : Subcommands()) {
-      for (const Subcommand& s : subcommands) all[name].push_back(s.word);
-    }
-    return all;
-  }();
-  static const std::vector<std::string> none;
-  auto found = words.find(command);
-  return found == words.end() ? none : found->second;
-}
-
-const std::vector<std::string>& ScriptPredefinedNames() {
-  static const std::vector<std::string> names = {
-      "SYSTEM_MFG",     "SYSTEM_MODEL",   "SYSTEM_SN#",           "SYSTEM_ASSET_ID",      "SYSTEM_XML",
-      "DRIVE_MFG",      "DRIVE_MODEL",    "DRIVE_SN#",            "DRIVE_TYPE",           "DRIVE_CAPACITY",
-      "DRIVE_ERASURE_RESULTS",            "DRIVE_ERASURE_METHOD", "DRIVE_ERASURE_DATE",   "DRIVE_XML",
-      "ERP_URL",        "ERP_USER",       "ERP_PASSWORD",         "ERP_XML",              "ERP_ASSET_ID",
-      "ERP_STAGE",      "USER_VALUE"};
-  return names;
+const std::vector<std::string>& EditorSubcommands(const std::string& command) {
+  static const std::vector<std::string> comparisons = {"==", "!="};
+  const int position = ScriptCommandPosition(command, IsDatabaseCommand(command));
+  return position == kCmdIf ? comparisons : ScriptSubcommandWords(position, IsDatabaseCommand(command));
 }
 
 bool IsScriptNameHeading(const std::string& entry) {
@@ -161,11 +112,11 @@ bool IsScriptNameHeading(const std::string& entry) {
 std::vector<std::string> ScriptNameList(const std::vector<std::string>& lines,
                                         const std::vector<std::string>& user_fields) {
   std::vector<std::string> list = {kDefinesHeading};
-  list.insert(list.end(), ScriptPredefinedNames().begin(), ScriptPredefinedNames().end());
+  for (const char* const* name = ScriptPredefinedNames(); *name != nullptr; ++name) list.push_back(*name);
   list.push_back(kVariablesHeading);
   const size_t first_variable = list.size();
   for (const std::string& line : lines) {
-    const ScriptLineDraft draft = SplitScriptLine(line);
+    const ScriptLineDraft draft = DraftOfLine(line);
     if (draft.command != "VARIABLE" || draft.subcommand != "CREATE" || draft.variable.empty()) continue;
     if (std::find(list.begin() + static_cast<long>(first_variable), list.end(), draft.variable) == list.end()) {
       list.push_back(draft.variable);
@@ -206,12 +157,12 @@ std::string BuildScriptLine(const ScriptLineDraft& draft, std::string& error) {
   const std::string value = TrimWhiteSpace(draft.value);
   const bool wants_variable = form != Form::kBare && form != Form::kValue;
   const bool wants_value = form != Form::kBare && form != Form::kVariable;
-  // A comma ends the first part of a pair; IF takes its left side as one word.
-  if (wants_variable) error = Unfit(variable, "variable", form == Form::kVariable);
+  if (wants_variable) error = Unfit(variable, "variable", form == Form::kVariableValue);
+  // IF reads its left side as one word.
   if (error.empty() && form == Form::kCompare && variable.find(' ') != std::string::npos) {
     error = "The left side of IF is one name without blanks.";
   }
-  if (error.empty() && wants_value) error = Unfit(value, "value", form != Form::kValueVariable);
+  if (error.empty() && wants_value) error = Unfit(value, "value", form == Form::kValueVariable);
   if (!error.empty()) return {};
   const std::string head =
       draft.subcommand.empty() || form == Form::kCompare ? draft.command : draft.command + " " + draft.subcommand;
@@ -226,24 +177,30 @@ std::string BuildScriptLine(const ScriptLineDraft& draft, std::string& error) {
   return {};
 }
 
-ScriptLineDraft SplitScriptLine(const std::string& line) {
+ScriptLineDraft DraftOfLine(const std::string& line) {
+  const ScriptLineWords words = SplitScriptLine(line);
   ScriptLineDraft draft;
-  std::string rest = TrimWhiteSpace(line);
-  draft.command = TakeWord(rest);
+  draft.command = words.command;
+  std::string rest = words.rest;
   if (draft.command == kIf) {
-    draft.variable = TakeWord(rest);
+    draft.variable = words.sub;
     draft.subcommand = TakeWord(rest);
-    draft.value = TrimWhiteSpace(rest);
+    draft.value = rest;
     return draft;
   }
-  Form form = Form::kBare;
-  if (!ScriptSubcommandWords(draft.command).empty()) draft.subcommand = TakeWord(rest);
-  if (!FormOf(draft.command, draft.subcommand, form)) form = Form::kValue;
+  Form form = Form::kValue;
+  if (EditorSubcommands(draft.command).empty()) {
+    // A command without subcommands keeps whatever follows it as its value.
+    rest = TrimWhiteSpace(words.sub + " " + words.rest);
+  } else {
+    draft.subcommand = words.sub;
+    form = FormOfSubcommand(words.sub);
+  }
   switch (form) {
-    case Form::kVariable: draft.variable = TrimWhiteSpace(rest); break;
-    case Form::kVariableValue: SplitAt(rest, rest.find(','), draft.variable, draft.value); break;
-    case Form::kValueVariable: SplitAt(rest, rest.find(','), draft.value, draft.variable); break;
-    default: draft.value = TrimWhiteSpace(rest); break;
+    case Form::kVariable: draft.variable = rest; break;
+    case Form::kVariableValue: SplitPair(rest, draft.variable, draft.value); break;
+    case Form::kValueVariable: SplitPair(rest, draft.value, draft.variable); break;
+    default: draft.value = rest; break;
   }
   return draft;
 }

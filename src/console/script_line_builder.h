@@ -13,18 +13,16 @@ ScriptKind ScriptKindOf(const std::string& name);
 
 // The command words by position, then "}" (the end of an IF block).
 const std::vector<std::string>& ScriptCommandWords(ScriptKind kind);
-// The subcommands of `command` in order; for IF its comparisons; empty for a command that
-// takes none.
-const std::vector<std::string>& ScriptSubcommandWords(const std::string& command);
-// The read-only names of the device being processed, in their order.
-const std::vector<std::string>& ScriptPredefinedNames();
+// What the editor offers after `command`: its subcommands in order, IF's comparisons, or
+// nothing for a command that takes none.
+const std::vector<std::string>& EditorSubcommands(const std::string& command);
 
 constexpr const char* kDefinesHeading = "-------------------- DEFINES ------------------";
 constexpr const char* kVariablesHeading = "-------------------- VARIABLES ------------------";
 constexpr const char* kUserFieldsHeading = "------------------ USER FIELDS ------------------";
 
-// The names a line can use, grouped under the three headings: the predefined names, the
-// variables the script creates (`lines`), and the user fields.
+// The names a line can use, grouped under the three headings: the interpreter's predefined
+// names, the variables the script creates (`lines`), and the user fields.
 std::vector<std::string> ScriptNameList(const std::vector<std::string>& lines,
                                         const std::vector<std::string>& user_fields);
 bool IsScriptNameHeading(const std::string& entry);
@@ -49,5 +47,5 @@ ScriptLineShape ShapeOf(const std::string& command, const std::string& subcomman
 // The script line of `draft`, or "" with `error` set when the draft is not a whole line (a
 // missing word, or a text the script file cannot hold).
 std::string BuildScriptLine(const ScriptLineDraft& draft, std::string& error);
-// A line split into its parts (unknown words kept as they stand).
-ScriptLineDraft SplitScriptLine(const std::string& line);
+// A line split into its parts as the interpreter splits it (unknown words kept as they stand).
+ScriptLineDraft DraftOfLine(const std::string& line);

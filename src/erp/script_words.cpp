@@ -95,3 +95,7 @@ bool QuotesClosed(const std::string& text) {
   for (char c : text) quotes += c == '\'';
   return quotes % 2 == 0;
 }
+
+const std::vector<std::string>& ScriptSubcommandWords(int command, bool database) {
+  return Subcommands(command, database);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Command positions (the same for both kinds; position 1 is HTTP_POST in HTTP scripts and
 // DATABASE in database scripts).
@@ -54,3 +55,7 @@ bool ScriptSubcommandTakesPair(int command, int sub);
 bool SplitOperands(const std::string& text, std::string& first, std::string& second);
 // Whether every single-quoted literal of `text` is closed.
 bool QuotesClosed(const std::string& text);
+
+// The subcommands of a command position in their order (none for IF, BLANK_LINE and "}"): the
+// editor offers them.
+const std::vector<std::string>& ScriptSubcommandWords(int command, bool database);

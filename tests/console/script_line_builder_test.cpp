@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "erp/script_values.h"
+#include "erp/script_words.h"
+
 namespace {
 
 TEST(ScriptLineBuilder, BuildsEachFormAndSplitsItBack) {
   const std::vector<std::pair<ScriptLineDraft, std::string>> cases = {
       {{"VARIABLE", "CREATE", "TOKEN", ""}, "VARIABLE CREATE TOKEN"},
       {{"VARIABLE", "ASSIGN", "TOKEN", "'a, b'"}, "VARIABLE ASSIGN TOKEN, 'a, b'"},
+      {{"HTTP_POST", "GET_VALUE", "NAME", "'last, first'"}, "HTTP_POST GET_VALUE 'last, first', NAME"},
       {{"VARIABLE", "GET_USERFIELDS", "", ""}, "VARIABLE GET_USERFIELDS"},
       {{"HTTP_POST", "SET_URL", "", "'https://erp.example/api'"}, "HTTP_POST SET_URL 'https://erp.example/api'"},
       {{"HTTP_POST", "GET_VALUE", "STATUS", "'status'"}, "HTTP_POST GET_VALUE 'status', STATUS"},
@@ -26,7 +30,7 @@ TEST(ScriptLineBuilder, BuildsEachFormAndSplitsItBack) {
   for (const auto& [draft, line] : cases) {
     std::string error;
     EXPECT_EQ(BuildScriptLine(draft, error), line) << error;
-    const ScriptLineDraft back = SplitScriptLine(line);
+    const ScriptLineDraft back = DraftOfLine(line);
     EXPECT_EQ(back.command, draft.command) << line;
     EXPECT_EQ(back.subcommand, draft.subcommand) << line;
     EXPECT_EQ(back.variable, draft.variable) << line;
@@ -43,11 +47,13 @@ TEST(ScriptLineBuilder, RefusesWhatIsNoWholeLine) {
       {{"VARIABLE", "ASSIGN", "", "'a'"}, "The line needs a variable."},
       {{"VARIABLE", "ASSIGN", "X", " "}, "The line needs a value."},
       {{"VARIABLE", "ASSIGN", "A,B", "'a'"}, "A variable cannot hold a comma here: the comma ends it."},
-      {{"HTTP_POST", "GET_VALUE", "X", "'a,b'"}, "A value cannot hold a comma here: the comma ends it."},
+      {{"HTTP_POST", "GET_VALUE", "X", "a,b"}, "A value cannot hold a comma here: the comma ends it."},
       {{"HTTP_POST", "SET_URL", "", "'a\"b'"}, "A value cannot hold a double quote (\") or a line break."},
       {{"IF", "==", "TWO WORDS", "'a'"}, "The left side of IF is one name without blanks."},
       {{"VARIABLE", "ASSIGN", kVariablesHeading, "'a'"}, "A heading is no name: choose a variable under it."},
       {{"HTTP_POST", "SET_URL", "", std::string(2048, 'u')}, "A value may be up to 2,047 characters."},
+      {{"HTTP_POST", "SET_URL", "", "'open"}, "A quoted value needs its closing quote (')."},
+      {{"VARIABLE", "BODY_ADD_VALUE", "X", "'a'"}, "Choose a subcommand of VARIABLE."},
   };
   for (const auto& [draft, expected] : cases) {
     std::string error;
@@ -61,15 +67,24 @@ TEST(ScriptLineBuilder, NamesAreGroupedUnderTheirHeadings) {
       ScriptNameList({"VARIABLE CREATE TOKEN", "VARIABLE ASSIGN TOKEN, 'x'", "VARIABLE CREATE BODY",
                       "VARIABLE CREATE TOKEN"},
                      {"Job Number"});
-  const size_t defines = ScriptPredefinedNames().size();
+  size_t defines = 0;
+  while (ScriptPredefinedNames()[defines] != nullptr) ++defines;
   ASSERT_EQ(list.size(), defines + 6);
   EXPECT_EQ(list[0], kDefinesHeading);
   EXPECT_EQ(list[1], "SYSTEM_MFG");
   EXPECT_EQ(list[defines], "USER_VALUE");
   EXPECT_EQ(std::vector<std::string>(list.begin() + static_cast<long>(defines) + 1, list.end()),
             (std::vector<std::string>{kVariablesHeading, "TOKEN", "BODY", kUserFieldsHeading, "Job Number"}));
-  EXPECT_EQ(ScriptCommandWords(ScriptKind::kDatabase)[1], "DATABASE");
-  EXPECT_EQ(ScriptCommandWords(ScriptKind::kHttp)[1], "HTTP_POST");
+  // The editor offers the interpreter's words at the interpreter's positions.
+  for (ScriptKind kind : {ScriptKind::kHttp, ScriptKind::kDatabase}) {
+    const std::vector<std::string>& words = ScriptCommandWords(kind);
+    for (size_t i = 0; i < words.size(); ++i) {
+      EXPECT_EQ(ScriptCommandPosition(words[i], kind == ScriptKind::kDatabase), static_cast<int>(i)) << words[i];
+    }
+  }
+  EXPECT_EQ(EditorSubcommands("DATABASE"), std::vector<std::string>{"GET_VALUE"});
+  EXPECT_EQ(EditorSubcommands("IF"), (std::vector<std::string>{"==", "!="}));
+  EXPECT_TRUE(EditorSubcommands("}").empty());
   EXPECT_EQ(ScriptKindOf("stock.cfg"), ScriptKind::kDatabase);
   EXPECT_EQ(ScriptKindOf("stock"), ScriptKind::kHttp);
 }
