@@ -8,11 +8,37 @@
 
 #include "erp/script_run.h"
 #include "platform/state.h"
+#include "support/gate.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 
 namespace {
+
+// Holds each prompt window at a gate, then answers OK with the first choice of each field.
+class PromptConsole : public ScriptedConsole {
+ public:
+  bool AskFields(const std::string& title, const std::string&, std::vector<PromptField>& fields) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      titles_.push_back(title);
+      shown_ = fields;
+    }
+    gate_.Arrive();
+    for (PromptField& f : fields) f.value = f.choices.empty() ? "typed" : f.choices.front();
+    return true;
+  }
+  std::vector<PromptField> Shown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+  }
+  Gate gate_;
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> titles_;
+  std::vector<PromptField> shown_;
+};
 
 const PanelField* Find(const std::vector<PanelField>& fields, const std::string& key) {
   for (const PanelField& f : fields) {
@@ -187,20 +213,39 @@ TEST_F(ScriptEditorTest, TheDebugLogOpensOnlyWhenThereIsOne) {
 }
 
 TEST_F(ScriptEditorTest, ATestRunSavesTheScriptAndRunsItOnItsOwnThread) {
-  for (const char* step : {"command VARIABLE", "variable TOKEN", "add_line", "save_as probe"}) Step(step);
-  Step("command BLANK_LINE");
-  Step("add_line");
-  Step("run");
+  for (const char* step : {"command MESSAGE", "subcommand SET_TITLE", "value 'Grade Check'", "add_line",
+                           "subcommand ADD_COMBO_FIELD", "variable Grade", "value A, B", "add_line", "save_as probe",
+                           "subcommand DISPLAY", "add_line"}) {
+    Step(step);
+  }
+  PromptConsole prompts;
+  // The run's query window waits at the gate: Run has to return before it is answered.
+  const std::optional<std::string> started = ResultWithin<std::string>(
+      std::chrono::seconds(10), prompts.gate_, [] { return Run("run"); });
+  EXPECT_EQ(started, std::optional<std::string>("")) << "the run held the caller";
+  EXPECT_TRUE(prompts.gate_.WaitArrived());
+  std::vector<PanelField> fields = GetScriptEditorWindow().Fields();
+  EXPECT_EQ(Find(fields, "lines")->value, "2") << "the line being run is chosen";
+  EXPECT_FALSE(Find(fields, "run")->enabled);
+  const std::vector<PromptField> shown = prompts.Shown();
+  prompts.gate_.Open();
+  // The run ends before `prompts`, its console, goes.
   ASSERT_TRUE(WaitUntil([] { return !GetScriptEditorWindow().TestRunning(); }, 20000));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].label, "Grade");
+  EXPECT_EQ(shown[0].choices, (std::vector<std::string>{"A", "B"}));
+
   EXPECT_EQ(ReadFile("MERVO_override/scripts/probe.api"),
-            std::string(kHead) + "COUNT             = 2\r\nLINE_00           = \"VARIABLE CREATE TOKEN\"\r\n"
-                                 "LINE_01           = \"BLANK_LINE\"\r\n");
-  const std::vector<PanelField> fields = GetScriptEditorWindow().Fields();
+            std::string(kHead) + "COUNT             = 3\r\nLINE_00           = \"MESSAGE SET_TITLE 'Grade Check'\"\r\n"
+                                 "LINE_01           = \"MESSAGE ADD_COMBO_FIELD Grade, A, B\"\r\n"
+                                 "LINE_02           = \"MESSAGE DISPLAY\"\r\n");
+  fields = GetScriptEditorWindow().Fields();
   ASSERT_NE(Find(fields, "run_message"), nullptr);
   EXPECT_EQ(Find(fields, "run_message")->value.rfind("The script ran to its end.", 0), 0u)
       << Find(fields, "run_message")->value;
-  EXPECT_NE(ReadFile(kScriptDebugLog).find("VARIABLE CREATE TOKEN"), std::string::npos);
+  EXPECT_NE(ReadFile(kScriptDebugLog).find("Displaying MessageBox"), std::string::npos);
   EXPECT_TRUE(Find(fields, "run")->enabled);
+  EXPECT_EQ(Find(fields, "lines")->value, "2") << "back to the chosen line";
 }
 
 }  // namespace

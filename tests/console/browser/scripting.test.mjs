@@ -5,7 +5,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { fileMatching, launchBrowser, releasePorts, startServer, stopServer, waitUntil } from "./hbserver.mjs";
+import { chooseEntry, fileMatching, launchBrowser, releasePorts, startServer, stopServer, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 let browser;
@@ -23,14 +23,6 @@ function escaped(text) {
   return text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 }
 
-async function choose(panel, key, label) {
-  const select = panel.locator(`[data-key="${key}"] select`);
-  await waitUntil(`${label} offered in ${key}`, () => select.locator("option", { hasText: label }).count());
-  await select.selectOption({ label });
-  await waitUntil(`${label} chosen in ${key}`, () =>
-    select.evaluate((s, want) => s.selectedOptions[0]?.textContent === want, label));
-}
-
 async function type(panel, key, text) {
   const input = panel.locator(`[data-key="${key}"] input`);
   await input.fill(text);
@@ -39,8 +31,8 @@ async function type(panel, key, text) {
 
 // Writes one line through the line editor and adds it; waits for the list to hold it.
 async function addLine(panel, parts, line) {
-  await choose(panel, "command", parts[0]);
-  if (parts[1]) await choose(panel, "subcommand", parts[1]);
+  await chooseEntry(panel, "command", parts[0]);
+  if (parts[1]) await chooseEntry(panel, "subcommand", parts[1]);
   if (parts[2] !== undefined) await type(panel, "variable", parts[2]);
   if (parts[3] !== undefined) await type(panel, "value", parts[3]);
   const built = panel.locator('[data-key="line"] output');
