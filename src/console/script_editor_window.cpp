@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "console/database_editor.h"
 #include "console/reporting_fields.h"
 #include "database/db_profile.h"
 #include "erp/script_engine.h"
@@ -23,11 +24,6 @@ std::vector<std::string> AllScripts() {
 }
 
 const char* ExtensionOf(ScriptKind kind) { return kind == ScriptKind::kDatabase ? kDatabaseExtension : kHttpExtension; }
-
-std::string Refuse(const std::string& title, const std::string& text) {
-  GetConsole().Notify(title, text);
-  return {};
-}
 
 bool Chosen(const ScriptEditorView& s) { return s.chosen >= 0 && s.chosen < static_cast<int>(s.lines.size()); }
 
@@ -54,7 +50,8 @@ std::vector<PanelField> ScriptEditorWindow::Fields() {
   view.scripts = AllScripts();
   view.names = ScriptNameList(view.lines, SourceFieldsOf(kUserFields));
   view.running = test_run_.Running();
-  view.running_line = test_run_.Line();
+  // Another script may be open by now: its lines are not the ones being run.
+  view.running_line = test_run_.Script() == view.name ? test_run_.Line() : -1;
   view.run_message = test_run_.Outcome();
   return ScriptEditorFields(view);
 }
@@ -143,7 +140,7 @@ std::string ScriptEditorWindow::Run(const std::string& button, const std::string
       std::lock_guard<std::mutex> lock(mutex_);
       name = state_.name;
     }
-    if (name.empty()) return Refuse("Cannot Save Script", "Give the script a name with Save As first.");
+    if (name.empty()) return ShowRefusal({"Cannot Save Script", "Give the script a name with Save As first."});
     Save(name);
     return {};
   }
@@ -151,7 +148,7 @@ std::string ScriptEditorWindow::Run(const std::string& button, const std::string
   if (button == "delete_script") return DeleteScript();
   if (button == "run") return StartTestRun();
   if (button == "debug_log") {
-    if (!fs::Exists(fs::Resolve(kScriptDebugLog))) return Refuse("Cannot Load Log", "No debug log exists!");
+    if (!fs::Exists(fs::Resolve(kScriptDebugLog))) return ShowRefusal({"Cannot Load Log", "No debug log exists!"});
     GetConsole().OpenDocument(kScriptDebugLog);
     return {};
   }
@@ -159,19 +156,31 @@ std::string ScriptEditorWindow::Run(const std::string& button, const std::string
 }
 
 std::string ScriptEditorWindow::EditLines(const std::string& button) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  if (button != "add_line" && button != "edit_line" && button != "move_up" && button != "move_down" &&
+      button != "delete_line") {
+    return "unknown button " + button;
+  }
+  PanelRefusal refusal;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    refusal = EditLinesLocked(button);
+  }
+  return ShowRefusal(refusal);
+}
+
+PanelRefusal ScriptEditorWindow::EditLinesLocked(const std::string& button) {
   std::vector<std::string>& lines = state_.lines;
   int& chosen = state_.chosen;
   if (button == "add_line" || button == "edit_line") {
     std::string error;
     const std::string line = BuildScriptLine(state_.draft, error);
-    if (line.empty()) return Refuse("Incomplete Line", error);
+    if (line.empty()) return {"Incomplete Line", error};
     if (button == "edit_line") {
-      if (!Chosen(state_)) return Refuse("No Selection Made", "You must first select a line to update.");
+      if (!Chosen(state_)) return {"No Selection Made", "You must first select a line to update."};
       lines[chosen] = line;
     } else {
       if (static_cast<int>(lines.size()) >= kMaxScriptLines) {
-        return Refuse("Cannot Add Line", "A script holds at most 1,000 lines.");
+        return {"Cannot Add Line", "A script holds at most 1,000 lines."};
       }
       chosen = Chosen(state_) ? chosen + 1 : static_cast<int>(lines.size());
       lines.insert(lines.begin() + chosen, line);
@@ -179,8 +188,7 @@ std::string ScriptEditorWindow::EditLines(const std::string& button) {
     state_.changed = true;
     return {};
   }
-  if (button != "move_up" && button != "move_down" && button != "delete_line") return "unknown button " + button;
-  if (!Chosen(state_)) return Refuse("No Selection Made", "You must first select a line.");
+  if (!Chosen(state_)) return {"No Selection Made", "You must first select a line."};
   if (button == "delete_line") {
     lines.erase(lines.begin() + chosen);
     chosen = -1;
@@ -197,7 +205,7 @@ std::string ScriptEditorWindow::EditLines(const std::string& button) {
 std::string ScriptEditorWindow::Open(const std::string& name) {
   std::string text;
   if (!fs::ReadText(fs::Resolve(ScriptPath(name)), text)) {
-    return Refuse("Cannot Open Script", "The script " + name + " could not be read.");
+    return ShowRefusal({"Cannot Open Script", "The script " + name + " could not be read."});
   }
   const ScriptFile file = ParseScriptFile(text);
   std::lock_guard<std::mutex> lock(mutex_);
@@ -220,7 +228,7 @@ bool ScriptEditorWindow::Save(const std::string& name) {
   const size_t slash = path.rfind('/');
   if ((slash != std::string::npos && !fs::CreateDirectories(path.substr(0, slash))) ||
       !fs::SaveFile(path, FormatScriptFile(file))) {
-    Refuse("Cannot Save Script", "The script could not be written to " + ScriptPath(name) + ".");
+    ShowRefusal({"Cannot Save Script", "The script could not be written to " + ScriptPath(name) + "."});
     return false;
   }
   std::string message = "Saved " + name + ".";
@@ -243,11 +251,11 @@ std::string ScriptEditorWindow::SaveAs(const std::string& argument) {
   if (name.find('.') == std::string::npos) name += ExtensionOf(kind);
   if (!PlainFileName(name) || !(fs::EndsWithIgnoreCase(name, kHttpExtension) ||
                                 fs::EndsWithIgnoreCase(name, kDatabaseExtension))) {
-    return Refuse("Cannot Save Script", "A script's name is a plain file name ending in .api or .cfg.");
+    return ShowRefusal({"Cannot Save Script", "A script's name is a plain file name ending in .api or .cfg."});
   }
   if (ScriptKindOf(name) != kind) {
-    return Refuse("Cannot Save Script", std::string("A script of this kind is saved as a ") + ExtensionOf(kind) +
-                                            " file.");
+    return ShowRefusal({"Cannot Save Script", std::string("A script of this kind is saved as a ") + ExtensionOf(kind) +
+                                            " file."});
   }
   if (fs::Exists(fs::Resolve(ScriptPath(name))) &&
       GetConsole().Ask("Save As", name + " already exists.\r\nDo you want to replace it?", Buttons::kYesNo,
@@ -264,12 +272,12 @@ std::string ScriptEditorWindow::DeleteScript() {
     std::lock_guard<std::mutex> lock(mutex_);
     name = state_.name;
   }
-  if (name.empty()) return Refuse("No Selection Made", "You must first open a script to delete.");
+  if (name.empty()) return ShowRefusal({"No Selection Made", "You must first open a script to delete."});
   char text[600];
   std::snprintf(text, sizeof text, "Are you sure you wish to delete this script?\r\n\r\n%s", ScriptPath(name).c_str());
   if (GetConsole().Ask("File Deletion Warning", text, Buttons::kYesNo, Answer::kNo) != Answer::kYes) return {};
   if (std::remove(fs::Resolve(ScriptPath(name)).c_str()) != 0) {
-    return Refuse("File Deletion Warning", "The script " + name + " could not be deleted.");
+    return ShowRefusal({"File Deletion Warning", "The script " + name + " could not be deleted."});
   }
   std::lock_guard<std::mutex> lock(mutex_);
   if (state_.name == name) state_ = {};
@@ -282,11 +290,11 @@ std::string ScriptEditorWindow::StartTestRun() {
     std::lock_guard<std::mutex> lock(mutex_);
     name = state_.name;
   }
-  if (name.empty()) return Refuse("Cannot Run Script", "Save the script under a name before running it.");
-  if (test_run_.Running()) return Refuse("Cannot Run Script", "A test run is still going.");
+  if (name.empty()) return ShowRefusal({"Cannot Run Script", "Save the script under a name before running it."});
+  if (test_run_.Running()) return ShowRefusal({"Cannot Run Script", "A test run is still going."});
   if (!Save(name)) return {};
   if (!test_run_.Start(name, [] { GetConsole().PanelChanged(kScriptEditorName); })) {
-    return Refuse("Cannot Run Script", "A test run is still going.");
+    return ShowRefusal({"Cannot Run Script", "A test run is still going."});
   }
   return {};
 }

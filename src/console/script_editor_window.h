@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/database_mappings.h"
 #include "console/panels.h"
 #include "console/script_editor_fields.h"
 #include "console/script_test_run.h"
@@ -25,6 +26,7 @@ class ScriptEditorWindow {
   std::string SetDraft(const std::string& key, const std::string& value);
   std::string Run(const std::string& button, const std::string& argument);
   std::string EditLines(const std::string& button);
+  PanelRefusal EditLinesLocked(const std::string& button);  // mutex_ held
   std::string Open(const std::string& name);
   bool Save(const std::string& name);  // shows why when it cannot
   std::string SaveAs(const std::string& argument);

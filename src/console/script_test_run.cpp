@@ -9,6 +9,7 @@ struct ScriptTestRun::State {
   mutable std::mutex mutex;
   bool running = false;
   int line = -1;
+  std::string script;
   std::string outcome;
 };
 
@@ -30,6 +31,7 @@ bool ScriptTestRun::Start(const std::string& name, std::function<void()> changed
     if (state_->running) return false;
     state_->running = true;
     state_->line = -1;
+    state_->script = name;
     state_->outcome = "Running " + name + "...";
   }
   std::shared_ptr<State> state = state_;
@@ -63,6 +65,11 @@ bool ScriptTestRun::Running() const {
 int ScriptTestRun::Line() const {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->line;
+}
+
+std::string ScriptTestRun::Script() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->script;
 }
 
 std::string ScriptTestRun::Outcome() const {

@@ -16,6 +16,8 @@ class ScriptTestRun {
   bool Running() const;
   // The index of the line being run; -1 when none is known.
   int Line() const;
+  // The script of the last run ("" before any).
+  std::string Script() const;
   // How the last run ended ("" before any).
   std::string Outcome() const;
 
