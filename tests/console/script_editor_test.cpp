@@ -9,6 +9,7 @@
 #include "erp/script_run.h"
 #include "platform/state.h"
 #include "support/gate.h"
+#include "support/panel_fields.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
@@ -40,13 +41,6 @@ class PromptConsole : public ScriptedConsole {
   std::vector<PromptField> shown_;
 };
 
-const PanelField* Find(const std::vector<PanelField>& fields, const std::string& key) {
-  for (const PanelField& f : fields) {
-    if (f.key == key) return &f;
-  }
-  return nullptr;
-}
-
 class ScriptEditorTest : public TempFolderTest {
  protected:
   void SetUp() override {
@@ -69,7 +63,7 @@ class ScriptEditorTest : public TempFolderTest {
   // Chooses the entry `text` of the choice field `key`, as the page sends it.
   static void Choose(const std::string& key, const std::string& text) {
     const std::vector<PanelField> fields = GetScriptEditorWindow().Fields();
-    const PanelField* field = Find(fields, key);
+    const PanelField* field = FindField(fields, key);
     ASSERT_NE(field, nullptr) << key;
     for (size_t i = 0; i < field->choices.size(); ++i) {
       if (field->choices[i] == text) {
@@ -139,7 +133,7 @@ TEST_F(ScriptEditorTest, EditsAreSavedAsTheFileBytes) {
     }
     EXPECT_EQ(ReadFile(std::string("MERVO_override/scripts/") + c.file), c.bytes) << c.file;
     const std::vector<PanelField> fields = GetScriptEditorWindow().Fields();
-    EXPECT_EQ(Find(fields, "lines")->label.find("not saved"), std::string::npos) << c.file;
+    EXPECT_EQ(FindField(fields, "lines")->label.find("not saved"), std::string::npos) << c.file;
   }
   EXPECT_TRUE(console_.Boxes().empty()) << console_.Boxes().front().title << ": " << console_.Boxes().front().text;
 }
@@ -150,13 +144,13 @@ TEST_F(ScriptEditorTest, TheLinesTableShowsEachPartUnderItsHeading) {
     Step(step);
   }
   const std::vector<PanelField> fields = GetScriptEditorWindow().Fields();
-  const PanelField* lines = Find(fields, "lines");
+  const PanelField* lines = FindField(fields, "lines");
   EXPECT_EQ(lines->columns, (std::vector<std::string>{"#", "Command", "Subcommand", "Variable", "Value"}));
   EXPECT_EQ(lines->rows, (std::vector<std::vector<std::string>>{{"00", "HTTP_POST", "BODY_ADD_VALUE", "serial",
                                                                   "SYSTEM_SN#"}}));
   EXPECT_EQ(lines->label, "1 Line (not saved)");
-  EXPECT_EQ(Find(fields, "line")->value, "HTTP_POST BODY_ADD_VALUE serial, SYSTEM_SN#");
-  const std::vector<std::string>& names = Find(fields, "value")->choices;
+  EXPECT_EQ(FindField(fields, "line")->value, "HTTP_POST BODY_ADD_VALUE serial, SYSTEM_SN#");
+  const std::vector<std::string>& names = FindField(fields, "value")->choices;
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.front(), kDefinesHeading);
   for (const PanelField& f : fields) EXPECT_FALSE(f.label.empty()) << f.key;
@@ -198,7 +192,7 @@ TEST_F(ScriptEditorTest, DeletingAScriptAsksFirst) {
                             "/MERVO_override\\scripts\\gone.api");
   }
   const std::vector<PanelField> fields = GetScriptEditorWindow().Fields();
-  EXPECT_EQ(Find(fields, "script")->value, "0") << "back to a new script";
+  EXPECT_EQ(FindField(fields, "script")->value, "0") << "back to a new script";
 }
 
 TEST_F(ScriptEditorTest, TheDebugLogOpensOnlyWhenThereIsOne) {
@@ -225,8 +219,8 @@ TEST_F(ScriptEditorTest, ATestRunSavesTheScriptAndRunsItOnItsOwnThread) {
   EXPECT_EQ(started, std::optional<std::string>("")) << "the run held the caller";
   EXPECT_TRUE(prompts.gate_.WaitArrived());
   std::vector<PanelField> fields = GetScriptEditorWindow().Fields();
-  EXPECT_EQ(Find(fields, "lines")->value, "2") << "the line being run is chosen";
-  EXPECT_FALSE(Find(fields, "run")->enabled);
+  EXPECT_EQ(FindField(fields, "lines")->value, "2") << "the line being run is chosen";
+  EXPECT_FALSE(FindField(fields, "run")->enabled);
   const std::vector<PromptField> shown = prompts.Shown();
   prompts.gate_.Open();
   // The run ends before `prompts`, its console, goes.
@@ -240,12 +234,12 @@ TEST_F(ScriptEditorTest, ATestRunSavesTheScriptAndRunsItOnItsOwnThread) {
                                  "LINE_01           = \"MESSAGE ADD_COMBO_FIELD Grade, A, B\"\r\n"
                                  "LINE_02           = \"MESSAGE DISPLAY\"\r\n");
   fields = GetScriptEditorWindow().Fields();
-  ASSERT_NE(Find(fields, "run_message"), nullptr);
-  EXPECT_EQ(Find(fields, "run_message")->value.rfind("The script ran to its end.", 0), 0u)
-      << Find(fields, "run_message")->value;
+  ASSERT_NE(FindField(fields, "run_message"), nullptr);
+  EXPECT_EQ(FindField(fields, "run_message")->value.rfind("The script ran to its end.", 0), 0u)
+      << FindField(fields, "run_message")->value;
   EXPECT_NE(ReadFile(kScriptDebugLog).find("Displaying MessageBox"), std::string::npos);
-  EXPECT_TRUE(Find(fields, "run")->enabled);
-  EXPECT_EQ(Find(fields, "lines")->value, "2") << "back to the chosen line";
+  EXPECT_TRUE(FindField(fields, "run")->enabled);
+  EXPECT_EQ(FindField(fields, "lines")->value, "2") << "back to the chosen line";
 }
 
 }  // namespace
