@@ -8,6 +8,7 @@
 #include "erp/script_engine.h"
 #include "erp/script_file.h"
 #include "erp/script_run.h"
+#include "foundation/text_helpers.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 
@@ -26,6 +27,26 @@ std::vector<std::string> AllScripts() {
 const char* ExtensionOf(ScriptKind kind) { return kind == ScriptKind::kDatabase ? kDatabaseExtension : kHttpExtension; }
 
 bool Chosen(const ScriptEditorView& s) { return s.chosen >= 0 && s.chosen < static_cast<int>(s.lines.size()); }
+
+bool CreatesVariable(const ScriptLineDraft& d) { return d.command == "VARIABLE" && d.subcommand == "CREATE"; }
+
+// A run makes the variables in the order the lines create them: one more than it can hold,
+// or a second of one name, would fail, so the editor does not take it. `replaced` is the
+// line the draft replaces (-1 for none).
+PanelRefusal CheckNewVariableOf(const std::vector<std::string>& lines, const ScriptLineDraft& draft, int replaced) {
+  if (!CreatesVariable(draft)) return {};
+  int count = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const ScriptLineDraft d = DraftOfLine(lines[i]);
+    if (static_cast<int>(i) == replaced || !CreatesVariable(d)) continue;
+    if (d.variable == TrimWhiteSpace(draft.variable)) return {"Cannot Add Variable", "A variable of this name already exists"};
+    ++count;
+  }
+  if (count >= kMaxScriptVariables) {
+    return {"Cannot Add Variable", "The maximum number of variables allowed already exists."};
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -175,6 +196,8 @@ PanelRefusal ScriptEditorWindow::EditLinesLocked(const std::string& button) {
     std::string error;
     const std::string line = BuildScriptLine(state_.draft, error);
     if (line.empty()) return {"Incomplete Line", error};
+    const PanelRefusal variable = CheckNewVariableOf(lines, state_.draft, button == "edit_line" ? chosen : -1);
+    if (variable.Refused()) return variable;
     if (button == "edit_line") {
       if (!Chosen(state_)) return {"No Selection Made", "You must first select a line to update."};
       lines[chosen] = line;

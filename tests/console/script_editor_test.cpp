@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "erp/script_run.h"
+#include "foundation/log.h"
 #include "platform/state.h"
 #include "support/gate.h"
 #include "support/panel_fields.h"
@@ -172,6 +173,28 @@ TEST_F(ScriptEditorTest, RefusedEditsShowTheirBox) {
   EXPECT_EQ(boxes[2].title, "Cannot Save Script");
   EXPECT_EQ(boxes[3].title, "Cannot Run Script");
   EXPECT_EQ(boxes[4].text, "A script's name is a plain file name ending in .api or .cfg.");
+}
+
+TEST_F(ScriptEditorTest, AVariableIsCreatedOnceAndAtMost31Times) {
+  std::string file = std::string(kHead) + "COUNT             = 31\r\n";
+  for (int i = 0; i < 31; ++i) {
+    file += FormatText("LINE_%02d           = \"VARIABLE CREATE V%02d\"\r\n", i, i);
+  }
+  WriteFile("MERVO_override/scripts/many.api", file);
+  for (const char* step : {"script many.api", "command VARIABLE", "variable V31", "add_line", "lines 0",
+                           "variable V05", "edit_line", "lines 0", "edit_line", "delete_line", "variable V31",
+                           "add_line", "save"}) {
+    Step(step);
+  }
+  const std::vector<ScriptedConsole::Box> boxes = console_.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, "Cannot Add Variable");
+  EXPECT_EQ(boxes[0].text, "The maximum number of variables allowed already exists.");
+  EXPECT_EQ(boxes[1].title, "Cannot Add Variable");
+  EXPECT_EQ(boxes[1].text, "A variable of this name already exists");
+  const std::string saved = ReadFile("MERVO_override/scripts/many.api");
+  EXPECT_NE(saved.find("COUNT             = 31\r\nLINE_00           = \"VARIABLE CREATE V01\""), std::string::npos);
+  EXPECT_NE(saved.find("LINE_30           = \"VARIABLE CREATE V31\""), std::string::npos) << saved;
 }
 
 TEST_F(ScriptEditorTest, DeletingAScriptAsksFirst) {

@@ -83,6 +83,13 @@ test("a script is written, saved, run with its query window answered, and its de
     await none.locator('button[data-answer="ok"]').click();
 
     for (const [parts, line] of LINES) await addLine(panel, parts, line);
+    // The names a value can take, grouped under their headings, the script's variable among them.
+    const names = await panel.locator('[data-key="value"] datalist option').evaluateAll((o) => o.map((e) => e.value));
+    const headings = names.filter((n) => /^-+ [A-Z ]+ -+$/.test(n));
+    assert.deepEqual(headings, ["-------------------- DEFINES ------------------",
+      "-------------------- VARIABLES ------------------", "------------------ USER FIELDS ------------------"]);
+    assert.equal(names[names.indexOf(headings[1]) + 1], "GRADE");
+    assert.equal(names[1], "SYSTEM_MFG");
     await panel.locator('button[data-key="save_as"]').click();
     const ask = editor.locator('#boxes [data-box="local"] form.box');
     await ask.locator('input[name="argument"]').fill("grade");
