@@ -255,7 +255,10 @@ bool ScriptEditorWindow::Save(const std::string& name) {
     return false;
   }
   std::string message = "Saved " + name + ".";
-  for (const std::string& fault : CheckScript(path)) message += "\r\n" + fault;
+  // The faults name the file by its path; the operator knows it by its name.
+  for (const std::string& fault : CheckScript(path)) {
+    message += "\r\n" + (fault.rfind(path + ":", 0) == 0 ? name + fault.substr(path.size()) : fault);
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   state_.name = name;
   state_.kind = ScriptKindOf(name);

@@ -197,6 +197,16 @@ TEST_F(ScriptEditorTest, AVariableIsCreatedOnceAndAtMost31Times) {
   EXPECT_NE(saved.find("LINE_30           = \"VARIABLE CREATE V31\""), std::string::npos) << saved;
 }
 
+TEST_F(ScriptEditorTest, SavingShowsTheScriptsFaults) {
+  for (const char* step : {"command IF", "variable SYSTEM_MFG", "value 'Acme'", "add_line", "save_as acme"}) Step(step);
+  std::vector<PanelField> fields = GetScriptEditorWindow().Fields();
+  ASSERT_NE(FindField(fields, "message"), nullptr);
+  EXPECT_EQ(FindField(fields, "message")->value, "Saved acme.api.\r\nacme.api: LINE_00: no } after IF");
+  for (const char* step : {"command }", "add_line", "save"}) Step(step);
+  fields = GetScriptEditorWindow().Fields();
+  EXPECT_EQ(FindField(fields, "message")->value, "Saved acme.api.");
+}
+
 TEST_F(ScriptEditorTest, DeletingAScriptAsksFirst) {
   WriteFile("MERVO_override/scripts/gone.api", std::string(kHead) + "COUNT             = 0\r\n");
   Step("script gone.api");
