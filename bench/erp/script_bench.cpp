@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
   int completed = 0;
   for (int i = 0; i < runs; ++i) completed += ParseScript("bench", device).completed;
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("hbserver interpreter: %d runs (%d completed) in %.1f ms (%.1f us per run); Job = %s\n", runs,
-              completed, ms, 1000.0 * ms / runs, sys.user_fields[0].value.c_str());
+  std::printf("hbserver interpreter: %d runs (%d completed) in %.1f ms (%.1f us per run); Job = %s\n", runs, completed,
+              ms, 1000.0 * ms / runs, sys.user_fields[0].value.c_str());
   std::string cleanup = std::string("rm -rf ") + folder;
   return std::system(cleanup.c_str()) == 0 && completed == runs ? 0 : 1;
 }

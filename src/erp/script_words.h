@@ -32,7 +32,15 @@ enum HttpSub {
   kHttpExecute,
   kHttpFree,
 };
-enum MessageSub { kMsgSetTitle, kMsgSetDescription, kMsgAddEditField, kMsgAddComboField, kMsgDisplay, kMsgGetFieldResult, kMsgFree };
+enum MessageSub {
+  kMsgSetTitle,
+  kMsgSetDescription,
+  kMsgAddEditField,
+  kMsgAddComboField,
+  kMsgDisplay,
+  kMsgGetFieldResult,
+  kMsgFree
+};
 enum SetSub { kSetErasureMethod, kSetPxeProfileName, kSetImaging, kSetGradefile };
 enum ExecuteSub { kExecProgram, kExecFirmwareDownload, kExecExitScript, kExecExitMervox };
 

@@ -48,7 +48,8 @@ TEST_F(ScriptCommandTest, RunScriptMakesATestRunInTheFolder) {
 }
 
 TEST_F(ScriptCommandTest, CheckScriptNamesEachFault) {
-  WriteScript("a.api", {"VARIABLE CREATE X", "VARIABLE ASIGN X, 'a'", "IF X == 'a'", "HTTP_POST SET_HEADER 'X-A:' 'b'"});
+  WriteScript("a.api",
+              {"VARIABLE CREATE X", "VARIABLE ASIGN X, 'a'", "IF X == 'a'", "HTTP_POST SET_HEADER 'X-A:' 'b'"});
   WriteScript("b.cfg", {"HTTP_POST EXECUTE", "DATABASE GET_VALUE a, b"});
   WriteScript("c.api", {"BLANK_LINE"});
   std::string out;

@@ -14,8 +14,8 @@
 
 namespace {
 
-int Echo(const std::string& method, const std::string&, const std::string&, const std::string&,
-         const std::string& url, const std::string& body, std::string& response, const HttpRequestLimits& limits) {
+int Echo(const std::string& method, const std::string&, const std::string&, const std::string&, const std::string& url,
+         const std::string& body, std::string& response, const HttpRequestLimits& limits) {
   response = method == "GET" ? url : body;
   if (response.size() > limits.max_response) response.resize(limits.max_response);
   return 0;
