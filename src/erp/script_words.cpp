@@ -1,11 +1,8 @@
 #include "erp/script_words.h"
 
 #include <array>
-#include <vector>
 
-namespace {
-
-const std::vector<std::string>& Subcommands(int command, bool database) {
+const std::vector<std::string>& ScriptSubcommandWords(int command, bool database) {
   static const std::array<std::vector<std::string>, 5> http = {{
       {"CREATE", "ASSIGN", "APPEND", "BASE64_ENCODE", "GET_USERFIELDS"},
       {"SET_URL", "SET_REQUEST_TYPE", "SET_CONTENT_TYPE", "SET_AUTHORIZATION", "SET_HEADER", "BODY_ADD_OPEN_SET",
@@ -20,6 +17,8 @@ const std::vector<std::string>& Subcommands(int command, bool database) {
   if (command < 0 || command >= static_cast<int>(http.size())) return none;
   return http[static_cast<size_t>(command)];
 }
+
+namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -45,17 +44,24 @@ ScriptLineWords SplitScriptLine(const std::string& line) {
   return words;
 }
 
+const std::vector<std::string>& ScriptCommandWords(bool database) {
+  static const std::vector<std::string> http = {"VARIABLE", "HTTP_POST", "MESSAGE",    "SET",
+                                                "EXECUTE",  "IF",        "BLANK_LINE", "}"};
+  static const std::vector<std::string> db = {"VARIABLE", "DATABASE", "MESSAGE",    "SET",
+                                              "EXECUTE",  "IF",       "BLANK_LINE", "}"};
+  return database ? db : http;
+}
+
 int ScriptCommandPosition(const std::string& word, bool database) {
-  static const char* const kWords[] = {"VARIABLE", nullptr, "MESSAGE", "SET", "EXECUTE", "IF", "BLANK_LINE", "}"};
-  for (int i = 0; i < static_cast<int>(sizeof kWords / sizeof *kWords); ++i) {
-    const char* expected = i == kCmdRequest ? (database ? "DATABASE" : "HTTP_POST") : kWords[i];
-    if (word == expected) return i;
+  const std::vector<std::string>& words = ScriptCommandWords(database);
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == word) return static_cast<int>(i);
   }
   return kCmdNone;
 }
 
 int ScriptSubcommandIndex(int command, const std::string& word, bool database) {
-  const std::vector<std::string>& subs = Subcommands(command, database);
+  const std::vector<std::string>& subs = ScriptSubcommandWords(command, database);
   for (size_t i = 0; i < subs.size(); ++i) {
     if (subs[i] == word) return static_cast<int>(i);
   }

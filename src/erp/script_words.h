@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Command positions (the same for both kinds; position 1 is HTTP_POST in HTTP scripts and
 // DATABASE in database scripts).
@@ -50,6 +51,11 @@ struct ScriptLineWords {
   std::string command, sub, rest;
 };
 ScriptLineWords SplitScriptLine(const std::string& line);
+
+// The command words of a kind in position order (IF, BLANK_LINE and "}" included), and the
+// subcommand words of a command position: the lists the script editor offers.
+const std::vector<std::string>& ScriptCommandWords(bool database);
+const std::vector<std::string>& ScriptSubcommandWords(int command, bool database);
 
 // The command's position in the table of the kind (words match with exact case), or kCmdNone.
 int ScriptCommandPosition(const std::string& word, bool database);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "erp/script_fixture.h"
+#include "platform/clock.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -203,6 +204,22 @@ TEST_F(ScriptTest, TwoRunsAtOnceKeepTheirOwnVariables) {
   b.join();
   EXPECT_EQ(Result(), "first");
   EXPECT_EQ(other.user_fields[0].value, "second");
+}
+
+TEST_F(ScriptTest, ARunThatDoesNotGetItsTurnDoesNotRun) {
+  WriteScript("a.api", {"MESSAGE ADD_EDIT_FIELD F", "MESSAGE DISPLAY"});
+  WriteScript("b.api", {"VARIABLE APPEND Result, 'ran'"});
+  std::thread a([&] { ParseScript("a", device_, {}); });
+  ASSERT_TRUE(WaitUntil([&] { return !console_.AskedWindows().empty(); }));
+  double scale = SleepScale();
+  SetSleepScale(0.001);
+  ScriptOutcome late = ParseScript("b", device_, {});
+  SetSleepScale(scale);
+  console_.Fill("v");
+  a.join();
+  EXPECT_FALSE(late.completed);
+  EXPECT_EQ(late.errors, std::vector<std::string>{"b: LINE_00: another script kept the script lock for 75 s; not run"});
+  EXPECT_EQ(Result(), "");
 }
 
 TEST_F(ScriptTest, ScriptedPostRefusesNamesThatLeaveItsFolder) {
