@@ -1,8 +1,11 @@
 #include "erp/script_words.h"
 
 #include <array>
+#include <vector>
 
-const std::vector<std::string>& ScriptSubcommandWords(int command, bool database) {
+namespace {
+
+const std::vector<std::string>& Subcommands(int command, bool database) {
   static const std::array<std::vector<std::string>, 5> http = {{
       {"CREATE", "ASSIGN", "APPEND", "BASE64_ENCODE", "GET_USERFIELDS"},
       {"SET_URL", "SET_REQUEST_TYPE", "SET_CONTENT_TYPE", "SET_AUTHORIZATION", "SET_HEADER", "BODY_ADD_OPEN_SET",
@@ -17,8 +20,6 @@ const std::vector<std::string>& ScriptSubcommandWords(int command, bool database
   if (command < 0 || command >= static_cast<int>(http.size())) return none;
   return http[static_cast<size_t>(command)];
 }
-
-namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -45,9 +46,9 @@ ScriptLineWords SplitScriptLine(const std::string& line) {
 }
 
 const std::vector<std::string>& ScriptCommandWords(bool database) {
-  static const std::vector<std::string> http = {"VARIABLE", "HTTP_POST", "MESSAGE",    "SET",
+  static const std::vector<std::string> http = {"VARIABLE", "HTTP_POST", "MESSAGE", "SET",
                                                 "EXECUTE",  "IF",        "BLANK_LINE", "}"};
-  static const std::vector<std::string> db = {"VARIABLE", "DATABASE", "MESSAGE",    "SET",
+  static const std::vector<std::string> db = {"VARIABLE", "DATABASE", "MESSAGE", "SET",
                                               "EXECUTE",  "IF",       "BLANK_LINE", "}"};
   return database ? db : http;
 }
@@ -61,7 +62,7 @@ int ScriptCommandPosition(const std::string& word, bool database) {
 }
 
 int ScriptSubcommandIndex(int command, const std::string& word, bool database) {
-  const std::vector<std::string>& subs = ScriptSubcommandWords(command, database);
+  const std::vector<std::string>& subs = Subcommands(command, database);
   for (size_t i = 0; i < subs.size(); ++i) {
     if (subs[i] == word) return static_cast<int>(i);
   }
@@ -100,4 +101,8 @@ bool QuotesClosed(const std::string& text) {
   size_t quotes = 0;
   for (char c : text) quotes += c == '\'';
   return quotes % 2 == 0;
+}
+
+const std::vector<std::string>& ScriptSubcommandWords(int command, bool database) {
+  return Subcommands(command, database);
 }

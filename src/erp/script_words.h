@@ -52,11 +52,8 @@ struct ScriptLineWords {
 };
 ScriptLineWords SplitScriptLine(const std::string& line);
 
-// The command words of a kind in position order (IF, BLANK_LINE and "}" included), and the
-// subcommand words of a command position: the lists the script editor offers.
+// The command words of a kind in position order, IF, BLANK_LINE and "}" included.
 const std::vector<std::string>& ScriptCommandWords(bool database);
-const std::vector<std::string>& ScriptSubcommandWords(int command, bool database);
-
 // The command's position in the table of the kind (words match with exact case), or kCmdNone.
 int ScriptCommandPosition(const std::string& word, bool database);
 // The subcommand's index for a command position, or -1. IF, BLANK_LINE and "}" take none.
@@ -68,3 +65,7 @@ bool ScriptSubcommandTakesPair(int command, int sub);
 bool SplitOperands(const std::string& text, std::string& first, std::string& second);
 // Whether every single-quoted literal of `text` is closed.
 bool QuotesClosed(const std::string& text);
+
+// The subcommands of a command position in their order (none for IF, BLANK_LINE and "}"): the
+// editor offers them.
+const std::vector<std::string>& ScriptSubcommandWords(int command, bool database);
