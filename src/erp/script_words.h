@@ -33,7 +33,15 @@ enum HttpSub {
   kHttpExecute,
   kHttpFree,
 };
-enum MessageSub { kMsgSetTitle, kMsgSetDescription, kMsgAddEditField, kMsgAddComboField, kMsgDisplay, kMsgGetFieldResult, kMsgFree };
+enum MessageSub {
+  kMsgSetTitle,
+  kMsgSetDescription,
+  kMsgAddEditField,
+  kMsgAddComboField,
+  kMsgDisplay,
+  kMsgGetFieldResult,
+  kMsgFree
+};
 enum SetSub { kSetErasureMethod, kSetPxeProfileName, kSetImaging, kSetGradefile };
 enum ExecuteSub { kExecProgram, kExecFirmwareDownload, kExecExitScript, kExecExitMervox };
 
@@ -44,6 +52,8 @@ struct ScriptLineWords {
 };
 ScriptLineWords SplitScriptLine(const std::string& line);
 
+// The command words of a kind in position order, IF, BLANK_LINE and "}" included.
+const std::vector<std::string>& ScriptCommandWords(bool database);
 // The command's position in the table of the kind (words match with exact case), or kCmdNone.
 int ScriptCommandPosition(const std::string& word, bool database);
 // The subcommand's index for a command position, or -1. IF, BLANK_LINE and "}" take none.
