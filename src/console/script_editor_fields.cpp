@@ -53,7 +53,7 @@ PanelField NameField(const std::string& key, const std::string& label, const std
 
 void AddLineFields(std::vector<PanelField>& fields, const ScriptEditorView& view) {
   const ScriptLineDraft& d = view.draft;
-  fields.push_back(ChoiceField("command", "Command", kLineGroup, ScriptCommandWords(view.kind), d.command,
+  fields.push_back(ChoiceField("command", "Command", kLineGroup, EditorCommands(view.kind), d.command,
                                "Choose a command", "The first word of the line"));
   const std::vector<std::string>& subcommands = EditorSubcommands(d.command);
   PanelField sub = ChoiceField("subcommand", d.command == "IF" ? "Comparison" : "Subcommand", kLineGroup, subcommands,

@@ -102,7 +102,7 @@ std::string ScriptEditorWindow::Set(const std::string& key, const std::string& v
     if (!ParseCount(value, 1, at)) return "no such kind";
     state_.kind = at == 1 ? ScriptKind::kDatabase : ScriptKind::kHttp;
     // HTTP_POST and DATABASE share a position: a line being written keeps only what the kind has.
-    if (PositionOf(ScriptCommandWords(state_.kind), state_.draft.command) < 0) state_.draft = {};
+    if (PositionOf(EditorCommands(state_.kind), state_.draft.command) < 0) state_.draft = {};
     return {};
   }
   if (key == "type") {
@@ -126,7 +126,7 @@ std::string ScriptEditorWindow::SetDraft(const std::string& key, const std::stri
   ScriptLineDraft& d = state_.draft;
   if (key == "command") {
     std::string command;
-    if (!ChosenEntry(ScriptCommandWords(state_.kind), d.command, "Choose a command", value, command)) {
+    if (!ChosenEntry(EditorCommands(state_.kind), d.command, "Choose a command", value, command)) {
       return "no such command";
     }
     if (command != d.command) {

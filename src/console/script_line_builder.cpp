@@ -34,7 +34,7 @@ Form FormOfSubcommand(const std::string& subcommand) {
   return found == forms.end() ? Form::kValue : found->second;
 }
 
-bool IsDatabaseCommand(const std::string& command) { return command == ScriptCommandWords(ScriptKind::kDatabase)[1]; }
+bool IsDatabaseCommand(const std::string& command) { return command == ScriptCommandWords(true)[kCmdRequest]; }
 
 // The form of a pair; a command without subcommands (BLANK_LINE, "}") is bare. False for a
 // pair the script kind of the command does not have.
@@ -91,12 +91,8 @@ ScriptKind ScriptKindOf(const std::string& name) {
   return name.find(".cfg") != std::string::npos ? ScriptKind::kDatabase : ScriptKind::kHttp;
 }
 
-const std::vector<std::string>& ScriptCommandWords(ScriptKind kind) {
-  static const std::vector<std::string> http = {"VARIABLE", "HTTP_POST", "MESSAGE", "SET",
-                                                "EXECUTE",  kIf,         "BLANK_LINE", "}"};
-  static const std::vector<std::string> database = {"VARIABLE", "DATABASE", "MESSAGE", "SET",
-                                                    "EXECUTE",  kIf,        "BLANK_LINE", "}"};
-  return kind == ScriptKind::kDatabase ? database : http;
+const std::vector<std::string>& EditorCommands(ScriptKind kind) {
+  return ScriptCommandWords(kind == ScriptKind::kDatabase);
 }
 
 const std::vector<std::string>& EditorSubcommands(const std::string& command) {

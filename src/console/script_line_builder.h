@@ -11,8 +11,8 @@ enum class ScriptKind { kHttp, kDatabase };
 // ".cfg" in the name: a database script; anything else an HTTP script.
 ScriptKind ScriptKindOf(const std::string& name);
 
-// The command words by position, then "}" (the end of an IF block).
-const std::vector<std::string>& ScriptCommandWords(ScriptKind kind);
+// The command words of the kind in position order, "}" (the end of an IF block) last.
+const std::vector<std::string>& EditorCommands(ScriptKind kind);
 // What the editor offers after `command`: its subcommands in order, IF's comparisons, or
 // nothing for a command that takes none.
 const std::vector<std::string>& EditorSubcommands(const std::string& command);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "erp/script_values.h"
-#include "erp/script_words.h"
 
 namespace {
 
@@ -75,13 +74,8 @@ TEST(ScriptLineBuilder, NamesAreGroupedUnderTheirHeadings) {
   EXPECT_EQ(list[defines], "USER_VALUE");
   EXPECT_EQ(std::vector<std::string>(list.begin() + static_cast<long>(defines) + 1, list.end()),
             (std::vector<std::string>{kVariablesHeading, "TOKEN", "BODY", kUserFieldsHeading, "Job Number"}));
-  // The editor offers the interpreter's words at the interpreter's positions.
-  for (ScriptKind kind : {ScriptKind::kHttp, ScriptKind::kDatabase}) {
-    const std::vector<std::string>& words = ScriptCommandWords(kind);
-    for (size_t i = 0; i < words.size(); ++i) {
-      EXPECT_EQ(ScriptCommandPosition(words[i], kind == ScriptKind::kDatabase), static_cast<int>(i)) << words[i];
-    }
-  }
+  EXPECT_EQ(EditorCommands(ScriptKind::kDatabase)[1], "DATABASE");
+  EXPECT_EQ(EditorCommands(ScriptKind::kHttp).back(), "}");
   EXPECT_EQ(EditorSubcommands("DATABASE"), std::vector<std::string>{"GET_VALUE"});
   EXPECT_EQ(EditorSubcommands("IF"), (std::vector<std::string>{"==", "!="}));
   EXPECT_TRUE(EditorSubcommands("}").empty());
