@@ -1,7 +1,8 @@
 // The script editor window in a real browser against the real server: opened from the
 // Database Configuration panel, a script written line by line and saved, run as a test whose
-// query window the operator answers, and its debug log opened. The editor and the query
-// window (in the editor's page and in the main console) are photographed for review.
+// query window the operator first cancels (it is asked again) and then answers, and its debug
+// log opened. The editor and the query window (in the editor's page and in the main console)
+// are photographed for review.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
@@ -114,6 +115,13 @@ test("a script is written, saved, run with its query window answered, and its de
     await waitUntil("the query window in the main console", () => mainQuery.count());
     await page.screenshot({ path: join(shots, "scripting_query_console.png") });
 
+    // Cancel shows the query window again.
+    const overlay = editor.locator('#boxes .overlay:has(.box[aria-label="Grade Check"])');
+    const first = await overlay.getAttribute("data-box");
+    await query.locator('button[data-answer="cancel"]').click();
+    await waitUntil("the query window asked again", async () => {
+      return (await overlay.count()) === 1 && (await overlay.getAttribute("data-box")) !== first;
+    });
     await query.locator('select[name="f0"]').selectOption("B");
     await query.locator('input[name="f1"]').fill("scuffed lid");
     await query.locator('button[data-answer="ok"]').click();
@@ -132,6 +140,7 @@ test("a script is written, saved, run with its query window answered, and its de
     assert.match(text, /HTTP SCRIPTING DEBUG LOG/);
     assert.match(text, /MESSAGE DISPLAY/);
     assert.match(text, /Displaying MessageBox/);
+    assert.match(text, /User Canceled/);
     await context.close();
   } finally {
     await stopServer(s);
