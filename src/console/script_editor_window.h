@@ -40,5 +40,8 @@ class ScriptEditorWindow {
 
 ScriptEditorWindow& GetScriptEditorWindow();
 
+// The ".api" and then the ".cfg" files of the scripts folder.
+std::vector<std::string> ScriptFileNames();
+
 // Publishes the window's model to the console under kScriptEditorName.
 void RegisterScriptEditorWindow();
