@@ -26,26 +26,24 @@ export function renderBoxes(boxes) {
   for (const box of boxes) {
     if (shown.has(String(box.id))) continue;
     const overlay = element("div", { class: "overlay", "data-box": String(box.id) });
-    const dialog = element("div", { class: "box", role: "dialog", "aria-modal": "true", "aria-label": box.title });
+    const dialog = element(box.fields.length ? "form" : "div",
+      { class: "box", role: "dialog", "aria-modal": "true", "aria-label": box.title });
     dialog.append(element("h3", {}, box.title));
     if (box.text) dialog.append(element("p", {}, box.text.replace(/\r\n/g, "\n")));
+    const entries = element("div", { class: "entries" });
     const inputs = box.fields.map((field, i) => {
-      const label = element("label", { class: "field" }, field.label);
-      let input;
-      if (field.choices && field.choices.length) {
-        input = element("select", { name: `f${i}` });
-        for (const choice of field.choices) input.append(element("option", { value: choice }, choice));
-      } else {
-        input = element("input", { type: "text", name: `f${i}`, maxlength: String(field.capacity) });
-      }
-      input.value = field.value;
-      label.append(input);
-      dialog.append(label);
-      return input;
+      const label = element("label", { class: "field" });
+      label.append(element("span", { class: "field-label" }, field.label));
+      label.append(fieldInput(field, `f${i}`));
+      entries.append(label);
+      return label.lastChild;
     });
+    if (inputs.length) dialog.append(entries);
     const buttons = element("div", { class: "buttons" });
     for (const [label, answer] of BUTTONS[box.buttons]) {
-      const b = element("button", { type: "button", "data-answer": answer }, label);
+      // Enter in an entry presses OK (the form's default button).
+      const type = answer === "ok" && inputs.length ? "submit" : "button";
+      const b = element("button", { type, "data-answer": answer }, label);
       b.addEventListener("click", () => {
         const values = inputs.map((input, i) => `&f${i}=${encodeURIComponent(input.value)}`).join("");
         const path = box.question ? `/api/answer?box=${box.id}&answer=${answer}${values}` : `/api/close?box=${box.id}`;
@@ -60,9 +58,28 @@ export function renderBoxes(boxes) {
       buttons.append(b);
     }
     dialog.append(buttons);
+    if (inputs.length) dialog.addEventListener("submit", (event) => event.preventDefault());
     overlay.append(dialog);
     container().append(overlay);
+    if (inputs.length) inputs[0].focus();
   }
+}
+
+// The entry of one prompt field: a choice list when it has choices (nothing chosen until the
+// operator picks one, unless its value is among them), else a text box cut at its capacity.
+function fieldInput(field, name) {
+  if (!field.choices || !field.choices.length) {
+    const input = element("input", { type: "text", name, maxlength: String(field.capacity), autocomplete: "off" });
+    input.value = field.value;
+    return input;
+  }
+  const select = element("select", { name });
+  if (!field.choices.includes(field.value)) {
+    select.append(element("option", { value: "", disabled: "", hidden: "" }, "Choose..."));
+  }
+  for (const choice of field.choices) select.append(element("option", { value: choice }, choice));
+  select.value = field.choices.includes(field.value) ? field.value : "";
+  return select;
 }
 
 // Removes the server's boxes: a restarted server holds none of them.

@@ -126,6 +126,10 @@ void AddToolFields(std::vector<PanelField>& fields, const std::string& check_tex
                                  "Builds and runs SELECT queries against the database and exports the results");
   miner.value = "/static/window.html?model=Data%20Miner";
   fields.push_back(miner);
+  PanelField scripts = ButtonField("script_editor", "Script Editor", kToolsGroup,
+                                   "Writes, checks and test-runs the HTTP and database scripts of the override folder");
+  scripts.value = "/static/window.html?model=Database%20Scripting";
+  fields.push_back(scripts);
   if (!check_text.empty()) {
     fields.push_back(MakePanelField("check_text", kDatabaseCheckFile, kToolsGroup, FieldKind::kNotice, check_text));
   }

@@ -14,7 +14,8 @@ bool BlockClosedAfter(const std::vector<std::string>& lines, size_t index) {
 
 std::string IfFault(const std::vector<std::string>& lines, size_t index, const ScriptLineWords& words) {
   size_t blank = words.rest.find_first_of(" \t");
-  if (words.sub.empty() || blank == std::string::npos) return "IF needs a left operand, an operator and a right operand";
+  if (words.sub.empty() || blank == std::string::npos)
+    return "IF needs a left operand, an operator and a right operand";
   if (!QuotesClosed(lines[index])) return "missing quote";
   if (!BlockClosedAfter(lines, index)) return "no } after IF";
   return {};
@@ -44,6 +45,7 @@ std::vector<ScriptFault> ScriptCountFaults(const ScriptFile& file) {
   if (file.count > kMaxScriptLines) {
     return {{present, FormatText("COUNT %d is above %d lines", file.count, kMaxScriptLines)}};
   }
-  if (file.count > present) return {{present, FormatText("COUNT %d is above the %d lines of the file", file.count, present)}};
+  if (file.count > present)
+    return {{present, FormatText("COUNT %d is above the %d lines of the file", file.count, present)}};
   return {};
 }

@@ -128,7 +128,8 @@ std::vector<std::string> CheckScript(const std::string& path) {
   ScriptFile file = ParseScriptFile(text);
   bool database = path.find(".cfg") != std::string::npos;
   std::vector<std::string> faults;
-  for (const ScriptFault& fault : ScriptCountFaults(file)) faults.push_back(ScriptFaultText(path, fault.line, fault.reason));
+  for (const ScriptFault& fault : ScriptCountFaults(file))
+    faults.push_back(ScriptFaultText(path, fault.line, fault.reason));
   for (size_t i = 0; i < file.lines.size(); ++i) {
     std::string reason = ScriptLineFault(file.lines, i, database);
     if (!reason.empty()) faults.push_back(ScriptFaultText(path, static_cast<int>(i), reason));

@@ -14,7 +14,7 @@ constexpr int kScriptTestRun = 9999;
 
 // The device a run is for. `system` null: the device names give empty values (test runs).
 struct ScriptDevice {
-  int slot = kScriptTestRun;  // 0 to 59, or kScriptTestRun
+  int slot = kScriptTestRun;               // 0 to 59, or kScriptTestRun
   report_system_struct* system = nullptr;  // its user fields are read and set
   int stage = 0;
   std::string erp_xml;
@@ -25,8 +25,8 @@ struct ScriptDevice {
 
 // Bounds of one run: past either, the run ends with an error line.
 struct ScriptLimits {
-  int64_t seconds = 120;              // a request in flight is cut at the limit
-  size_t bytes = 16u * 1024u * 1024u; // variables, body and response together
+  int64_t seconds = 120;               // a request in flight is cut at the limit
+  size_t bytes = 16u * 1024u * 1024u;  // variables, body and response together
 };
 
 struct ScriptOutcome {

@@ -33,6 +33,7 @@ bool EvaluateIfLine(ScriptRun& run, const ScriptLineWords& words) {
   std::string right_value = ResolveScriptValue(run, right);
   bool equal = left_value == right_value;
   bool holds = words.rest.find("==") != std::string::npos ? equal : !equal;
-  run.Debug(holds ? "  - Evaluated to TRUE, executing contents {}\n" : "  - Evaluated to FALSE, skipping contents {}\n");
+  run.Debug(holds ? "  - Evaluated to TRUE, executing contents {}\n"
+                  : "  - Evaluated to FALSE, skipping contents {}\n");
   return holds;
 }

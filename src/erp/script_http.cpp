@@ -8,15 +8,10 @@
 
 namespace {
 
-std::string Cut(std::string text, size_t capacity) {
-  if (text.size() > capacity - 1) text.resize(capacity - 1);
-  return text;
-}
-
-std::string Pair(ScriptRun& run, const std::string& rest, size_t capacity) {
+std::string Pair(ScriptRun& run, const std::string& rest, size_t length) {
   std::string first, second;
   SplitOperands(rest, first, second);
-  return Cut(ResolveScriptValue(run, first) + " " + ResolveScriptValue(run, second), capacity);
+  return CutScriptText(ResolveScriptValue(run, first) + " " + ResolveScriptValue(run, second), length);
 }
 
 void ShowBody(ScriptRun& run) { run.Debug("  - Set APIPost.data to : \n" + run.request.body + "\n\n"); }
@@ -64,25 +59,26 @@ void RunHttpLine(ScriptRun& run, int sub, const ScriptLineWords& words) {
   ScriptRequest& r = run.request;
   switch (sub) {
     case kHttpSetUrl:
-      r.url = Cut(ResolveScriptValue(run, words.rest), 256);
+      r.url = CutScriptText(ResolveScriptValue(run, words.rest), 255);
       run.Debug(FormatText("  - Set APIPost.url to %s\n", r.url.c_str()));
       break;
     case kHttpSetRequestType:
-      r.request_type = Cut(ResolveScriptValue(run, words.rest), 64);
+      r.request_type = CutScriptText(ResolveScriptValue(run, words.rest), 63);
       run.Debug(FormatText("  - Set APIPost.request_type to %s\n", r.request_type.c_str()));
       break;
     case kHttpSetContentType: {
       std::string value = ResolveScriptValue(run, words.rest);
-      r.content_type = Cut(value.find("Content-Type: ") != std::string::npos ? value : "Content-Type: " + value, 256);
+      r.content_type =
+          CutScriptText(value.find("Content-Type: ") != std::string::npos ? value : "Content-Type: " + value, 255);
       run.Debug(FormatText("  - Set APIPost.content_type to %s\n", r.content_type.c_str()));
       break;
     }
     case kHttpSetAuthorization:
-      r.authorization = Pair(run, words.rest, 2048);
+      r.authorization = Pair(run, words.rest, 2047);
       run.Debug(FormatText("  - Set APIPost.authorization to %s\n", r.authorization.c_str()));
       break;
     case kHttpSetHeader:
-      r.header = Pair(run, words.rest, 256);
+      r.header = Pair(run, words.rest, 255);
       run.Debug(FormatText("  - Set APIPost.header to %s\n", r.header.c_str()));
       break;
     case kHttpBodyAddOpenSet:

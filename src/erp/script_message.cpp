@@ -6,16 +6,11 @@
 
 namespace {
 
-std::string Cut(std::string text, size_t length) {
-  if (text.size() > length) text.resize(length);
-  return text;
-}
-
 void AddComboField(ScriptRun& run, const std::string& rest) {
   std::string label_operand = rest, choices;
   bool listed = SplitOperands(rest, label_operand, choices);
   ScriptMessageField field;
-  field.label = Cut(ResolveScriptValue(run, label_operand), kMaxFieldText);
+  field.label = CutScriptText(ResolveScriptValue(run, label_operand), kMaxFieldText);
   if (!listed) {
     field.choices.push_back(field.label);
   } else {
@@ -23,7 +18,8 @@ void AddComboField(ScriptRun& run, const std::string& rest) {
     while (at <= choices.size() && static_cast<int>(field.choices.size()) < kMaxFieldChoices) {
       size_t comma = choices.find(',', at);
       if (comma == std::string::npos) comma = choices.size();
-      field.choices.push_back(Cut(ScriptOperandText(TrimWhiteSpace(choices.substr(at, comma - at))), kMaxFieldText));
+      field.choices.push_back(
+          CutScriptText(ScriptOperandText(TrimWhiteSpace(choices.substr(at, comma - at))), kMaxFieldText));
       at = comma + 1;
     }
   }
@@ -49,7 +45,7 @@ void Display(ScriptRun& run) {
     bool confirmed = GetConsole().AskFields(m.title, m.description, fields);
     bool filled = confirmed;
     for (size_t i = 0; confirmed && i < fields.size() && i < m.fields.size(); ++i) {
-      m.fields[i].value = Cut(fields[i].value, kMaxFieldText);
+      m.fields[i].value = CutScriptText(fields[i].value, kMaxFieldText);
       filled = filled && !m.fields[i].value.empty();
     }
     if (filled) {
@@ -84,16 +80,16 @@ void RunMessageLine(ScriptRun& run, int sub, const ScriptLineWords& words) {
   ScriptMessage& m = run.message;
   switch (sub) {
     case kMsgSetTitle:
-      m.title = Cut(ResolveScriptValue(run, words.rest), 255);
+      m.title = CutScriptText(ResolveScriptValue(run, words.rest), 255);
       run.Debug(FormatText("  - Set ScriptMessageField.title to %s\n", m.title.c_str()));
       break;
     case kMsgSetDescription:
-      m.description = Cut(ResolveScriptValue(run, words.rest), 255);
+      m.description = CutScriptText(ResolveScriptValue(run, words.rest), 255);
       run.Debug(FormatText("  - Set ScriptMessageField.description to %s\n", m.description.c_str()));
       break;
     case kMsgAddEditField: {
       ScriptMessageField field;
-      field.label = Cut(ResolveScriptValue(run, words.rest), kMaxFieldText);
+      field.label = CutScriptText(ResolveScriptValue(run, words.rest), kMaxFieldText);
       if (static_cast<int>(m.fields.size()) < kMaxMessageFields) m.fields.push_back(field);
       run.Debug(FormatText("  - Added Edit Field with Label : %s\n", field.label.c_str()));
       break;

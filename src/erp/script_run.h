@@ -52,7 +52,7 @@ class ScriptRun {
   ScriptRequest request;
   ScriptMessage message;
   ScriptOutcome outcome;
-  int line = 0;        // the index of the line being run
+  int line = 0;          // the index of the line being run
   bool ended = false;    // EXIT_SCRIPT, or stopped
   bool stopped = false;  // a limit passed or the operator never answered
 

@@ -18,7 +18,6 @@ std::string ClosedScriptBody(const std::string& body);
 
 // What sends a request: Curl_HTTP_Request unless a test or the fuzzer installs another.
 using ScriptTransport = int (*)(const std::string& method, const std::string& content_type,
-                                const std::string& authorization, const std::string& header,
-                                const std::string& url, const std::string& body, std::string& response,
-                                const HttpRequestLimits& limits);
+                                const std::string& authorization, const std::string& header, const std::string& url,
+                                const std::string& body, std::string& response, const HttpRequestLimits& limits);
 void SetScriptTransport(ScriptTransport transport);

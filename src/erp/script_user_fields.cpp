@@ -40,7 +40,8 @@ bool TemplatesAsk(const std::string& tag) {
   auto settings = GetProductSettings();
   for (const std::string* name : {&settings->label_template, &settings->system_label_template}) {
     LabelTemplate label;
-    if (!name->empty() && LoadLabelTemplate(*name, label) && FormatLabelTemplate(label).find(tag) != std::string::npos) {
+    if (!name->empty() && LoadLabelTemplate(*name, label) &&
+        FormatLabelTemplate(label).find(tag) != std::string::npos) {
       return true;
     }
   }
@@ -164,7 +165,8 @@ int Script_GetUserFields(ScriptDevice& device, int64_t time_ms) {
     }
   }
   WriteLog("ProcessPrompts() - save ini \n", 0);
-  static const char* const kTokens[] = {"<SLOT_LOCATION>", "<LOCATION", "<FILE", "<SYSID", "<SYSSN", "<OPERATOR", "<ZPX_ENV"};
+  static const char* const kTokens[] = {"<SLOT_LOCATION>", "<LOCATION", "<FILE",   "<SYSID",
+                                        "<SYSSN",          "<OPERATOR", "<ZPX_ENV"};
   SystemContext context(*device.system);
   for (size_t i = 0; i < fields.size(); ++i) {
     if (!Unset(fields[i].value)) continue;

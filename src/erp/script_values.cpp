@@ -36,12 +36,28 @@ enum Predefined {
   kPredefinedCount,
 };
 
-const char* const kPredefinedNames[kPredefinedCount + 1] = {
-    "SYSTEM_MFG",     "SYSTEM_MODEL",     "SYSTEM_SN#", "SYSTEM_ASSET_ID",       "SYSTEM_XML",
-    "DRIVE_MFG",      "DRIVE_MODEL",      "DRIVE_SN#",  "DRIVE_TYPE",            "DRIVE_CAPACITY",
-    "DRIVE_ERASURE_RESULTS", "DRIVE_ERASURE_METHOD", "DRIVE_ERASURE_DATE", "DRIVE_XML", "ERP_URL",
-    "ERP_USER",       "ERP_PASSWORD",     "ERP_XML",    "ERP_ASSET_ID",          "ERP_STAGE",
-    "USER_VALUE",     nullptr};
+const char* const kPredefinedNames[kPredefinedCount + 1] = {"SYSTEM_MFG",
+                                                            "SYSTEM_MODEL",
+                                                            "SYSTEM_SN#",
+                                                            "SYSTEM_ASSET_ID",
+                                                            "SYSTEM_XML",
+                                                            "DRIVE_MFG",
+                                                            "DRIVE_MODEL",
+                                                            "DRIVE_SN#",
+                                                            "DRIVE_TYPE",
+                                                            "DRIVE_CAPACITY",
+                                                            "DRIVE_ERASURE_RESULTS",
+                                                            "DRIVE_ERASURE_METHOD",
+                                                            "DRIVE_ERASURE_DATE",
+                                                            "DRIVE_XML",
+                                                            "ERP_URL",
+                                                            "ERP_USER",
+                                                            "ERP_PASSWORD",
+                                                            "ERP_XML",
+                                                            "ERP_ASSET_ID",
+                                                            "ERP_STAGE",
+                                                            "USER_VALUE",
+                                                            nullptr};
 
 std::string OverrideFolder() { return State().override_folder; }
 
@@ -132,6 +148,11 @@ UserField* FindUserField(ScriptRun& run, const std::string& name) {
 }  // namespace
 
 const char* const* ScriptPredefinedNames() { return kPredefinedNames; }
+
+std::string CutScriptText(std::string text, size_t length) {
+  if (text.size() > length) text.resize(length);
+  return text;
+}
 
 bool IsScriptLiteral(const std::string& operand) { return operand.find('\'') != std::string::npos; }
 

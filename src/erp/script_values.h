@@ -15,6 +15,8 @@ const char* const* ScriptPredefinedNames();
 std::string ResolveScriptValue(ScriptRun& run, const std::string& operand);
 // An operand taken as it is written: the literal's text, or the trimmed name.
 std::string ScriptOperandText(const std::string& operand);
+// `text` cut to `length` characters (the fixed capacities of the request and message records).
+std::string CutScriptText(std::string text, size_t length);
 // Whether the operand is a literal.
 bool IsScriptLiteral(const std::string& operand);
 

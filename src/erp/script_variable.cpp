@@ -31,16 +31,17 @@ void Create(ScriptRun& run, const std::string& operand) {
   run.Debug(FormatText("  - Added Variable %s returned %d\n", name.c_str(), index));
 }
 
-// The content of the file an "_XML" value names, or nothing when it would pass the size limit.
+// The content of the file an "_XML" value names ("" unless it is a regular file: a device or
+// a pipe could be endless), or nothing when it would pass the size limit.
 bool ReadXmlValue(ScriptRun& run, const std::string& path, std::string& content) {
   std::string resolved = fs::Resolve(path);
+  content.clear();
   struct stat st;
-  if (::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<size_t>(st.st_size) > run.limits.bytes - std::min(run.limits.bytes, run.Bytes())) {
+  if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  if (static_cast<size_t>(st.st_size) > run.limits.bytes - std::min(run.limits.bytes, run.Bytes())) {
     run.Stop(FormatText("size limit of %zu bytes passed by %s", run.limits.bytes, path.c_str()));
     return false;
   }
-  content.clear();
   fs::ReadFile(resolved, content);
   return true;
 }

@@ -45,11 +45,18 @@ ScriptLineWords SplitScriptLine(const std::string& line) {
   return words;
 }
 
+const std::vector<std::string>& ScriptCommandWords(bool database) {
+  static const std::vector<std::string> http = {"VARIABLE", "HTTP_POST", "MESSAGE", "SET",
+                                                "EXECUTE",  "IF",        "BLANK_LINE", "}"};
+  static const std::vector<std::string> db = {"VARIABLE", "DATABASE", "MESSAGE", "SET",
+                                              "EXECUTE",  "IF",       "BLANK_LINE", "}"};
+  return database ? db : http;
+}
+
 int ScriptCommandPosition(const std::string& word, bool database) {
-  static const char* const kWords[] = {"VARIABLE", nullptr, "MESSAGE", "SET", "EXECUTE", "IF", "BLANK_LINE", "}"};
-  for (int i = 0; i < static_cast<int>(sizeof kWords / sizeof *kWords); ++i) {
-    const char* expected = i == kCmdRequest ? (database ? "DATABASE" : "HTTP_POST") : kWords[i];
-    if (word == expected) return i;
+  const std::vector<std::string>& words = ScriptCommandWords(database);
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == word) return static_cast<int>(i);
   }
   return kCmdNone;
 }
@@ -94,4 +101,8 @@ bool QuotesClosed(const std::string& text) {
   size_t quotes = 0;
   for (char c : text) quotes += c == '\'';
   return quotes % 2 == 0;
+}
+
+const std::vector<std::string>& ScriptSubcommandWords(int command, bool database) {
+  return Subcommands(command, database);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Command positions (the same for both kinds; position 1 is HTTP_POST in HTTP scripts and
 // DATABASE in database scripts).
@@ -32,7 +33,15 @@ enum HttpSub {
   kHttpExecute,
   kHttpFree,
 };
-enum MessageSub { kMsgSetTitle, kMsgSetDescription, kMsgAddEditField, kMsgAddComboField, kMsgDisplay, kMsgGetFieldResult, kMsgFree };
+enum MessageSub {
+  kMsgSetTitle,
+  kMsgSetDescription,
+  kMsgAddEditField,
+  kMsgAddComboField,
+  kMsgDisplay,
+  kMsgGetFieldResult,
+  kMsgFree
+};
 enum SetSub { kSetErasureMethod, kSetPxeProfileName, kSetImaging, kSetGradefile };
 enum ExecuteSub { kExecProgram, kExecFirmwareDownload, kExecExitScript, kExecExitMervox };
 
@@ -43,6 +52,8 @@ struct ScriptLineWords {
 };
 ScriptLineWords SplitScriptLine(const std::string& line);
 
+// The command words of a kind in position order, IF, BLANK_LINE and "}" included.
+const std::vector<std::string>& ScriptCommandWords(bool database);
 // The command's position in the table of the kind (words match with exact case), or kCmdNone.
 int ScriptCommandPosition(const std::string& word, bool database);
 // The subcommand's index for a command position, or -1. IF, BLANK_LINE and "}" take none.
@@ -54,3 +65,7 @@ bool ScriptSubcommandTakesPair(int command, int sub);
 bool SplitOperands(const std::string& text, std::string& first, std::string& second);
 // Whether every single-quoted literal of `text` is closed.
 bool QuotesClosed(const std::string& text);
+
+// The subcommands of a command position in their order (none for IF, BLANK_LINE and "}"): the
+// editor offers them.
+const std::vector<std::string>& ScriptSubcommandWords(int command, bool database);

@@ -6,17 +6,11 @@
 #include "console/database_connection_fields.h"
 #include "console/database_editor.h"
 #include "console/database_mappings.h"
+#include "support/panel_fields.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-const PanelField* Find(const std::vector<PanelField>& fields, const std::string& key) {
-  for (const PanelField& f : fields) {
-    if (f.key == key) return &f;
-  }
-  return nullptr;
-}
 
 FieldMapping Mapping(const std::string& table, const std::string& column, const std::string& field) {
   return {table, column, "varchar(64)", kDeviceFields, field};
@@ -80,7 +74,7 @@ TEST(DatabaseConnectionFields, KindAndPolicyChoicesWriteTheProfileValues) {
   odd.overwrite_days = 7;
   std::vector<PanelField> fields;
   AddConnectionFields(fields, odd);
-  const PanelField* policy = Find(fields, "policy");
+  const PanelField* policy = FindField(fields, "policy");
   ASSERT_NE(policy, nullptr);
   EXPECT_EQ(policy->choices.at(std::stoi(policy->value)), "Update if newer than 7 days");
 }
@@ -100,9 +94,9 @@ TEST(DatabaseConnectionFields, EachKindShowsItsOwnFields) {
     profile.port = c.port;
     std::vector<PanelField> fields;
     AddConnectionFields(fields, profile);
-    for (const std::string& key : c.shown) EXPECT_NE(Find(fields, key), nullptr) << c.port << " " << key;
-    for (const std::string& key : c.hidden) EXPECT_EQ(Find(fields, key), nullptr) << c.port << " " << key;
-    EXPECT_TRUE(Find(fields, "password")->masked);
+    for (const std::string& key : c.shown) EXPECT_NE(FindField(fields, key), nullptr) << c.port << " " << key;
+    for (const std::string& key : c.hidden) EXPECT_EQ(FindField(fields, key), nullptr) << c.port << " " << key;
+    EXPECT_TRUE(FindField(fields, "password")->masked);
   }
 }
 
@@ -199,15 +193,15 @@ class DatabasePanelTest : public TempFolderTest {
 
 TEST_F(DatabasePanelTest, ALoadedProfileIsEditedAndSavedUnderANewName) {
   const std::vector<PanelField> before = GetDatabaseEditor().Fields();
-  const PanelField* profile = Find(before, "profile");
+  const PanelField* profile = FindField(before, "profile");
   ASSERT_NE(profile, nullptr);
   ASSERT_EQ(profile->choices, (std::vector<std::string>{"Choose a profile", "Assets.ini"}));
   ASSERT_EQ(Set("profile", "1"), "");
 
   std::vector<PanelField> fields = GetDatabaseEditor().Fields();
-  EXPECT_EQ(Find(fields, "server")->value, "127.0.0.1");
-  EXPECT_EQ(Find(fields, "mappings")->label, "1 Mapped Fields");
-  EXPECT_EQ(Find(fields, "mappings")->rows.at(0).at(1), "drives:sn => Device Fields:Serial Number");
+  EXPECT_EQ(FindField(fields, "server")->value, "127.0.0.1");
+  EXPECT_EQ(FindField(fields, "mappings")->label, "1 Mapped Fields");
+  EXPECT_EQ(FindField(fields, "mappings")->rows.at(0).at(1), "drives:sn => Device Fields:Serial Number");
   for (const PanelField& f : fields) EXPECT_FALSE(f.label.empty()) << f.key;
 
   EXPECT_NE(Set("password", "ab\"c"), "");
@@ -220,7 +214,7 @@ TEST_F(DatabasePanelTest, ALoadedProfileIsEditedAndSavedUnderANewName) {
   EXPECT_NE(saved.find("PASSWORD             =\"secret\""), std::string::npos) << saved;
   EXPECT_NE(saved.find("\"Erasure Results\""), std::string::npos) << saved;
   fields = GetDatabaseEditor().Fields();
-  EXPECT_EQ(Find(fields, "mappings")->label, "2 Mapped Fields");
+  EXPECT_EQ(FindField(fields, "mappings")->label, "2 Mapped Fields");
   EXPECT_TRUE(console_.Boxes().empty());
 }
 
@@ -243,11 +237,11 @@ TEST_F(DatabasePanelTest, TheCheckIsShownAndAJsonProfileKeepsItsAttributes) {
   ASSERT_EQ(Set("profile", "1"), "");
   ASSERT_EQ(Run("db_check"), "");
   std::vector<PanelField> fields = GetDatabaseEditor().Fields();
-  const PanelField* check = Find(fields, "check_text");
+  const PanelField* check = FindField(fields, "check_text");
   ASSERT_NE(check, nullptr);
   EXPECT_NE(check->value.find("lacking a field named 'recid'"), std::string::npos) << check->value;
   EXPECT_NE(ReadFile("DB_Check.txt").find("Database notification v1"), std::string::npos);
-  EXPECT_EQ(Find(fields, "attributes"), nullptr) << "attributes belong to the JSON kind";
+  EXPECT_EQ(FindField(fields, "attributes"), nullptr) << "attributes belong to the JSON kind";
 
   ASSERT_EQ(Set("kind", "2"), "");
   ASSERT_EQ(Run("add_system_attribute", "Asset Tag"), "");
@@ -255,7 +249,7 @@ TEST_F(DatabasePanelTest, TheCheckIsShownAndAJsonProfileKeepsItsAttributes) {
   EXPECT_NE(Run("add_device_attribute", "Bad\"Name"), "");
   ASSERT_EQ(Run("save_attributes"), "");
   fields = GetDatabaseEditor().Fields();
-  const PanelField* attributes = Find(fields, "attributes");
+  const PanelField* attributes = FindField(fields, "attributes");
   ASSERT_NE(attributes, nullptr);
   EXPECT_EQ(attributes->rows, (std::vector<std::vector<std::string>>{{"Asset Tag (System)"}, {"Serial (Device)"}}));
   const std::string file = ReadFile("Database/Assets_Attributes.txt");

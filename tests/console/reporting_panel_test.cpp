@@ -11,6 +11,7 @@
 #include "reports/label_template.h"
 #include "reports/log_writer.h"
 #include "reports/sample_log.h"
+#include "support/panel_fields.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 
@@ -34,13 +35,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
-}
-
-const PanelField* Find(const std::vector<PanelField>& fields, const std::string& key) {
-  for (const PanelField& f : fields) {
-    if (f.key == key) return &f;
-  }
-  return nullptr;
 }
 
 class ReportingPanelTest : public TempFolderTest {
@@ -156,22 +150,22 @@ TEST_F(ReportingPanelTest, AOnePageLogoIsCopiedWhereOnePageCertificatesTakeIt) {
 TEST_F(ReportingPanelTest, TheFormShowsTheRowsAndEditsTheChosenOne) {
   ASSERT_EQ(Run("set", {{"key", "template_file"}, {"value", "1"}}), "");
   std::vector<PanelField> fields = ReportingPanelFields();
-  const PanelField* rows = Find(fields, "template_rows");
+  const PanelField* rows = FindField(fields, "template_rows");
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(rows->columns, (std::vector<std::string>{"Row", "Name", "Value"}));
   EXPECT_EQ(rows->rows, (std::vector<std::vector<std::string>>{{"1", "<TITLE>", "Certificate"},
                                                                {"2", "<DEVICE_FIELD>", "<HDD_SN>"}}));
-  ASSERT_NE(Find(fields, "template_row_value"), nullptr);
-  EXPECT_FALSE(Find(fields, "template_row_value")->enabled);
-  const std::string first_version = Find(fields, "template_preview")->value;
+  ASSERT_NE(FindField(fields, "template_row_value"), nullptr);
+  EXPECT_FALSE(FindField(fields, "template_row_value")->enabled);
+  const std::string first_version = FindField(fields, "template_preview")->value;
   EXPECT_FALSE(first_version.empty());
 
   ASSERT_EQ(Run("set", {{"key", "template_rows"}, {"value", "1"}}), "");
   ASSERT_EQ(Run("set", {{"key", "template_row_value"}, {"value", "<HDD_MODEL>"}}), "");
   EXPECT_EQ(ReadFile("ReportTemplates/Cert.tpl"), Replaced(kCert, "\"<HDD_SN>\"", "\"<HDD_MODEL>\""));
   fields = ReportingPanelFields();
-  EXPECT_EQ(Find(fields, "template_row_value")->value, "<HDD_MODEL>");
-  EXPECT_NE(Find(fields, "template_preview")->value, first_version);
+  EXPECT_EQ(FindField(fields, "template_row_value")->value, "<HDD_MODEL>");
+  EXPECT_NE(FindField(fields, "template_preview")->value, first_version);
 
   std::string png, type;
   ASSERT_TRUE(ReportingPanelPicture("template_preview", png, type));
@@ -185,8 +179,8 @@ TEST_F(ReportingPanelTest, TheFormShowsTheRowsAndEditsTheChosenOne) {
   EXPECT_EQ(ReadFile("ReportTemplates/Cert.tpl").find("<HDD_MODEL>"), std::string::npos);
   ASSERT_EQ(Run("run", {{"button", "template_save_as"}, {"argument", "Copy.txt"}}), "");
   EXPECT_EQ(ReadFile("ReportTemplates/Copy.tpl"), ReadFile("ReportTemplates/Cert.tpl"));
-  EXPECT_EQ(Find(ReportingPanelFields(), "template_file")->choices, (std::vector<std::string>{"(choose a report template)", "Cert.tpl", "Copy.tpl"}));
-  EXPECT_EQ(Find(ReportingPanelFields(), "template_file")->value, "2");
+  EXPECT_EQ(FindField(ReportingPanelFields(), "template_file")->choices, (std::vector<std::string>{"(choose a report template)", "Cert.tpl", "Copy.tpl"}));
+  EXPECT_EQ(FindField(ReportingPanelFields(), "template_file")->value, "2");
 }
 
 TEST_F(ReportingPanelTest, LabelRowsTakeTheirStyleBitsFromTheAlignmentAndBold) {
@@ -214,7 +208,7 @@ TEST_F(ReportingPanelTest, LabelRowsTakeTheirStyleBitsFromTheAlignmentAndBold) {
   EXPECT_EQ(ReadFile("LabelTemplates/Drive.lbl"), FormatLabelTemplate(expected));
 
   const std::vector<PanelField> fields = ReportingPanelFields();
-  EXPECT_EQ(Find(fields, "label_column2")->rows,
+  EXPECT_EQ(FindField(fields, "label_column2")->rows,
             (std::vector<std::vector<std::string>>{{"1", "<TEXT>: Erased", "Center", "Top", "Bold"}}));
   std::string png, type;
   ASSERT_TRUE(ReportingPanelPicture("label_preview", png, type));
@@ -245,8 +239,8 @@ TEST_F(ReportingPanelTest, QrElementsAreEditedAndShownAsTheCodeHoldsThem) {
   t.elements.push_back("<HDD_MFG_MODEL>");
   EXPECT_EQ(ReadFile("QRTemplates/Device.qrt"), FormatQrTemplate(t));
   const std::vector<PanelField> fields = ReportingPanelFields();
-  EXPECT_NE(Find(fields, "qr_content")->value.find("SN7733101"), std::string::npos) << Find(fields, "qr_content")->value;
-  EXPECT_NE(Find(fields, "qr_content")->value.find("DA4064"), std::string::npos);
+  EXPECT_NE(FindField(fields, "qr_content")->value.find("SN7733101"), std::string::npos) << FindField(fields, "qr_content")->value;
+  EXPECT_NE(FindField(fields, "qr_content")->value.find("DA4064"), std::string::npos);
   std::string png, type;
   ASSERT_TRUE(ReportingPanelPicture("qr_preview", png, type));
   EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -260,15 +254,15 @@ TEST_F(ReportingPanelTest, BrowsingOpensOnlyListedReports) {
   EXPECT_NE(Run("set", {{"key", "browse_year"}, {"value", "../.."}}), "");
   ASSERT_EQ(Run("set", {{"key", "browse_year"}, {"value", "2025"}}), "");
   std::vector<PanelField> fields = ReportingPanelFields();
-  EXPECT_EQ(Find(fields, "browse_months")->row_keys, (std::vector<std::string>{"April", "March"}));
-  EXPECT_FALSE(Find(fields, "browse_open")->enabled);
+  EXPECT_EQ(FindField(fields, "browse_months")->row_keys, (std::vector<std::string>{"April", "March"}));
+  EXPECT_FALSE(FindField(fields, "browse_open")->enabled);
   ASSERT_EQ(Run("set", {{"key", "browse_months"}, {"value", "March"}}), "");
   ASSERT_EQ(Run("set", {{"key", "browse_files"}, {"value", "../April/Cert_SN2.pdf"}}), "");
   EXPECT_NE(Run("run", {{"button", "browse_open"}}), "");
   ASSERT_EQ(Run("set", {{"key", "browse_files"}, {"value", "Cert_SN1.pdf"}}), "");
   fields = ReportingPanelFields();
-  EXPECT_EQ(Find(fields, "browse_files")->rows[0][0], "Cert_SN1.pdf");
-  EXPECT_EQ(Find(fields, "browse_files")->rows[0][1], "8 B");
+  EXPECT_EQ(FindField(fields, "browse_files")->rows[0][0], "Cert_SN1.pdf");
+  EXPECT_EQ(FindField(fields, "browse_files")->rows[0][1], "8 B");
   ASSERT_EQ(Run("run", {{"button", "browse_open"}}), "");
   EXPECT_EQ(console.Documents(), (std::vector<std::string>{"Reports/2025/March/Cert_SN1.pdf"}));
 }

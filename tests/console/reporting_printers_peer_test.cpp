@@ -8,18 +8,12 @@
 #include "foundation/server_settings.h"
 #include "reports/cups_peer.h"
 #include "reports/label_template.h"
+#include "support/panel_fields.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 class ReportingPrintersTest : public TempFolderTest {};
-
-const PanelField* Find(const std::vector<PanelField>& fields, const std::string& key) {
-  for (const PanelField& f : fields) {
-    if (f.key == key) return &f;
-  }
-  return nullptr;
-}
 
 TEST_F(ReportingPrintersTest, ChoicesComeFromCupsAndAreSavedInTheLocalSettings) {
   CupsPeer cups;
@@ -28,12 +22,12 @@ TEST_F(ReportingPrintersTest, ChoicesComeFromCupsAndAreSavedInTheLocalSettings) 
   WriteFile("LabelTemplates/Drive.lbl", FormatLabelTemplate(LabelTemplate{}));
   ASSERT_EQ(RunReportingPanelCommand("run", {{"button", "printers_refresh"}}), "");
   const std::vector<PanelField> fields = ReportingPanelFields();
-  std::vector<std::string> queues = Find(fields, "label_printer")->choices;
+  std::vector<std::string> queues = FindField(fields, "label_printer")->choices;
   const std::string raw = std::to_string(std::find(queues.begin(), queues.end(), "raw") - queues.begin());
   const std::string pdf = std::to_string(std::find(queues.begin(), queues.end(), "pdf") - queues.begin());
   std::sort(queues.begin(), queues.end());
   ASSERT_EQ(queues, (std::vector<std::string>{"(none)", "pdf", "raw"}));
-  EXPECT_EQ(Find(fields, "label_drive")->choices, (std::vector<std::string>{"(none)", "Drive.lbl"}));
+  EXPECT_EQ(FindField(fields, "label_drive")->choices, (std::vector<std::string>{"(none)", "Drive.lbl"}));
 
   struct Case {
     const char* key;

@@ -21,8 +21,7 @@ class PromptConsole : public ScriptedConsole {
   void Fill(const std::string& value) { Push({true, value}); }
   void Cancel() { Push({false, ""}); }
 
-  bool AskFields(const std::string& title, const std::string& description,
-                 std::vector<PromptField>& fields) override {
+  bool AskFields(const std::string& title, const std::string& description, std::vector<PromptField>& fields) override {
     std::unique_lock<std::mutex> lock(mutex_);
     asked_.push_back({title, description, fields});
     changed_.notify_all();
@@ -31,8 +30,10 @@ class PromptConsole : public ScriptedConsole {
     answers_.pop_front();
     if (!reply.ok) return false;
     for (PromptField& f : fields) {
-      if (f.choices.empty() || reply.value.empty()) f.value = reply.value;
-      else f.value = f.choices.back();
+      if (f.choices.empty() || reply.value.empty())
+        f.value = reply.value;
+      else
+        f.value = f.choices.back();
     }
     return true;
   }

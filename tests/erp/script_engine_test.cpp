@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "erp/script_fixture.h"
+#include "platform/clock.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -24,8 +25,8 @@ TEST_F(ScriptTest, AssignTakesLiteralsNamesAndUnknownNames) {
       {"'abc'", "abc"}, {"SYSTEM_SN#", "SN123"}, {"NOSUCHNAME", "NOSUCHNAME"}, {"'a, b'", "a, b"}, {"Result", ""}};
   for (const auto& [value, expected] : cases) {
     sys_.user_fields[0].value.clear();
-    ScriptOutcome outcome = Run({"VARIABLE CREATE TOKEN", std::string("VARIABLE ASSIGN TOKEN, ") + value,
-                                 "VARIABLE ASSIGN Result, TOKEN"});
+    ScriptOutcome outcome =
+        Run({"VARIABLE CREATE TOKEN", std::string("VARIABLE ASSIGN TOKEN, ") + value, "VARIABLE ASSIGN Result, TOKEN"});
     EXPECT_TRUE(outcome.completed && outcome.errors.empty()) << value;
     EXPECT_EQ(Result(), expected) << value;
   }
@@ -77,7 +78,8 @@ TEST_F(ScriptTest, APlainTextAnswerIsReadUnderResponse) {
 TEST_F(ScriptTest, TheBodyIsAlwaysOneObject) {
   SetScriptTransport(CannedAnswer);
   const std::pair<std::vector<std::string>, const char*> cases[] = {
-      {{"HTTP_POST BODY_ADD_VALUE t1, 'abc'", "HTTP_POST BODY_ADD_VALUE t2, 'x'"}, "{\"t1\": \"abc\" , \"t2\": \"x\" }"},
+      {{"HTTP_POST BODY_ADD_VALUE t1, 'abc'", "HTTP_POST BODY_ADD_VALUE t2, 'x'"},
+       "{\"t1\": \"abc\" , \"t2\": \"x\" }"},
       {{"HTTP_POST BODY_ADD_OPEN_SET dev", "HTTP_POST BODY_ADD_VALUE sn, 'X'", "HTTP_POST BODY_ADD_CLOSE_SET"},
        "{\"dev\": {\"sn\": \"X\" }}"},
       {{"HTTP_POST BODY_ADD_OPEN_SET dev", "HTTP_POST BODY_ADD_VALUE sn, 'X'"}, "{\"dev\": {\"sn\": \"X\" }}"},
@@ -116,12 +118,9 @@ TEST_F(ScriptTest, BadLinesAreNamedAndDoNothing) {
     const char* fault;
   };
   const Case cases[] = {
-      {"VARIABLE ASSGN Result, 'x'", "unknown word ASSGN"},
-      {"VARIBLE ASSIGN Result, 'x'", "unknown word VARIBLE"},
-      {"DATABASE GET_VALUE a, Result", "unknown word DATABASE"},
-      {"VARIABLE ASSIGN Result 'x'", "missing comma"},
-      {"VARIABLE ASSIGN Result, 'x", "missing quote"},
-      {"IF SYSTEM_MFG == 'Google'", "no } after IF"},
+      {"VARIABLE ASSGN Result, 'x'", "unknown word ASSGN"},      {"VARIBLE ASSIGN Result, 'x'", "unknown word VARIBLE"},
+      {"DATABASE GET_VALUE a, Result", "unknown word DATABASE"}, {"VARIABLE ASSIGN Result 'x'", "missing comma"},
+      {"VARIABLE ASSIGN Result, 'x", "missing quote"},           {"IF SYSTEM_MFG == 'Google'", "no } after IF"},
   };
   device_.slot = kScriptTestRun;
   for (const Case& c : cases) {
@@ -132,7 +131,8 @@ TEST_F(ScriptTest, BadLinesAreNamedAndDoNothing) {
     EXPECT_NE(Log().find(fault + "\n"), std::string::npos) << c.line;
     EXPECT_NE(ReadFile("http_script_debug.txt").find(fault + "\r\n"), std::string::npos) << c.line;
     EXPECT_EQ(Result(), "z") << c.line;
-    EXPECT_EQ(CheckScript("scripts/t.api"), std::vector<std::string>{"scripts/t.api: LINE_01: " + std::string(c.fault)});
+    EXPECT_EQ(CheckScript("scripts/t.api"),
+              std::vector<std::string>{"scripts/t.api: LINE_01: " + std::string(c.fault)});
   }
 }
 
@@ -150,11 +150,11 @@ TEST_F(ScriptTest, CountAboveTheLinesOrTheLimitIsAFault) {
 TEST_F(ScriptTest, PassingTheSizeLimitEndsTheRun) {
   ScriptLimits limits;
   limits.bytes = 4096;
-  ScriptOutcome outcome = Run({"VARIABLE CREATE X", "VARIABLE ASSIGN X, 'abcdefghijklmnop'", "VARIABLE APPEND X, X",
-                               "VARIABLE APPEND X, X", "VARIABLE APPEND X, X", "VARIABLE APPEND X, X",
-                               "VARIABLE APPEND X, X", "VARIABLE APPEND X, X", "VARIABLE APPEND X, X",
-                               "VARIABLE APPEND X, X", "VARIABLE APPEND X, X", "VARIABLE APPEND Result, 'not reached'"},
-                              limits);
+  ScriptOutcome outcome = Run(
+      {"VARIABLE CREATE X", "VARIABLE ASSIGN X, 'abcdefghijklmnop'", "VARIABLE APPEND X, X", "VARIABLE APPEND X, X",
+       "VARIABLE APPEND X, X", "VARIABLE APPEND X, X", "VARIABLE APPEND X, X", "VARIABLE APPEND X, X",
+       "VARIABLE APPEND X, X", "VARIABLE APPEND X, X", "VARIABLE APPEND X, X", "VARIABLE APPEND Result, 'not reached'"},
+      limits);
   EXPECT_FALSE(outcome.completed);
   ASSERT_EQ(outcome.errors.size(), 1u);
   EXPECT_EQ(outcome.errors[0], "t.api: LINE_09: size limit of 4096 bytes passed");
@@ -204,6 +204,22 @@ TEST_F(ScriptTest, TwoRunsAtOnceKeepTheirOwnVariables) {
   b.join();
   EXPECT_EQ(Result(), "first");
   EXPECT_EQ(other.user_fields[0].value, "second");
+}
+
+TEST_F(ScriptTest, ARunThatDoesNotGetItsTurnDoesNotRun) {
+  WriteScript("a.api", {"MESSAGE ADD_EDIT_FIELD F", "MESSAGE DISPLAY"});
+  WriteScript("b.api", {"VARIABLE APPEND Result, 'ran'"});
+  std::thread a([&] { ParseScript("a", device_, {}); });
+  ASSERT_TRUE(WaitUntil([&] { return !console_.AskedWindows().empty(); }));
+  double scale = SleepScale();
+  SetSleepScale(0.001);
+  ScriptOutcome late = ParseScript("b", device_, {});
+  SetSleepScale(scale);
+  console_.Fill("v");
+  a.join();
+  EXPECT_FALSE(late.completed);
+  EXPECT_EQ(late.errors, std::vector<std::string>{"b: LINE_00: another script kept the script lock for 75 s; not run"});
+  EXPECT_EQ(Result(), "");
 }
 
 TEST_F(ScriptTest, ScriptedPostRefusesNamesThatLeaveItsFolder) {

@@ -32,7 +32,10 @@ TEST(ScriptFile, ReadsCasesOfCountAndLineEnds) {
   };
   const Case cases[] = {
       // LF only, SQL type, a line holding a double quote.
-      {"[DATABASE]\nTYPE = \"SQL\"\n[SCRIPT_LINES]\nCOUNT = 1\nLINE_00 = \"SET X, 'a\"b'\"\n", 1, {"SET X, 'a\"b'"}, "SQL"},
+      {"[DATABASE]\nTYPE = \"SQL\"\n[SCRIPT_LINES]\nCOUNT = 1\nLINE_00 = \"SET X, 'a\"b'\"\n",
+       1,
+       {"SET X, 'a\"b'"},
+       "SQL"},
       // COUNT above the lines: reading stops at the first missing one.
       {"[SCRIPT_LINES]\nCOUNT = 5\nLINE_00 = \"A\"\nLINE_01 = \"B\"\nLINE_03 = \"D\"\n", 5, {"A", "B"}, "MYSQL"},
       // No COUNT: every consecutive line.

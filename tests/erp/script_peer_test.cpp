@@ -2,11 +2,10 @@
 // web server, the scripted POST's files, an answer past the size limit, and a peer that
 // accepts a connection but never answers, cut at the run's time limit.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "erp/script_fixture.h"
 #include "platform/clock.h"
@@ -69,12 +68,12 @@ TEST_F(ScriptPeerTest, TheRequestCarriesTheMethodHeadersAndBody) {
 TEST_F(ScriptPeerTest, AnAnswerPastTheSizeLimitEndsTheRun) {
   ScriptLimits limits;
   limits.bytes = 64 * 1024;
-  ScriptOutcome outcome =
-      Run({"HTTP_POST SET_URL '" + base_ + "/big/200000'", "HTTP_POST SET_REQUEST_TYPE 'GET'", "HTTP_POST EXECUTE",
-           "VARIABLE APPEND Result, 'not reached'"},
-          limits);
+  ScriptOutcome outcome = Run({"HTTP_POST SET_URL '" + base_ + "/big/200000'", "HTTP_POST SET_REQUEST_TYPE 'GET'",
+                               "HTTP_POST EXECUTE", "VARIABLE APPEND Result, 'not reached'"},
+                              limits);
   EXPECT_FALSE(outcome.completed);
-  EXPECT_EQ(outcome.errors, std::vector<std::string>{"t.api: LINE_02: size limit of 65536 bytes passed by the response"});
+  EXPECT_EQ(outcome.errors,
+            std::vector<std::string>{"t.api: LINE_02: size limit of 65536 bytes passed by the response"});
   EXPECT_EQ(Result(), "");
 }
 

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { fileMatching, launchBrowser, releasePorts, startServer, stopServer, waitUntil } from "./hbserver.mjs";
+import { chooseEntry, fileMatching, launchBrowser, releasePorts, startServer, stopServer, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const peerFile = join(process.env.HB_MARIADB_ROOT || "/tmp/hb-mariadb", "peer.env");
@@ -61,14 +61,6 @@ async function chooseRow(panel, key, text) {
   await waitUntil(`${text} chosen in ${key}`, async () => (await row.getAttribute("aria-selected")) === "true");
 }
 
-async function choose(panel, key, label) {
-  const select = panel.locator(`[data-key="${key}"] select`);
-  await waitUntil(`${label} offered in ${key}`, () => select.locator("option", { hasText: label }).count());
-  await select.selectOption({ label });
-  await waitUntil(`${label} chosen in ${key}`, () =>
-    select.evaluate((s, want) => s.selectedOptions[0]?.textContent === want, label));
-}
-
 test("the database panel maps a column of the real database and the data miner runs only SELECT", async (t) => {
   if (!peer) return t.skip("HB_NO_PEERS is set");
   const table = `panel_drives_${process.pid}`;
@@ -84,7 +76,7 @@ test("the database panel maps a column of the real database and the data miner r
     const panel = page.locator('#panel[data-row="4"]');
     await waitUntil("the database panel", () => panel.locator("h2", { hasText: "Database Configuration" }).count());
 
-    await choose(panel, "profile", "Peer.ini");
+    await chooseEntry(panel, "profile", "Peer.ini");
     await waitUntil("the profile's server", async () =>
       (await panel.locator('[data-key="server"] input').inputValue()) === peer.HOST);
     assert.equal(await panel.locator('[data-key="password"] input').getAttribute("type"), "password");
@@ -129,8 +121,8 @@ test("the database panel maps a column of the real database and the data miner r
     const window = miner.locator("#panel");
     await waitUntil("the data miner", () => window.locator("h2", { hasText: "Data Miner" }).count());
     await window.locator('button[data-key="read_tables"]').click();
-    await choose(window, "qry_table", table);
-    await choose(window, "qry_field", "serial");
+    await chooseEntry(window, "qry_table", table);
+    await chooseEntry(window, "qry_field", "serial");
     const value = window.locator('[data-key="qry_value"] input');
     await value.fill("'SN-1%'");
     await Promise.all([miner.waitForResponse((r) => r.url().includes("command=set")), value.press("Tab")]);
@@ -162,7 +154,7 @@ test("the database panel maps a column of the real database and the data miner r
       new RegExp(`LINE_00\\s+= "QRY1,AND,${table},serial,=,'SN-1%'"`));
     await window.locator('button[data-key="clear_conditions"]').click();
     await waitUntil("no conditions", () => window.locator('[data-key="conditions"] tr.empty').count());
-    await choose(window, "query_file", "Serials.qry");
+    await chooseEntry(window, "query_file", "Serials.qry");
     await window.locator('button[data-key="load_query"]').click();
     await waitUntil("the loaded condition", () =>
       window.locator('[data-key="conditions"] tbody tr', { hasText: "SN-1%" }).count());

@@ -124,3 +124,13 @@ export async function fileMatching(path, pattern, ms = 10000) {
   }, ms).catch(() => assert.fail(`${path} never matched ${pattern}:\n${text}`));
   return text;
 }
+
+// Chooses the entry `label` of the choice field `key` of a drawn panel and waits until the
+// page shows it chosen.
+export async function chooseEntry(panel, key, label) {
+  const select = panel.locator(`[data-key="${key}"] select`);
+  await waitUntil(`${label} offered in ${key}`, () => select.locator("option", { hasText: label }).count());
+  await select.selectOption({ label });
+  await waitUntil(`${label} chosen in ${key}`, () =>
+    select.evaluate((s, want) => s.selectedOptions[0]?.textContent === want, label));
+}
