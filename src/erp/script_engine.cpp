@@ -79,7 +79,7 @@ void RunLines(ScriptRun& run, const ScriptFile& file) {
 void RunScriptFile(ScriptRun& run) {
   std::string path = ScriptPath(run.name);
   WriteLogF(0, "Script Name: %s\n", path.c_str());
-  run.Debug(FormatText("Script Name: %s\n", path.c_str()));
+  run.DebugF("Script Name: %s\n", path.c_str());
   if (path != run.name && !IsPlainName(run.name)) {
     run.Stop("a script is named by a plain name");
     return;

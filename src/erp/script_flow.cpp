@@ -14,7 +14,7 @@ void RunSetLine(ScriptRun& run, int sub, const ScriptLineWords& words) {
   bool primary = ScriptOperandText(which) == "PRIMARY";
   std::string text = ResolveScriptValue(run, value);
   SetScriptErasureMethod(primary, text);
-  run.Debug(FormatText("  - Set %s erasure method to %s\n", primary ? "primary" : "fallback", text.c_str()));
+  run.DebugF("  - Set %s erasure method to %s\n", primary ? "primary" : "fallback", text.c_str());
 }
 
 void RunExecuteLine(ScriptRun& run, int sub, const ScriptLineWords& words) {

@@ -60,26 +60,26 @@ void RunHttpLine(ScriptRun& run, int sub, const ScriptLineWords& words) {
   switch (sub) {
     case kHttpSetUrl:
       r.url = CutScriptText(ResolveScriptValue(run, words.rest), 255);
-      run.Debug(FormatText("  - Set APIPost.url to %s\n", r.url.c_str()));
+      run.DebugF("  - Set APIPost.url to %s\n", r.url.c_str());
       break;
     case kHttpSetRequestType:
       r.request_type = CutScriptText(ResolveScriptValue(run, words.rest), 63);
-      run.Debug(FormatText("  - Set APIPost.request_type to %s\n", r.request_type.c_str()));
+      run.DebugF("  - Set APIPost.request_type to %s\n", r.request_type.c_str());
       break;
     case kHttpSetContentType: {
       std::string value = ResolveScriptValue(run, words.rest);
       r.content_type =
           CutScriptText(value.find("Content-Type: ") != std::string::npos ? value : "Content-Type: " + value, 255);
-      run.Debug(FormatText("  - Set APIPost.content_type to %s\n", r.content_type.c_str()));
+      run.DebugF("  - Set APIPost.content_type to %s\n", r.content_type.c_str());
       break;
     }
     case kHttpSetAuthorization:
       r.authorization = Pair(run, words.rest, 2047);
-      run.Debug(FormatText("  - Set APIPost.authorization to %s\n", r.authorization.c_str()));
+      run.DebugF("  - Set APIPost.authorization to %s\n", r.authorization.c_str());
       break;
     case kHttpSetHeader:
       r.header = Pair(run, words.rest, 255);
-      run.Debug(FormatText("  - Set APIPost.header to %s\n", r.header.c_str()));
+      run.DebugF("  - Set APIPost.header to %s\n", r.header.c_str());
       break;
     case kHttpBodyAddOpenSet:
       JSON_PrepareAdd(r.body);

@@ -24,8 +24,8 @@ void AddComboField(ScriptRun& run, const std::string& rest) {
     }
   }
   if (static_cast<int>(run.message.fields.size()) < kMaxMessageFields) run.message.fields.push_back(field);
-  run.Debug(FormatText("  - Added Combo Field with Label : %s and choices :  %s\n", field.label.c_str(),
-                       TrimWhiteSpace(choices).c_str()));
+  run.DebugF("  - Added Combo Field with Label : %s and choices :  %s\n", field.label.c_str(),
+             TrimWhiteSpace(choices).c_str());
 }
 
 void Display(ScriptRun& run) {
@@ -81,17 +81,17 @@ void RunMessageLine(ScriptRun& run, int sub, const ScriptLineWords& words) {
   switch (sub) {
     case kMsgSetTitle:
       m.title = CutScriptText(ResolveScriptValue(run, words.rest), 255);
-      run.Debug(FormatText("  - Set ScriptMessageField.title to %s\n", m.title.c_str()));
+      run.DebugF("  - Set ScriptMessageField.title to %s\n", m.title.c_str());
       break;
     case kMsgSetDescription:
       m.description = CutScriptText(ResolveScriptValue(run, words.rest), 255);
-      run.Debug(FormatText("  - Set ScriptMessageField.description to %s\n", m.description.c_str()));
+      run.DebugF("  - Set ScriptMessageField.description to %s\n", m.description.c_str());
       break;
     case kMsgAddEditField: {
       ScriptMessageField field;
       field.label = CutScriptText(ResolveScriptValue(run, words.rest), kMaxFieldText);
       if (static_cast<int>(m.fields.size()) < kMaxMessageFields) m.fields.push_back(field);
-      run.Debug(FormatText("  - Added Edit Field with Label : %s\n", field.label.c_str()));
+      run.DebugF("  - Added Edit Field with Label : %s\n", field.label.c_str());
       break;
     }
     case kMsgAddComboField:

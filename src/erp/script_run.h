@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "erp/script_engine.h"
+#include "foundation/log.h"
 
 constexpr int kMaxScriptVariables = 31;
 constexpr size_t kMaxVariableName = 63;
@@ -60,6 +61,11 @@ class ScriptRun {
   void StartDebugLog();
   // A debug line (test runs only), CR LF on disk.
   void Debug(const std::string& text);
+  // printf-style; formats nothing outside test runs.
+  template <typename... Args>
+  void DebugF(const char* format, Args... args) {
+    if (test_run) Debug(FormatText(format, args...));
+  }
   // "NAME: LINE_nn: reason" into HBserver.log and the debug log; the run goes on.
   void Fault(const std::string& reason);
   // As Fault, and the run ends here.

@@ -179,14 +179,14 @@ std::string ResolveScriptValue(ScriptRun& run, const std::string& operand) {
 bool SetScriptTarget(ScriptRun& run, const std::string& target, const std::string& value) {
   if (ScriptVariable* v = run.FindVariable(target)) {
     v->value = value;
-    run.Debug(FormatText("  - Set %s to %s\n", target.c_str(), value.c_str()));
+    run.DebugF("  - Set %s to %s\n", target.c_str(), value.c_str());
     return true;
   }
   if (UserField* f = FindUserField(run, target)) {
     f->value = value;
-    run.Debug(FormatText("  - Set Userfield %s to %s\n", target.c_str(), value.c_str()));
+    run.DebugF("  - Set Userfield %s to %s\n", target.c_str(), value.c_str());
     return true;
   }
-  run.Debug(FormatText("  - Set %s to %s -> %s not found\n", target.c_str(), value.c_str(), target.c_str()));
+  run.DebugF("  - Set %s to %s -> %s not found\n", target.c_str(), value.c_str(), target.c_str());
   return false;
 }

@@ -28,7 +28,7 @@ void Create(ScriptRun& run, const std::string& operand) {
     run.variables.push_back({name, ""});
     index = static_cast<int>(run.variables.size()) - 1;
   }
-  run.Debug(FormatText("  - Added Variable %s returned %d\n", name.c_str(), index));
+  run.DebugF("  - Added Variable %s returned %d\n", name.c_str(), index);
 }
 
 // The content of the file an "_XML" value names ("" unless it is a regular file: a device or
@@ -77,7 +77,7 @@ void GetUserFields(ScriptRun& run) {
   if (!run.test_run || run.device.system == nullptr) return;
   const std::vector<UserField>& fields = run.device.system->user_fields;
   for (size_t i = 0; i < fields.size(); ++i) {
-    run.Debug(FormatText("  DeviceUserField[%zu] (%s) = %s\n", i, fields[i].name.c_str(), fields[i].value.c_str()));
+    run.DebugF("  DeviceUserField[%zu] (%s) = %s\n", i, fields[i].name.c_str(), fields[i].value.c_str());
   }
 }
 
@@ -107,7 +107,7 @@ void RunVariableLine(ScriptRun& run, int sub, const ScriptLineWords& words) {
       }
       if (changed) variable->value = value;
       variable->value = Base64(variable->value);
-      run.Debug(FormatText("  - Set %s to %s\n", target.c_str(), variable->value.c_str()));
+      run.DebugF("  - Set %s to %s\n", target.c_str(), variable->value.c_str());
       break;
     }
     default:

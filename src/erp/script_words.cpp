@@ -46,9 +46,9 @@ ScriptLineWords SplitScriptLine(const std::string& line) {
 }
 
 const std::vector<std::string>& ScriptCommandWords(bool database) {
-  static const std::vector<std::string> http = {"VARIABLE", "HTTP_POST", "MESSAGE", "SET",
+  static const std::vector<std::string> http = {"VARIABLE", "HTTP_POST", "MESSAGE",    "SET",
                                                 "EXECUTE",  "IF",        "BLANK_LINE", "}"};
-  static const std::vector<std::string> db = {"VARIABLE", "DATABASE", "MESSAGE", "SET",
+  static const std::vector<std::string> db = {"VARIABLE", "DATABASE", "MESSAGE",    "SET",
                                               "EXECUTE",  "IF",       "BLANK_LINE", "}"};
   return database ? db : http;
 }
