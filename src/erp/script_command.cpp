@@ -1,19 +1,14 @@
 #include "erp/script_command.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "erp/erp_settings.h"
 #include "erp/script_engine.h"
+#include "foundation/command_folder.h"
 #include "foundation/log.h"
-#include "foundation/startup.h"
 #include "platform/fs.h"
 #include "platform/state.h"
 
@@ -58,29 +53,13 @@ std::string ParseRunArguments(int argc, char** argv, RunArguments& args) {
   return args.name.empty() ? "no script named" : std::string();
 }
 
-// Moves into the server folder as start-up does, with its override folder.
-bool EnterServerFolder(const std::string& folder, std::string& error) {
-  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
-    error = "cannot enter " + folder + ": " + std::strerror(errno);
-    return false;
-  }
-  char cwd[PATH_MAX];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) {
-    error = "cannot read the current folder";
-    return false;
-  }
-  State().server_folder = cwd;
-  State().override_folder = FindOverrideFolder(cwd);
-  return true;
-}
-
 }  // namespace
 
 int RunScriptCommand(int argc, char** argv) {
   RunArguments args;
   std::string error = ParseRunArguments(argc, argv, args);
   if (!error.empty()) return Usage("run-script", error, kRunUsage);
-  if (!EnterServerFolder(args.folder, error)) {
+  if (!EnterCommandFolder(args.folder, error)) {
     std::fprintf(stderr, "run-script: %s\n", error.c_str());
     return kExitUsage;
   }
