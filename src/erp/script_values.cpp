@@ -1,12 +1,13 @@
 #include "erp/script_values.h"
 
+#include "chromebook/end_of_run.h"
+#include "chromebook/run_context.h"
 #include "erp/erp_settings.h"
 #include "foundation/log.h"
-#include "foundation/path_template.h"
 #include "foundation/text_helpers.h"
 #include "platform/fs.h"
-#include "platform/state.h"
 #include "profiles/product_store.h"
+#include "reports/report_generation.h"
 #include "reports/report_records.h"
 
 namespace {
@@ -59,17 +60,11 @@ const char* const kPredefinedNames[kPredefinedCount + 1] = {"SYSTEM_MFG",
                                                             "USER_VALUE",
                                                             nullptr};
 
-std::string OverrideFolder() { return State().override_folder; }
-
-std::string SystemXmlPath(const report_system_struct& sys) {
-  std::string folder = OverrideFolder() + ExpandTemplate("logs\\Makor\\<YEAR>\\<MONTH_STR>");
-  if (!sys.asset_id.empty()) return folder + "\\makor_ID_" + fs::CleanNamePart(sys.asset_id) + ".xml";
-  return folder + "\\makor_" + fs::CleanNamePart(sys.serial_number) + ".xml";
-}
+// The file the Chromebook run writes and queues for the ERP, so a script hands on that one.
+std::string SystemXmlPath(const report_system_struct& sys) { return ChromebookMakorFilePath(sys, CurrentRunContext()); }
 
 std::string DriveXmlPath(const report_device_struct& drive) {
-  std::string folder = ExpandTemplate(GetProductSettings()->report_folder);
-  return OverrideFolder() + folder + "\\" + fs::CleanNamePart(drive.serial) + ".xml";
+  return ReportFolder(GetProductSettings()->report_folder) + "/" + fs::CleanNamePart(drive.serial) + ".xml";
 }
 
 // The device's value of a predefined name; test runs (no system) give "".

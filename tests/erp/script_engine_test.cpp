@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "chromebook/end_of_run.h"
+#include "chromebook/run_context.h"
 #include "erp/script_fixture.h"
 #include "platform/clock.h"
 #include "support/wait_until.h"
@@ -30,6 +32,18 @@ TEST_F(ScriptTest, AssignTakesLiteralsNamesAndUnknownNames) {
     EXPECT_TRUE(outcome.completed && outcome.errors.empty()) << value;
     EXPECT_EQ(Result(), expected) << value;
   }
+}
+
+TEST_F(ScriptTest, SystemXmlNamesTheFileTheRunWrites) {
+  sys_.asset_id = "A 7";
+  for (int by_asset_id : {0, 1}) {
+    ChromebookProfile profile;
+    profile.makor_filename_type = by_asset_id;
+    SetChromebookProfile(profile);
+    Run({"VARIABLE ASSIGN Result, SYSTEM_XML"});
+    EXPECT_EQ(Result(), ChromebookMakorFilePath(sys_, CurrentRunContext())) << by_asset_id;
+  }
+  SetChromebookProfile(ChromebookProfile());
 }
 
 TEST_F(ScriptTest, IfRunsOrSkipsItsBlock) {
