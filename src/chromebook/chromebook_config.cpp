@@ -1,10 +1,10 @@
 #include "chromebook/chromebook_config.h"
 
 #include <cctype>
-#include <sstream>
 
 #include "chromebook/profile_values.h"
 #include "foundation/log.h"
+#include "foundation/panel_model.h"
 
 namespace {
 
@@ -42,24 +42,6 @@ bool AnyChosen(const CS& settings, const std::vector<ChromebookTestEntry>& entri
     if (settings.*e.field != 0) return true;
   }
   return false;
-}
-
-// "0,2,5" into positions below `count`; false for anything else.
-bool ParsePositions(const std::string& value, size_t count, std::vector<bool>& chosen) {
-  chosen.assign(count, false);
-  if (value.empty() || value == "-1") return true;
-  std::stringstream in(value);
-  std::string part;
-  while (std::getline(in, part, ',')) {
-    if (part.empty() || part.size() > 2) return false;
-    for (char c : part) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    }
-    size_t at = static_cast<size_t>(std::stoi(part));
-    if (at >= count) return false;
-    chosen[at] = true;
-  }
-  return true;
 }
 
 bool ParseDigits(const std::string& value, int& number) {

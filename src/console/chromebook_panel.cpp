@@ -36,13 +36,9 @@ PanelField Button(const std::string& key, const std::string& label, const std::s
 std::string Flag(int value) { return value != 0 ? "1" : "0"; }
 
 std::string ChosenPositions(const ChromebookSettings& cb, const std::vector<ChromebookTestEntry>& entries) {
-  std::string chosen;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (cb.*entries[i].field == 0) continue;
-    if (!chosen.empty()) chosen += ",";
-    chosen += std::to_string(i);
-  }
-  return chosen.empty() ? "-1" : chosen;
+  std::vector<bool> chosen;
+  for (const ChromebookTestEntry& e : entries) chosen.push_back(cb.*e.field != 0);
+  return PositionsText(chosen);
 }
 
 std::vector<std::string> Labels(const std::vector<ChromebookTestEntry>& entries) {

@@ -6,6 +6,7 @@ namespace {
 
 constexpr int kSqlServerPort = 1433;
 constexpr int kJsonPort = 2;
+constexpr const char* kZeroOrOne = "The value is 0 or 1.";
 
 const std::vector<std::string> kKinds = {"MySQL", "SQL Server", "JSON API"};
 const std::vector<std::string> kLocations = {"ODBC or Remote Database", "Local MDF File"};
@@ -78,12 +79,6 @@ std::string SetPolicy(DatabaseProfile& profile, const std::string& value) {
   return {};
 }
 
-std::string SetFlag(int& flag, const std::string& value) {
-  if (value != "0" && value != "1") return "The value is 0 or 1.";
-  flag = value == "1" ? 1 : 0;
-  return {};
-}
-
 }  // namespace
 
 std::vector<int> PolicyChoices(int overwrite_days) {
@@ -150,7 +145,7 @@ std::optional<std::string> SetConnectionField(DatabaseProfile& profile, const st
   if (key == "kind") return SetKind(profile, value);
   if (key == "port") return SetPort(profile, value);
   if (key == "policy") return SetPolicy(profile, value);
-  if (key == "windows_credentials") return SetFlag(profile.windows_credentials, value);
-  if (key == "local_file") return SetFlag(profile.local_file, value);
+  if (key == "windows_credentials") return ParseSwitch(value, profile.windows_credentials) ? "" : kZeroOrOne;
+  if (key == "local_file") return ParseSwitch(value, profile.local_file) ? "" : kZeroOrOne;
   return std::nullopt;
 }

@@ -1,5 +1,17 @@
 #include "console/erp_settings_form.h"
 
+std::string* ErpRecordField(ErpRecord& record, const std::string& key) {
+  if (key == "url") return &record.url;
+  if (key == "user") return &record.user;
+  if (key == "password") return &record.password;
+  if (key == "misc") return &record.misc;
+  return nullptr;
+}
+
+const std::string* ErpRecordField(const ErpRecord& record, const std::string& key) {
+  return ErpRecordField(const_cast<ErpRecord&>(record), key);
+}
+
 ErpForm OpenErpForm(const ErpFile& file) {
   ErpForm form;
   form.file = file;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "erp/erp_settings.h"
 
@@ -16,6 +17,10 @@ struct ErpForm {
   int method_check = 0;
   std::array<int, kScriptStageCount> stages = {};  // the stage list's selection
 };
+
+// The record field a window key names ("url", "user", "password", "misc"); nullptr for any other key.
+std::string* ErpRecordField(ErpRecord& record, const std::string& key);
+const std::string* ErpRecordField(const ErpRecord& record, const std::string& key);
 
 // The form of an opened file: the kind DEFAULT names (no ERP when it names none) is shown.
 ErpForm OpenErpForm(const ErpFile& file);

@@ -11,7 +11,6 @@
 #include "erp/script_file.h"
 #include "foundation/log.h"
 #include "platform/console.h"
-#include "platform/fs.h"
 #include "profiles/product_store.h"
 #include "profiles/profile_hooks.h"
 
@@ -35,44 +34,6 @@ std::string RecordFieldRefusal(int kind, const std::string& key, const std::stri
   }
   if (value.size() > room) return FormatText("This field holds at most %zu characters.", room);
   return {};
-}
-
-MarketSettings ReadMarketFile() {
-  std::string text;
-  fs::ReadText(fs::Resolve(MarketSettingsPath()), text);
-  return ParseMarketSettings(text);
-}
-
-bool ParseSwitch(const std::string& value, int& out) {
-  if (value != "0" && value != "1") return false;
-  out = value == "1" ? 1 : 0;
-  return true;
-}
-
-// The multi list's value: positions joined with ",", "-1" or "" for none.
-bool ParseStages(const std::string& value, std::array<int, kScriptStageCount>& stages) {
-  std::array<int, kScriptStageCount> chosen = {};
-  if (value != "-1" && !value.empty()) {
-    size_t start = 0;
-    for (;;) {
-      const size_t comma = value.find(',', start);
-      int at = 0;
-      if (!ParseCount(value.substr(start, comma - start), kScriptStageCount - 1, at)) return false;
-      chosen[static_cast<size_t>(at)] = 1;
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  }
-  stages = chosen;
-  return true;
-}
-
-std::string* RecordField(ErpRecord& record, const std::string& key) {
-  if (key == "url") return &record.url;
-  if (key == "user") return &record.user;
-  if (key == "password") return &record.password;
-  if (key == "misc") return &record.misc;
-  return nullptr;
 }
 
 const char* ModeTitle(ErpWindowMode mode) {
@@ -107,7 +68,7 @@ bool ErpSettingsWindow::Open(ErpWindowMode mode) {
   MarketForm market;
   MethodMapForm map;
   if (mode == ErpWindowMode::kErp) erp = OpenErpForm(LoadErpFile());
-  if (mode == ErpWindowMode::kMarket) market = OpenMarketForm(ReadMarketFile());
+  if (mode == ErpWindowMode::kMarket) market = OpenMarketForm(LoadMarketFile());
   if (mode == ErpWindowMode::kMethodMap) map.lines = MethodMapLines(LoadMethodMap());
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -195,7 +156,12 @@ std::string ErpSettingsWindow::SetErpField(const std::string& key, const std::st
     return ParseCount(value, static_cast<int>(MethodCheckNames().size()) - 1, form.method_check) ? ""
                                                                                                   : "no such method check";
   }
-  if (key == "stages") return ParseStages(value, form.stages) ? "" : "no such stage";
+  if (key == "stages") {
+    std::vector<bool> chosen;
+    if (!ParsePositions(value, form.stages.size(), chosen)) return "no such stage";
+    for (size_t i = 0; i < chosen.size(); ++i) form.stages[i] = chosen[i] ? 1 : 0;
+    return {};
+  }
   if (key == "format") {
     return ChosenEntry(ErpFormatNames(), form.shown.format, kChooseFormat, value, form.shown.format) ? ""
                                                                                                     : "no such format";
@@ -203,7 +169,7 @@ std::string ErpSettingsWindow::SetErpField(const std::string& key, const std::st
   if (key == "script") {
     return ChosenEntry(scripts, form.shown.script, kChooseScript, value, form.shown.script) ? "" : "no such script";
   }
-  std::string* field = RecordField(form.shown, key);
+  std::string* field = ErpRecordField(form.shown, key);
   if (field == nullptr) return "unknown field " + key;
   const std::string refused = RecordFieldRefusal(form.kind, key, value);
   if (!refused.empty()) return refused;
@@ -212,7 +178,6 @@ std::string ErpSettingsWindow::SetErpField(const std::string& key, const std::st
 }
 
 std::string ErpSettingsWindow::SetMarketField(const std::string& key, const std::string& value) {
-  static const char* const kKeys[kMarketItemCount] = {"price_sys", "price_mb", "price_cpu", "price_mem", "price_hdd"};
   std::lock_guard<std::mutex> lock(mutex_);
   if (key == "store") {
     int store = 0;
@@ -221,9 +186,8 @@ std::string ErpSettingsWindow::SetMarketField(const std::string& key, const std:
     message_.clear();
     return {};
   }
-  for (int i = 0; i < kMarketItemCount; ++i) {
-    if (key != kKeys[i]) continue;
-    return ParseSwitch(value, market_.boxes[static_cast<size_t>(i)]) ? "" : "the box is 0 or 1";
+  for (size_t i = 0; i < kMarketItemCount; ++i) {
+    if (key == MarketItemKeys()[i]) return ParseSwitch(value, market_.boxes[i]) ? "" : "the box is 0 or 1";
   }
   return "unknown field " + key;
 }

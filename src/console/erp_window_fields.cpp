@@ -42,20 +42,6 @@ std::vector<KindField> KindFields(int kind) {
   }
 }
 
-const std::string& RecordValue(const ErpRecord& record, const std::string& key) {
-  if (key == "url") return record.url;
-  if (key == "user") return record.user;
-  if (key == "password") return record.password;
-  return record.misc;
-}
-
-PanelField Choice(const std::string& key, const std::string& label, const std::string& group,
-                  const std::vector<std::string>& entries, int chosen, const std::string& tooltip) {
-  PanelField f = MakePanelField(key, label, group, FieldKind::kChoice, std::to_string(chosen), tooltip);
-  f.choices = entries;
-  return f;
-}
-
 PanelField Check(const std::string& key, const std::string& label, const std::string& group, bool on,
                  const std::string& tooltip) {
   return MakePanelField(key, label, group, FieldKind::kCheck, on ? "1" : "0", tooltip);
@@ -72,15 +58,12 @@ void AddScriptApiFields(std::vector<PanelField>& fields, const ErpForm& form, co
                                "The XML the script is given for each device"));
   fields.push_back(ChoiceField("script", "Script", group, scripts, form.shown.script, kChooseScript,
                                "The .api file of the scripts folder that talks to the API"));
-  std::string chosen;
-  for (int i = 0; i < kScriptStageCount; ++i) {
-    if (form.stages[static_cast<size_t>(i)] == 0) continue;
-    chosen += (chosen.empty() ? "" : ",") + std::to_string(i);
-  }
-  PanelField stages = MakePanelField("stages", "Run the Script At", kStagesGroup, FieldKind::kMulti,
-                                     chosen.empty() ? "-1" : chosen,
-                                     "The points of a client's work the script runs at; an erasure station runs "
-                                     "only the drive stages. Taken when saved as the ERP in use");
+  std::vector<bool> chosen;
+  for (int on : form.stages) chosen.push_back(on != 0);
+  PanelField stages =
+      MakePanelField("stages", "Run the Script At", kStagesGroup, FieldKind::kMulti, PositionsText(chosen),
+                     "The points of a client's work the script runs at; an erasure station runs "
+                     "only the drive stages. Taken when saved as the ERP in use");
   stages.choices = ScriptStageNames();
   fields.push_back(stages);
   if (erasure_station) {
@@ -115,19 +98,20 @@ std::vector<PanelField> ErpModeFields(const ErpForm& form, const std::vector<std
                                       bool erasure_station, const std::string& message) {
   std::vector<PanelField> fields;
   const std::vector<std::string> kinds(ErpKindNames().begin(), ErpKindNames().end());
-  fields.push_back(Choice("erp_kind", "ERP", kErpGroup, kinds, form.kind,
-                          "The ERP whose settings are shown; each keeps its own"));
+  fields.push_back(IndexChoiceField("erp_kind", "ERP", kErpGroup, kinds, form.kind,
+                                    "The ERP whose settings are shown; each keeps its own"));
   fields.push_back(Check("is_default", "Use This ERP", kErpGroup, form.is_default,
                          "Ticked when saved: the server and its clients report to this ERP from then on"));
-  fields.push_back(Choice("method_check", "Erasure Method Check", kErpGroup, MethodCheckNames(), form.method_check,
-                          "How clients treat an erasure method the ERP supplies"));
+  fields.push_back(IndexChoiceField("method_check", "Erasure Method Check", kErpGroup, MethodCheckNames(),
+                                    form.method_check, "How clients treat an erasure method the ERP supplies"));
   const std::string group = form.shown.name + " Settings";
   if (form.kind == kNoErpKind) {
     fields.push_back(MakePanelField("no_erp", "No ERP", group, FieldKind::kNotice,
                                     "Saved as the ERP in use, this turns ERP work off: nothing is sent to an ERP."));
   }
   for (const KindField& k : KindFields(form.kind)) {
-    PanelField f = MakePanelField(k.key, k.label, group, FieldKind::kText, RecordValue(form.shown, k.key), k.tooltip);
+    PanelField f =
+        MakePanelField(k.key, k.label, group, FieldKind::kText, *ErpRecordField(form.shown, k.key), k.tooltip);
     f.masked = std::string(k.key) == "password";
     fields.push_back(f);
   }
@@ -141,12 +125,11 @@ std::vector<PanelField> ErpModeFields(const ErpForm& form, const std::vector<std
 std::vector<PanelField> MarketModeFields(const MarketForm& form, const std::string& message) {
   std::vector<PanelField> fields;
   const std::vector<std::string> stores(MarketStoreNames().begin(), MarketStoreNames().end());
-  fields.push_back(Choice("store", "Store", kStoresGroup, stores, form.store,
-                          "The market store whose items are shown; each keeps its own"));
-  const char* keys[kMarketItemCount] = {"price_sys", "price_mb", "price_cpu", "price_mem", "price_hdd"};
-  for (int i = 0; i < kMarketItemCount; ++i) {
-    fields.push_back(Check(keys[i], MarketItemLabels()[static_cast<size_t>(i)], kItemsGroup,
-                           form.boxes[static_cast<size_t>(i)] != 0, "Priced on the chosen store when ticked"));
+  fields.push_back(IndexChoiceField("store", "Store", kStoresGroup, stores, form.store,
+                                    "The market store whose items are shown; each keeps its own"));
+  for (size_t i = 0; i < kMarketItemCount; ++i) {
+    fields.push_back(Check(MarketItemKeys()[i], MarketItemLabels()[i], kItemsGroup, form.boxes[i] != 0,
+                           "Priced on the chosen store when ticked"));
   }
   if (!message.empty()) fields.push_back(MakePanelField("message", "Saved", kItemsGroup, FieldKind::kNotice, message));
   AddButtons(fields, kItemsGroup, "Writes the chosen store's items to market.ini");

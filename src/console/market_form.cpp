@@ -6,6 +6,12 @@ const std::array<const char*, kMarketItemCount>& MarketItemLabels() {
   return labels;
 }
 
+const std::array<const char*, kMarketItemCount>& MarketItemKeys() {
+  static const std::array<const char*, kMarketItemCount> keys = {"price_sys", "price_mb", "price_cpu", "price_mem",
+                                                                 "price_hdd"};
+  return keys;
+}
+
 MarketForm OpenMarketForm(const MarketSettings& settings) {
   MarketForm form;
   form.settings = settings;

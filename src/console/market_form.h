@@ -14,6 +14,8 @@ struct MarketForm {
 
 // The check-box labels: systems, mainboards, processors, memory, drives.
 const std::array<const char*, kMarketItemCount>& MarketItemLabels();
+// The window's keys of the same boxes.
+const std::array<const char*, kMarketItemCount>& MarketItemKeys();
 
 MarketForm OpenMarketForm(const MarketSettings& settings);
 // Shows `store` with its boxes as saved.

@@ -44,6 +44,15 @@ PanelField ChoiceField(const std::string& key, const std::string& label, const s
   return f;
 }
 
+PanelField IndexChoiceField(const std::string& key, const std::string& label, const std::string& group,
+                            const std::vector<std::string>& entries, int chosen, const std::string& tooltip,
+                            bool enabled) {
+  PanelField f = MakePanelField(key, label, group, FieldKind::kChoice, std::to_string(chosen), tooltip);
+  f.choices = entries;
+  f.enabled = enabled;
+  return f;
+}
+
 bool ChosenEntry(const std::vector<std::string>& names, const std::string& current, const std::string& placeholder,
                  const std::string& value, std::string& chosen) {
   const std::vector<std::string> entries = ChoiceEntries(names, current, placeholder);
@@ -86,6 +95,12 @@ bool ParseCount(const std::string& text, int limit, int& out) {
   }
   if (value > limit) return false;
   out = value;
+  return true;
+}
+
+bool ParseSwitch(const std::string& value, int& out) {
+  if (value != "0" && value != "1") return false;
+  out = value == "1" ? 1 : 0;
   return true;
 }
 

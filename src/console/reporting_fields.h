@@ -19,6 +19,10 @@ std::vector<std::string> ChoiceEntries(std::vector<std::string> names, const std
 PanelField ChoiceField(const std::string& key, const std::string& label, const std::string& group,
                        const std::vector<std::string>& names, const std::string& current,
                        const std::string& placeholder, const std::string& tooltip = {});
+// A choice of fixed `entries` whose value is the position `chosen`.
+PanelField IndexChoiceField(const std::string& key, const std::string& label, const std::string& group,
+                            const std::vector<std::string>& entries, int chosen, const std::string& tooltip,
+                            bool enabled = true);
 // The name at position `value` of those entries ("" for the placeholder); false when there is
 // no such entry.
 bool ChosenEntry(const std::vector<std::string>& names, const std::string& current, const std::string& placeholder,
@@ -35,6 +39,8 @@ PanelField NumberField(const std::string& key, const std::string& label, const s
 
 // A whole number from 0 to `limit` written in plain decimal digits; false for anything else.
 bool ParseCount(const std::string& text, int limit, int& out);
+// A check box's value: "1" sets `out` to 1, "0" to 0; false for anything else.
+bool ParseSwitch(const std::string& value, int& out);
 // A decimal number from `low` to `high`; false for anything else.
 bool ParseNumber(const std::string& text, double low, double high, double& out);
 

@@ -12,24 +12,18 @@ constexpr const char* kLineGroup = "Line Editor";
 constexpr const char* kListGroup = "Script Lines";
 constexpr const char* kRunGroup = "Test Run";
 
-PanelField FixedChoice(const std::string& key, const std::string& label, const std::vector<std::string>& entries,
-                       int chosen, const std::string& tooltip, bool enabled = true) {
-  PanelField f = MakePanelField(key, label, kFileGroup, FieldKind::kChoice, std::to_string(std::max(0, chosen)), tooltip);
-  f.choices = entries;
-  f.enabled = enabled;
-  return f;
-}
-
 void AddFileFields(std::vector<PanelField>& fields, const ScriptEditorView& view) {
   fields.push_back(ChoiceField("script", "Script", kFileGroup, view.scripts, view.name, "(new script)",
                                "The scripts of the override folder's scripts folder; choosing one opens it"));
-  fields.push_back(FixedChoice("kind", "Script Kind", ScriptKindChoices(), view.kind == ScriptKind::kDatabase ? 1 : 0,
-                               "HTTP scripts send requests, database scripts read values; a saved script keeps its "
-                               "kind by its name",
-                               view.name.empty()));
+  fields.push_back(IndexChoiceField(
+      "kind", "Script Kind", kFileGroup, ScriptKindChoices(), view.kind == ScriptKind::kDatabase ? 1 : 0,
+      "HTTP scripts send requests, database scripts read values; a saved script keeps its "
+      "kind by its name",
+      view.name.empty()));
   if (view.kind == ScriptKind::kDatabase) {
-    fields.push_back(FixedChoice("type", "Database Type", ScriptTypeChoices(), PositionOf(ScriptTypeChoices(), view.type),
-                                 "The database the script is written for"));
+    fields.push_back(IndexChoiceField("type", "Database Type", kFileGroup, ScriptTypeChoices(),
+                                      std::max(0, PositionOf(ScriptTypeChoices(), view.type)),
+                                      "The database the script is written for"));
   }
   fields.push_back(ButtonField("new_script", "New", kFileGroup, "Starts an empty script"));
   fields.push_back(ButtonField("save", "Save", kFileGroup, "Writes the script to its file", !view.name.empty()));

@@ -53,6 +53,8 @@ std::string FormatMarketSettings(const MarketSettings& settings) {
 
 std::string MarketSettingsPath() { return ErpConfigFilePath("market.ini"); }
 
+MarketSettings LoadMarketFile() { return ParseMarketSettings(LoadSettingsText(MarketSettingsPath()).value_or("")); }
+
 void LoadMarketSettings() {
   std::optional<std::string> text = LoadSettingsText(MarketSettingsPath());
   if (!text) return;

@@ -21,6 +21,8 @@ MarketSettings ParseMarketSettings(const std::string& text);
 // The file's bytes: per store its section and five "PRICE_... = %d " lines (CR LF).
 std::string FormatMarketSettings(const MarketSettings& settings);
 std::string MarketSettingsPath();
+// The file as it is now (all switches off when it is missing), not the settings in force.
+MarketSettings LoadMarketFile();
 // Reads the file into the settings in force (start-up, and after the window saves).
 void LoadMarketSettings();
 MarketSettings GetMarketSettings();

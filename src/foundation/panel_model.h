@@ -2,6 +2,7 @@
 // panel as a list of these, and the console draws every kind one way, for every panel.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -50,3 +51,9 @@ inline PanelField MakePanelField(const std::string& key, const std::string& labe
   f.tooltip = tooltip;
   return f;
 }
+
+// A kMulti value ("0,2,5"; "" or "-1" for none) as one flag per position below `count`;
+// false, `chosen` untouched, for anything else.
+bool ParsePositions(const std::string& value, size_t count, std::vector<bool>& chosen);
+// The kMulti value of `chosen`: the positions set, joined with ","; "-1" for none.
+std::string PositionsText(const std::vector<bool>& chosen);

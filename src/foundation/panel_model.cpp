@@ -1,0 +1,35 @@
+// The multi-choice value every panel reads and writes the same way.
+#include "foundation/panel_model.h"
+
+bool ParsePositions(const std::string& value, size_t count, std::vector<bool>& chosen) {
+  std::vector<bool> parsed(count, false);
+  if (!value.empty() && value != "-1") {
+    size_t start = 0;
+    for (;;) {
+      const size_t comma = value.find(',', start);
+      const std::string part = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      if (part.empty() || part.size() > 6) return false;
+      size_t at = 0;
+      for (char c : part) {
+        if (c < '0' || c > '9') return false;
+        at = at * 10 + static_cast<size_t>(c - '0');
+      }
+      if (at >= count) return false;
+      parsed[at] = true;
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  chosen = parsed;
+  return true;
+}
+
+std::string PositionsText(const std::vector<bool>& chosen) {
+  std::string text;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    if (!chosen[i]) continue;
+    if (!text.empty()) text += ",";
+    text += std::to_string(i);
+  }
+  return text.empty() ? "-1" : text;
+}
