@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "platform/state.h"
 #include "profiles/product_store.h"
+#include "support/panel_fields.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 
@@ -45,13 +46,6 @@ std::string MapBytes(const std::vector<std::pair<std::string, std::string>>& ent
                        entries[i].second.c_str());
   }
   return text;
-}
-
-const PanelField* Find(const std::vector<PanelField>& fields, const std::string& key) {
-  for (const PanelField& f : fields) {
-    if (f.key == key) return &f;
-  }
-  return nullptr;
 }
 
 class ErpWindowTest : public TempFolderTest {
@@ -138,7 +132,7 @@ TEST_F(ErpWindowTest, TheWorkingConfigurationFollowsATickedSave) {
   EXPECT_EQ(GetErpWorking()->current.name, "Razor");
   // The Custom field shows the command line as it was saved.
   Steps({"erp_kind=8", "url=run.sh", "!save"});
-  EXPECT_EQ(Find(Window().Fields(), "url")->value, "run.sh <DEVICE_XML>");
+  EXPECT_EQ(FindField(Window().Fields(), "url")->value, "run.sh <DEVICE_XML>");
   // Makor ticked configures the wrapper at once and shows its outcome.
   Steps({"erp_kind=1", "url=", "is_default=1", "!save"});
   EXPECT_EQ(GetErpWorking()->type, kErpMakor);
@@ -180,21 +174,21 @@ TEST_F(ErpWindowTest, OnlyTheChosenKindsFieldsAreShown) {
       EXPECT_EQ(f.masked, f.label == "Password") << f.label;
     }
     EXPECT_EQ(labels, c.labels) << c.kind;
-    EXPECT_EQ(Find(fields, "erp_kind")->choices.size(), 10u);
-    EXPECT_EQ(Find(fields, "method_check")->choices.size(), 4u);
-    EXPECT_EQ(Find(fields, "stages") != nullptr, c.kind == 0) << c.kind;
+    EXPECT_EQ(FindField(fields, "erp_kind")->choices.size(), 10u);
+    EXPECT_EQ(FindField(fields, "method_check")->choices.size(), 4u);
+    EXPECT_EQ(FindField(fields, "stages") != nullptr, c.kind == 0) << c.kind;
     if (c.kind == 0) {
-      EXPECT_EQ(Find(fields, "script")->choices, (std::vector<std::string>{"Choose a script", "a.api", "b.api"}));
-      EXPECT_EQ(Find(fields, "format")->choices.size(), 3u);
-      EXPECT_EQ(Find(fields, "stages")->choices[0], "0:  System Start  (not ES)");
-      EXPECT_EQ(Find(fields, "stages")->value, "1,3,4,5");
+      EXPECT_EQ(FindField(fields, "script")->choices, (std::vector<std::string>{"Choose a script", "a.api", "b.api"}));
+      EXPECT_EQ(FindField(fields, "format")->choices.size(), 3u);
+      EXPECT_EQ(FindField(fields, "stages")->choices[0], "0:  System Start  (not ES)");
+      EXPECT_EQ(FindField(fields, "stages")->value, "1,3,4,5");
     }
   }
   // On erasure stations only the drive stages run, and the window says so.
   Steps({"erp_kind=0"});
-  EXPECT_EQ(Find(Window().Fields(), "erasure_station"), nullptr);
+  EXPECT_EQ(FindField(Window().Fields(), "erasure_station"), nullptr);
   UpdateProductSettings([](ProductSettings& p) { p.erasure_station = 1; });
-  EXPECT_NE(Find(Window().Fields(), "erasure_station"), nullptr);
+  EXPECT_NE(FindField(Window().Fields(), "erasure_station"), nullptr);
   UpdateProductSettings([](ProductSettings& p) { p.erasure_station = 0; });
 }
 
@@ -224,9 +218,9 @@ TEST_F(ErpWindowTest, TextsTheFileCannotHoldAreRefused) {
   // The Save and Close buttons stay in the kind's block after a save's notice.
   Steps({"!save"});
   const std::vector<PanelField> fields = Window().Fields();
-  ASSERT_NE(Find(fields, "message"), nullptr);
-  EXPECT_EQ(Find(fields, "save")->group, "Custom Settings");
-  EXPECT_EQ(Find(fields, "close")->group, "Custom Settings");
+  ASSERT_NE(FindField(fields, "message"), nullptr);
+  EXPECT_EQ(FindField(fields, "save")->group, "Custom Settings");
+  EXPECT_EQ(FindField(fields, "close")->group, "Custom Settings");
 }
 
 TEST_F(ErpWindowTest, OneWindowAtATimeAndTheMenuDoesNothingWhileItIsOpen) {
@@ -265,7 +259,7 @@ TEST_F(ErpWindowTest, EveryAddAndDeleteSavesTheMap) {
     EXPECT_EQ(Config("MethodMap.ini"), MapBytes(c.map));
   }
   const std::vector<PanelField> fields = Window().Fields();
-  const PanelField* map = Find(fields, "map");
+  const PanelField* map = FindField(fields, "map");
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->rows[1][1], "NIST = NIST 800-88 Clear");
   EXPECT_EQ(map->label, "2 of 32 Entries");
@@ -283,8 +277,8 @@ TEST_F(ErpWindowTest, AMapOfFortyLinesKeepsThirtyTwo) {
   }
   EXPECT_EQ(Config("MethodMap.ini"), MapBytes({forty.begin(), forty.begin() + 32}));
   const std::vector<PanelField> fields = Window().Fields();
-  EXPECT_EQ(Find(fields, "map")->rows.size(), 40u);
-  EXPECT_NE(Find(fields, "map_full"), nullptr);
+  EXPECT_EQ(FindField(fields, "map")->rows.size(), 40u);
+  EXPECT_NE(FindField(fields, "map_full"), nullptr);
   // A line put before the first takes a place among the saved ones.
   Steps({"map=0", "map_name=FIRST", "map_method=Zero Fill", "!add_mapping"});
   forty.insert(forty.begin(), {"FIRST", "Zero Fill"});

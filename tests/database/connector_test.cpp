@@ -1,16 +1,13 @@
 // Both connectors against the private MariaDB server: MySQL directly, SQL Server's ODBC
 // path through the server's ODBC data source (which runs each session in sql_mode MSSQL).
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "database/db_backend.h"
 #include "database/mariadb_peer.h"
+#include "support/silent_server.h"
 #include "support/temp_folder.h"
 #include "support/test_ports.h"
 
@@ -174,24 +171,6 @@ TEST_F(MySqlConnector, OneCallRunsOneStatement) {
   EXPECT_EQ(db->Run({"SELECT COUNT(*) FROM " + table, {}}).rows.at(0).at(0), "0");
   db->Run({"DROP TABLE " + table, {}});
 }
-
-// A listener that never accepts: the TCP connection is made, the greeting never comes.
-class SilentServer {
- public:
-  SilentServer() : port(TestPorts()), fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::listen(fd_, 4), 0);
-  }
-  ~SilentServer() { ::close(fd_); }
-  const int port;
-
- private:
-  int fd_;
-};
 
 // The connect gives up as a connection error after about the 10-s time-out.
 void ExpectConnectTimeOut(const DatabaseProfile& profile) {

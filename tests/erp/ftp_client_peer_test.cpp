@@ -37,7 +37,7 @@ class FtpClientTest : public TempFolderTest {
     TempFolderTest::SetUp();
     ResetLogFirstWrite();
   }
-  std::string Log() { return fs::Exists("HBserver.log") ? ReadFile("HBserver.log") : ""; }
+  std::string Log() { return ReadFile("HBserver.log"); }
   FtpServer Server(int port, const std::string& user = "anonymous", const std::string& password = "hb@") {
     return FtpServer{"127.0.0.1", port, user, password};
   }

@@ -1,17 +1,13 @@
 // Scripts against real peers on loopback: the exact request a script sends to an echoing
 // web server, the scripted POST's files, an answer past the size limit, and a peer that
 // accepts a connection but never answers, cut at the run's time limit.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "erp/script_fixture.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "support/peer_process.h"
-#include "support/test_ports.h"
+#include "support/silent_server.h"
 
 namespace {
 
@@ -87,21 +83,14 @@ TEST_F(ScriptPeerTest, TheScriptedPostSendsTheRequestFileAndLeavesTheAnswer) {
 }
 
 TEST_F(ScriptPeerTest, AStalledRequestIsCutAtTheTimeLimit) {
-  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(TestPorts()));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
+  SilentServer server;
   ScriptLimits limits;
   limits.seconds = 2;
   int64_t start = SteadyNowMs();
-  ScriptOutcome outcome = Run({"HTTP_POST SET_URL 'http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/'",
+  ScriptOutcome outcome = Run({"HTTP_POST SET_URL 'http://127.0.0.1:" + std::to_string(server.port) + "/'",
                                "HTTP_POST EXECUTE", "VARIABLE APPEND Result, 'not reached'"},
                               limits);
   int64_t took = SteadyNowMs() - start;
-  ::close(listener);
   EXPECT_FALSE(outcome.completed);
   EXPECT_EQ(outcome.errors, std::vector<std::string>{"t.api: LINE_01: time limit of 2 s reached during the request"});
   EXPECT_NE(Log().find("t.api: LINE_01: time limit of 2 s reached during the request\n"), std::string::npos);
