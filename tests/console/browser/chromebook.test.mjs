@@ -1,24 +1,15 @@
 // The Chromebook Configuration panel in a real browser: the server in Chromebook mode with its
 // endpoint on a test port, a device (curl) taking a slot, the live slot in the panel's list and
 // on the system monitor in Chromebook mode, and the panel's refusals shown in the page's box.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { launch, launchBrowser, releasePorts, startServer, stopServer, testPorts, waitUntil } from "./hbserver.mjs";
+import { launch, startServer, stopServer, testPorts, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  releasePorts();
-  await browser.close();
-});
+const browser = useBrowser();
 
 // The server folder set up for Chromebook mode with AUTOSTART on 127.0.0.1:<port>.
 function configureChromebookMode(s, port) {
@@ -70,7 +61,7 @@ test("a device that takes a slot shows live in the Chromebook panel", async () =
     configureChromebookMode(s, port);
     await launch(s, "127.0.0.1:0");
 
-    const context = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
+    const context = await browser().newContext({ viewport: { width: 1400, height: 1000 } });
     const page = await context.newPage();
     await page.goto(s.url);
     await page.click('#button-bar button[data-row="5"]');

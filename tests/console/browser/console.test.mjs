@@ -1,18 +1,18 @@
 // The console in a real browser: the page against the real server, driven as an operator would.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { request, createServer } from "node:http";
-import { fileMatching, launchBrowser, releasePorts, restartServer, startServer, stopServer } from "./hbserver.mjs";
+import { fileMatching, mainLoopDone, restartServer, startServer, stopServer, useBrowser } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const TITLE = /^(ZPX Erasure Server v14\.2\.0b {2}\((PXE|Chromebook|Apple) Mode\)|HBserver {2}v14\.2\.0b {2}-> {2}\w+ mode\s*)$/;
 
-let browser;
+const browser = useBrowser();
 
 async function openConsole(s) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const context = await browser().newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   await page.goto(s.url);
   await page.waitForFunction(() => document.getElementById("connection").className === "online");
@@ -32,24 +32,6 @@ async function box(page, title) {
   await dialog.waitFor({ timeout: 10000 });
   return dialog;
 }
-
-// Returns once the server's main loop has run everything asked of it before: the Version
-// box asked now can only appear after that work is done.
-async function mainLoopDone(page) {
-  await choose(page, 10027);
-  const dialog = await box(page, "Version");
-  await dialog.locator('button[data-answer="ok"]').click();
-  await page.waitForFunction(() => document.querySelectorAll('#boxes .box[aria-label="Version"]').length === 0);
-}
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  releasePorts();
-  await browser.close();
-});
 
 test("the page shows the title, the menus and the button bar in order", async () => {
   const s = await startServer();

@@ -3,16 +3,16 @@
 // the database's tables and a table's columns listed, a mapping added and saved, the hash
 // columns added, the database checked; then in the Data Miner a query built, run, exported, saved and loaded again, and an UPDATE refused. Both
 // windows are photographed for review.
-import { test, before, after } from "node:test";
+import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { chooseEntry, fileMatching, launchBrowser, releasePorts, startServer, stopServer, waitUntil } from "./hbserver.mjs";
+import { chooseEntry, fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const peerFile = join(process.env.HB_MARIADB_ROOT || "/tmp/hb-mariadb", "peer.env");
-let browser;
+const browser = useBrowser();
 let peer = null;
 
 function readPeer() {
@@ -36,12 +36,6 @@ before(async () => {
     assert.fail(`no MariaDB peer: ${peerFile} is missing (scripts/peers.d/mariadb start)`);
   }
   peer = readPeer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  releasePorts();
-  if (browser) await browser.close();
 });
 
 function writeProfile(folder, name) {
@@ -69,7 +63,7 @@ test("the database panel maps a column of the real database and the data miner r
   const s = await startServer();
   try {
     writeProfile(s.folder, "Peer.ini");
-    const context = await browser.newContext({ viewport: { width: 1400, height: 1500 } });
+    const context = await browser().newContext({ viewport: { width: 1400, height: 1500 } });
     const page = await context.newPage();
     await page.goto(s.url);
     await page.click('#button-bar button[data-row="4"]');

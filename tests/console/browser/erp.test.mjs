@@ -1,23 +1,14 @@
 // The ERP settings window in a real browser against the real server: each of its three modes
 // opened from the Configure menu, edited and saved, with the files checked on disk; the menu
 // does nothing while the window is open. Each mode is photographed for review.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { fileMatching, launchBrowser, releasePorts, startServer, stopServer, waitUntil } from "./hbserver.mjs";
+import { chooseEntry, fileMatching, mainLoopDone, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  releasePorts();
-  await browser.close();
-});
+const browser = useBrowser();
 
 async function menuItem(page, id) {
   await page.click('.menu[data-menu="Configure"] > button');
@@ -48,9 +39,7 @@ async function type(win, key, text) {
 }
 
 async function choose(win, key, label) {
-  const select = win.locator(`#panel [data-key="${key}"] select`);
-  await waitUntil(`${label} offered in ${key}`, () => select.locator("option", { hasText: label }).count());
-  await Promise.all([changed(win, key), select.selectOption({ label })]);
+  await Promise.all([changed(win, key), chooseEntry(win.locator("#panel"), key, label)]);
 }
 
 async function tick(win, key) {
@@ -66,15 +55,6 @@ async function closeWindow(win) {
   await Promise.all([win.waitForEvent("close"), win.locator('#panel button[data-key="close"]').click()]);
 }
 
-// Returns once the server's main loop has run the menu commands asked before: the Version box
-// asked now only appears after them.
-async function mainLoopDone(page) {
-  await page.evaluate(() => document.querySelector('.menu-item[data-id="10027"]').click());
-  const box = page.locator('.box[aria-label="Version"]');
-  await box.waitFor();
-  await box.locator('button[data-answer="ok"]').click();
-}
-
 test("the ERP settings window edits erp.ini, market.ini and MethodMap.ini in its three modes", async () => {
   const s = await startServer();
   const config = join(s.root, "MERVO_override", "Config");
@@ -82,7 +62,7 @@ test("the ERP settings window edits erp.ini, market.ini and MethodMap.ini in its
   writeFileSync(join(s.root, "MERVO_override", "scripts", "asset_push.api"), "[DATABASE]\r\nTYPE = \"MYSQL\"\r\n");
   writeFileSync(join(s.root, "MERVO_override", "scripts", "status_post.api"), "[DATABASE]\r\nTYPE = \"MYSQL\"\r\n");
   try {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await browser().newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     await page.goto(s.url);
     await page.waitForFunction(() => document.querySelector('.menu-item[data-id="10466"]') !== null);
@@ -169,7 +149,9 @@ test("the ERP settings window edits erp.ini, market.ini and MethodMap.ini in its
     await fileMatching(join(config, "MethodMap.ini"), new RegExp(["\\[METHOD_MAP\\]", "COUNT = 4", "",
       'MAP_0_NAME   = "DOD3"', 'MAP_0_METHOD = "DoD 5220.22-M \\(3 Pass\\)"', 'MAP_1_NAME   = "SECURE"',
       'MAP_1_METHOD = "Secure Erase"', 'MAP_2_NAME   = "NIST-CLEAR"'].join("\r\n")));
-    assert.equal(await rows.nth(1).locator("td").nth(1).textContent(), "SECURE = Secure Erase");
+    // The file is written before the page draws the new table.
+    await waitUntil("the new pair on the second line",
+      async () => (await rows.nth(1).locator("td").nth(1).textContent()) === "SECURE = Secure Erase");
     await rows.nth(3).click();
     await press(win, "delete_mapping");
     await fileMatching(join(config, "MethodMap.ini"), /COUNT = 3\r\n/);

@@ -6,6 +6,7 @@ import { spawn } from "node:child_process";
 import { existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { after, before } from "node:test";
 import { createServer as createSocketServer } from "node:net";
 import { chromium } from "playwright-core";
 
@@ -101,6 +102,30 @@ export function launchBrowser() {
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--no-first-run"],
   });
+}
+
+// Headless Chromium for a whole test file: launched before its first test, closed after its
+// last, when the file's port blocks are let go too. Returns a getter of the browser.
+export function useBrowser() {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    releasePorts();
+    if (browser) await browser.close();
+  });
+  return () => browser;
+}
+
+// Returns once the server's main loop has run everything asked of it before: the Version
+// box asked now can only appear after that work is done.
+export async function mainLoopDone(page) {
+  await page.evaluate(() => document.querySelector('.menu-item[data-id="10027"]').click());
+  const dialog = page.locator('.box[aria-label="Version"]');
+  await dialog.waitFor({ timeout: 10000 });
+  await dialog.locator('button[data-answer="ok"]').click();
+  await page.waitForFunction(() => document.querySelectorAll('#boxes .box[aria-label="Version"]').length === 0);
 }
 
 // Polls `check` (it may be async) until it gives a true value, which is returned; fails the

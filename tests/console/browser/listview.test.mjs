@@ -1,23 +1,14 @@
 // The list view page in a real browser: configured with a CSV, fed by a client through the
 // client link, its rows follow what the client reports.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdirSync, writeFileSync, readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
-import { launchBrowser, releasePorts, startServer, stopServer } from "./hbserver.mjs";
+import { startServer, stopServer, useBrowser } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  releasePorts();
-  await browser.close();
-});
+const browser = useBrowser();
 
 // HB_LISTVIEW_UPDATE through hbclient; resolves to its output (the replies, one a line).
 function listviewUpdate(s, key, record) {
@@ -35,7 +26,7 @@ test("the list view loads a CSV, shows a reporting system's status and queues it
       "Rack-ID,SN,MAC,DISKS,TYPE\r\nA1,ABC123_Latitude 5400,00:11:22:AA:BB:CC,2,Laptop\r\nA2,XYZ9_OptiPlex,,1,Desktop\r\n");
     mkdirSync(join(s.root, "MERVO_override", "PXE"), { recursive: true });
     writeFileSync(join(s.root, "MERVO_override", "PXE", "Wipe.pxe"), "[PXE]\r\n");
-    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const context = await browser().newContext({ viewport: { width: 1280, height: 720 } });
     const page = await context.newPage();
     await page.goto(`${s.url}listview`);
     await page.waitForFunction(() => document.getElementById("connection").className === "online");

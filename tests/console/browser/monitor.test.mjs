@@ -1,29 +1,20 @@
 // The system monitor page in a real browser, against the real server and a real DHCP client:
 // a layout made in the page's editor, slots that follow a lease live, and an event stream
 // that carries only what changed. Run by monitor_peer.sh inside a network namespace.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { request } from "node:http";
 import { promisify } from "node:util";
-import { fileMatching, launch, launchBrowser, releasePorts, testPorts, waitUntil } from "./hbserver.mjs";
+import { fileMatching, launch, testPorts, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const folder = process.env.HB_MONITOR_FOLDER;
 const shots = process.env.HB_SCREENSHOT_DIR;
 const SLOT_FIELDS = ["ip", "alias", "group", "x", "y", "width", "height", "state", "image", "line1", "line2", "progress", "apple"];
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  releasePorts();
-  await browser.close();
-});
+const browser = useBrowser();
 
 function getText(url) {
   return new Promise((resolve, reject) => {
@@ -66,7 +57,7 @@ test("a layout made in the editor is drawn, and a DHCP lease moves its slot live
   await launch(s, "127.0.0.1:0");
   try {
     await fileMatching(join(folder, "HBserver.log"), /DHCP_ServerThread\(0\)/);
-    const context = await browser.newContext({ viewport: { width: 1400, height: 860 } });
+    const context = await browser().newContext({ viewport: { width: 1400, height: 860 } });
     const page = await context.newPage();
     await page.goto(`${s.url}monitor?editor=1`);
     await page.waitForFunction(() => document.getElementById("connection").className === "online");

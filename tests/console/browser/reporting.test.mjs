@@ -1,23 +1,14 @@
 // The Reporting Configuration panel in a real browser: a report template opened, a row edited
 // (saved at once, the preview drawn anew), the label and QR editors with their previews, and
 // the browsing and opening of earlier reports. Each view is photographed for review.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { fileMatching, launchBrowser, releasePorts, startServer, stopServer, waitUntil } from "./hbserver.mjs";
+import { fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  releasePorts();
-  await browser.close();
-});
+const browser = useBrowser();
 
 function write(folder, path, lines) {
   mkdirSync(join(folder, path, ".."), { recursive: true });
@@ -61,7 +52,7 @@ test("the reporting panel edits a template, previews it, and shows each editor",
   const s = await startServer();
   try {
     templateFiles(s.folder);
-    const context = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
+    const context = await browser().newContext({ viewport: { width: 1400, height: 1100 } });
     const page = await context.newPage();
     await page.goto(s.url);
     await page.click('#button-bar button[data-row="6"]');

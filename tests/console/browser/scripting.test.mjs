@@ -3,22 +3,13 @@
 // query window the operator first cancels (it is asked again) and then answers, and its debug
 // log opened. The editor and the query window (in the editor's page and in the main console)
 // are photographed for review.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { chooseEntry, fileMatching, launchBrowser, releasePorts, startServer, stopServer, waitUntil } from "./hbserver.mjs";
+import { chooseEntry, fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  releasePorts();
-  if (browser) await browser.close();
-});
+const browser = useBrowser();
 
 function escaped(text) {
   return text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
@@ -62,7 +53,7 @@ const LINES = [
 test("a script is written, saved, run with its query window answered, and its debug log opened", async () => {
   const s = await startServer();
   try {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await browser().newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     await page.goto(s.url);
     await page.click('#button-bar button[data-row="4"]');
