@@ -72,6 +72,9 @@ struct HostSettings {
   uint16_t broadcast_port = 4960;
 };
 
+// A port number 1 to 65535 written in decimal digits only; 0 otherwise.
+uint16_t PortNumber(const std::string& value);
+
 // Parses a hosts.ini text; keys absent from it keep their defaults.
 HostSettings ParseHostSettings(const std::string& text);
 
