@@ -83,6 +83,10 @@ std::string* Field(HostSettings& s, const std::string& section, const std::strin
 
 }  // namespace
 
+bool HasServiceWord(const std::string& url, const std::string& word) {
+  return !word.empty() && url.find(word) != std::string::npos;
+}
+
 uint16_t PortNumber(const std::string& value) {
   if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos) return 0;
   const long number = std::stol(value);
