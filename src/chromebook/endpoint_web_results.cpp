@@ -12,6 +12,7 @@
 #include "foundation/internet.h"
 #include "foundation/internet_settings.h"
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "platform/clock.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chromebook/scripts.h"
+#include "foundation/text_helpers.h"
 
 namespace {
 

@@ -74,5 +74,3 @@ void SetChromebookProfile(const ChromebookProfile& profile);
 // The one naming rule for every file named after a device or web text: characters outside
 // [A-Za-z0-9._-] become "_"; "", "." and ".." become "_".
 std::string SafeFileName(const std::string& text);
-// RFC 3986 percent-encoding, upper-case %XX, unreserved characters (A-Z a-z 0-9 - . _ ~) kept.
-std::string PercentEncode(const std::string& text);

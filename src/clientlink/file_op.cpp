@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <vector>
 
 #include "clientlink/intake_parse.h"
@@ -38,21 +37,6 @@ std::optional<Names> Walk(const std::string& start, const std::string& text) {
   return names;
 }
 
-// The names of `path` after `folder` when `path` lies below it (not the folder itself).
-std::optional<Names> Below(const Names& path, const Names& folder) {
-  if (path.size() <= folder.size()) return std::nullopt;
-  for (size_t i = 0; i < folder.size(); ++i) {
-    if (!fs::EqualsIgnoreCase(path[i], folder[i])) return std::nullopt;
-  }
-  return Names(path.begin() + static_cast<std::ptrdiff_t>(folder.size()), path.end());
-}
-
-std::string Joined(const Names& names, size_t from = 0) {
-  std::string text;
-  for (size_t i = from; i < names.size(); ++i) text += (text.empty() ? "" : "/") + names[i];
-  return text;
-}
-
 bool IsDataFolder(const std::string& name) {
   for (const char* folder : kDataFolders) {
     if (fs::EqualsIgnoreCase(name, folder)) return true;
@@ -68,13 +52,13 @@ std::optional<std::string> FileOpDestination(const std::string& server_folder, c
   std::optional<Names> path = Walk(server_folder, text);
   if (!path) return std::nullopt;
   if (!override_folder.empty()) {
-    if (std::optional<Names> rest = Below(*path, fs::SplitComponents(override_folder))) {
-      return fs::ResolveUnder(override_folder, Joined(*rest));
+    if (std::optional<Names> rest = fs::NamesBelow(*path, fs::SplitComponents(override_folder))) {
+      return fs::ResolveUnder(override_folder, fs::JoinNames(*rest));
     }
   }
-  std::optional<Names> rest = Below(*path, fs::SplitComponents(server_folder));
+  std::optional<Names> rest = fs::NamesBelow(*path, fs::SplitComponents(server_folder));
   if (!rest || rest->size() < 2 || !IsDataFolder(rest->front())) return std::nullopt;
-  return fs::ResolveUnder(server_folder + "/" + rest->front(), Joined(*rest, 1));
+  return fs::ResolveUnder(server_folder + "/" + rest->front(), fs::JoinNames(*rest, 1));
 }
 
 void FileOp(const std::string& data) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "console/reporting_fields.h"
+#include "erp/script_file.h"
 #include "erp/script_values.h"
 #include "erp/script_words.h"
 #include "foundation/text_helpers.h"
@@ -88,7 +89,7 @@ std::string Unfit(const std::string& text, const char* what, bool first) {
 }  // namespace
 
 ScriptKind ScriptKindOf(const std::string& name) {
-  return name.find(".cfg") != std::string::npos ? ScriptKind::kDatabase : ScriptKind::kHttp;
+  return IsDatabaseScriptName(name) ? ScriptKind::kDatabase : ScriptKind::kHttp;
 }
 
 const std::vector<std::string>& EditorCommands(ScriptKind kind) {

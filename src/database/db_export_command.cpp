@@ -53,7 +53,7 @@ std::string ParseArguments(int argc, char** argv, Arguments& args) {
 // command line stay those of the folder the command was given in.
 bool EnterServerFolder(const Arguments& args, std::vector<std::string>& paths, std::string& error) {
   std::string caller = CurrentFolder();
-  for (const std::string& log : args.logs) paths.push_back(log[0] == '/' ? log : caller + "/" + log);
+  for (const std::string& log : args.logs) paths.push_back(FromCaller(caller, log));
   return EnterCommandFolder(args.folder, error);
 }
 

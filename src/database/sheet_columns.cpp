@@ -71,13 +71,16 @@ bool SkipValue(const std::string& s, size_t& i) {
 
 std::string Ask(const DatabaseProfile& profile) {
   std::string response;
-  Curl_HTTP_Request("GET", "Content-Type: application/json",
-                    FormatText("%s: %s", profile.json_key_name.c_str(), profile.json_key_value.c_str()), "",
+  Curl_HTTP_Request("GET", "Content-Type: application/json", SheetApiKeyHeader(profile), "",
                     profile.server + "?_limit=1", "", response);
   return response;
 }
 
 }  // namespace
+
+std::string SheetApiKeyHeader(const DatabaseProfile& profile) {
+  return profile.json_key_name.empty() ? std::string() : profile.json_key_name + ": " + profile.json_key_value;
+}
 
 std::vector<std::string> FirstRowKeys(const std::string& json, size_t limit) {
   std::vector<std::string> keys;
@@ -102,8 +105,7 @@ std::vector<std::string> FirstRowKeys(const std::string& json, size_t limit) {
 }
 
 int SheetColumnNames(const DatabaseProfile& profile, std::vector<std::string>& names) {
-  const std::string word = GetHosts().sheets;
-  if (word.empty() || profile.server.find(word) == std::string::npos) return 0;
+  if (!HasServiceWord(profile.server, GetHosts().sheets)) return 0;
   std::string response = Ask(profile);
   Sleep(500);
   if (response.find("[]") != std::string::npos) return 0;

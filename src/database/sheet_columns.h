@@ -12,6 +12,9 @@
 // names, each cut at 127 characters.
 std::vector<std::string> FirstRowKeys(const std::string& json, size_t limit);
 
+// The profile's API-key header line "name: value"; empty when the profile names no key.
+std::string SheetApiKeyHeader(const DatabaseProfile& profile);
+
 // 1 with `names` filled when the profile's SERVER holds the Sheets service word
 // (config/hosts.ini SHEETS; empty never matches) and the sheet answered with a row; else 0
 // and `names` untouched. The service is asked a bounded number of times.

@@ -116,10 +116,7 @@ int ProcessXml(const std::string& data, const ErpWorking& w) {
   switch (w.type) {
     case kErpMakor: {
       WriteLog("Data Buffer2 : " + data + "\n", 0);
-      std::optional<std::string> full = ErpFileUnderOverride(data);
-      if (!full) return kDeferredGeneralError;
-      WriteLog(*full + "\n", 0);
-      return UploadERPXML(*full) == kWrapperFound ? kDeferredSuccess : kDeferredGeneralError;
+      return UploadERPXML(data) == kWrapperFound ? kDeferredSuccess : kDeferredGeneralError;
     }
     case kErpRazor:
     case kErpFtp: return QueueResultOfFtp(UploadERPXML(data));

@@ -11,5 +11,5 @@ std::string ErpConfigFilePath(const std::string& name) {
 
 bool SaveErpConfigFile(const std::string& name, const std::string& text) {
   fs::CreateDirectories(ErpConfigFilePath(""));
-  return fs::SaveText(ErpConfigFilePath(name), text);
+  return fs::SaveFile(ErpConfigFilePath(name), text);
 }

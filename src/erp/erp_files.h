@@ -6,6 +6,6 @@
 
 // The path text of `name` in that folder, e.g. "...\MERVO_override\Config\erp.ini".
 std::string ErpConfigFilePath(const std::string& name);
-// Saves `text` whole as that file (atomically, line ends CR LF), making the folder when it
-// is missing. False when it could not be written; the old file is then untouched.
+// Saves `text` (the file's bytes, as the Format functions give them in CR LF) whole and
+// atomically as that file, making the folder when it is missing. False when it could not be written; the old file is then untouched.
 bool SaveErpConfigFile(const std::string& name, const std::string& text);

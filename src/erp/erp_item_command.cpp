@@ -14,7 +14,6 @@
 #include "erp/erp_settings.h"
 #include "erp/register_erp.h"
 #include "foundation/command_folder.h"
-#include "foundation/hosts.h"
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
 #include "platform/fs.h"
@@ -65,7 +64,7 @@ std::string ParseArguments(int argc, char** argv, std::string& folder, std::vect
     Item item{words[i], {*kind, words[i + 1], "", words[i + 2]}};
     if (!item.entry.data.empty() && item.entry.data[0] == '@') {
       std::string file = item.entry.data.substr(1);
-      if (file.empty() || !fs::ReadFile(file[0] == '/' ? file : caller + "/" + file, item.entry.data)) {
+      if (file.empty() || !fs::ReadFile(FromCaller(caller, file), item.entry.data)) {
         return "cannot read " + file;
       }
     }
@@ -78,7 +77,6 @@ std::string ParseArguments(int argc, char** argv, std::string& folder, std::vect
 // go to the sheet service that the database profile in force names.
 void LoadSettings(const std::vector<Item>& items) {
   LoadHBServerINI();
-  LoadHosts();
   if (!ActiveProfilePath().empty()) LoadProductINI(1);
   const std::string database = GetServerSettings().database_default;
   for (const Item& item : items) {
@@ -89,14 +87,6 @@ void LoadSettings(const std::vector<Item>& items) {
   LoadERPSettings();
   RegisterErpDispatch();
   RegisterHttpServices();
-}
-
-// The server log of this folder may be in use by a running server: each item's lines are
-// collected and appended in one write.
-void AppendItemLog() {
-  std::string text = ReleaseLog();
-  if (!text.empty()) fs::AppendFileSynced(kLogPath, text);
-  HoldLog();
 }
 
 }  // namespace
@@ -112,7 +102,8 @@ int RunErpItemCommand(int argc, char** argv) {
   }
   HoldLog();
   LoadSettings(items);
-  AppendItemLog();
+  AppendHeldLog();
+  HoldLog();
 
   const std::atomic<bool> never_stopped{false};
   bool all_sent = true;
@@ -125,7 +116,9 @@ int RunErpItemCommand(int argc, char** argv) {
       RecordUnprocessed(item.entry, result);
       all_sent = false;
     }
-    AppendItemLog();
+    // Each item's lines reach the log as soon as it is done.
+    AppendHeldLog();
+    HoldLog();
     std::printf("%s %s: result %d\n", item.name.c_str(), item.entry.source.c_str(), result);
     std::fflush(stdout);
   }

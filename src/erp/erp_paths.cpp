@@ -1,6 +1,5 @@
 #include "erp/erp_paths.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "erp/erp_settings.h"
@@ -12,14 +11,6 @@
 namespace {
 
 constexpr int kRazorPort = 2121;
-
-bool StartsWithFolder(const std::vector<std::string>& path, const std::vector<std::string>& folder) {
-  if (folder.empty() || path.size() <= folder.size()) return false;
-  for (size_t i = 0; i < folder.size(); ++i) {
-    if (!fs::EqualsIgnoreCase(path[i], folder[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -35,10 +26,11 @@ std::optional<std::string> ErpFileUnderOverride(const std::string& path) {
     // The folder as configured or as the file system names it: either may be in front.
     std::vector<std::string> parts = fs::SplitComponents(path);
     for (const std::string& folder : {State().override_folder, ErpBaseFolder()}) {
-      std::vector<std::string> prefix = fs::SplitComponents(folder);
-      if (folder.empty() || !(folder[0] == '/' || folder[0] == '\\') || !StartsWithFolder(parts, prefix)) continue;
-      relative.clear();
-      for (size_t i = prefix.size(); i < parts.size(); ++i) relative += (relative.empty() ? "" : "/") + parts[i];
+      const std::vector<std::string> prefix = fs::SplitComponents(folder);
+      if (prefix.empty() || !(folder[0] == '/' || folder[0] == '\\')) continue;
+      const std::optional<std::vector<std::string>> rest = fs::NamesBelow(parts, prefix);
+      if (!rest) continue;
+      relative = fs::JoinNames(*rest);
       absolute = false;
       break;
     }
@@ -58,14 +50,7 @@ std::optional<FtpServer> RazorServer() {
     return std::nullopt;
   }
   FtpServer server;
-  server.host = address;
-  server.port = kRazorPort;
-  size_t colon = address.rfind(':');
-  if (colon != std::string::npos && address.find(']', colon) == std::string::npos) {
-    server.host = address.substr(0, colon);
-    server.port = std::atoi(address.c_str() + colon + 1);
-    if (server.port <= 0 || server.port > 65535) server.port = kRazorPort;
-  }
+  SplitFtpHost(address, server.host, server.port, kRazorPort);
   std::shared_ptr<const ErpWorking> working = GetErpWorking();
   server.user = working->razor_user;
   server.password = working->razor_password;

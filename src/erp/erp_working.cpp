@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "erp/erp_settings.h"
+#include "erp/ftp_client.h"
 #include "erp/makor_setup.h"
 #include "foundation/log.h"
 #include "platform/console.h"
@@ -19,19 +20,6 @@ int ErpTypeOf(const std::string& default_name, int previous) {
   }
   if (default_name.find(ErpKindNames()[no_erp]) != std::string::npos) return kErpNone;
   return previous;
-}
-
-// "Host:Port": the number after the last ':' is the port, 21 without one.
-void SplitFtpHost(const std::string& text, std::string& host, int& port) {
-  host = text;
-  port = 21;
-  const size_t colon = text.rfind(':');
-  if (colon == std::string::npos) return;
-  host = text.substr(0, colon);
-  const std::string digits = text.substr(colon + 1);
-  if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return;
-  const int number = std::stoi(digits);
-  if (number >= 1 && number <= 65535) port = number;
 }
 
 void ConfigureMakor(ErpWorking& w, int override_option, bool show_box, MakorSetup* makor) {

@@ -11,6 +11,10 @@ struct FtpServer {
   std::string password;
 };
 
+// "Host:Port": the number after the last ':' is the port, `default_port` without one or
+// when the ':' lies inside a bracketed address ("[::1]").
+void SplitFtpHost(const std::string& text, std::string& host, int& port, int default_port = 21);
+
 // Transfer results, as the deferred queue counts them.
 constexpr int kFtpDone = 1;      // logged in and, for a transfer, a 2xx closing reply
 constexpr int kFtpRetry = 0;     // unreachable, cut, lock not free in time: worth another try

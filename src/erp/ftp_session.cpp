@@ -111,8 +111,7 @@ CURLcode FtpSession::Perform(const std::string& path, Request request, bool asci
 }
 
 int FtpSession::Login() {
-  static const bool library_ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!library_ready) return kFtpRetry;
+  if (!CurlLibraryReady()) return kFtpRetry;
   PrepareHandle(false);
   CURLcode code = CURLE_COULDNT_CONNECT;
   for (int attempt = 1; attempt <= kConnectAttempts; ++attempt) {

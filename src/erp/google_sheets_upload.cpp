@@ -5,24 +5,16 @@
 #include <string>
 
 #include "database/active_database.h"
+#include "database/sheet_columns.h"
 #include "erp/http_services.h"
 #include "erp/service_requests.h"
 #include "foundation/http_request.h"
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 
 namespace {
 
 constexpr const char* kSerialColumn = "System_Serial_Number";
-
-// The key as one path segment: a blank, "/", "?" or "#" in a serial must not change the
-// address.
-std::string PathSegment(const std::string& key) {
-  char* escaped = curl_easy_escape(nullptr, key.c_str(), static_cast<int>(key.size()));
-  if (escaped == nullptr) return {};
-  std::string segment = escaped;
-  curl_free(escaped);
-  return segment;
-}
 
 }  // namespace
 
@@ -37,11 +29,10 @@ int GoogleSheetsUpload(const std::string& request, const std::string& key) {
   std::string url = profile.server;
   if (request.find(kSerialColumn) == std::string::npos) {
     method = "PATCH";
-    url += "/" + std::string(kSerialColumn) + "/" + PathSegment(key);
+    // The key as one path segment: a blank, "/", "?" or "#" in a serial must not change the address.
+    url += "/" + std::string(kSerialColumn) + "/" + PercentEncode(key);
   }
-  std::string api_key;
-  if (!profile.json_key_name.empty()) api_key = profile.json_key_name + ": " + profile.json_key_value;
   std::string answer;
-  if (Curl_HTTP_Request(method, kJsonContentType, api_key, "", url, request, answer) != CURLE_OK) return 1;
+  if (Curl_HTTP_Request(method, kJsonContentType, SheetApiKeyHeader(profile), "", url, request, answer) != CURLE_OK) return 1;
   return answer.find(kSerialColumn) != std::string::npos ? 0 : -1;
 }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -48,17 +49,35 @@ class WrapperTurn {
   static inline bool busy_ = false;
 };
 
-// Lower case with one kind of separator and no repeats, so that "erp/makorwrapper//x.EXE"
-// and "ERP\MakorWrapper\x.exe" compare equal.
-std::string PathKey(const std::string& text) {
-  std::string key;
-  for (char c : text) {
-    char k = c == '\\' ? '/' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (k == '/' && !key.empty() && key.back() == '/') continue;
-    key += k;
+// Whether a command line's program is the wrapper text "ERP\MakorWrapper\MakorAPIWrapper.exe",
+// case and separators ignored and a leading "." allowed: it stands for the configured
+// program. A text starting or ending with a separator names something else.
+bool IsWrapperProgramText(const std::string& program) {
+  auto separator = [](char c) { return c == '/' || c == '\\'; };
+  if (program.empty() || separator(program.front()) || separator(program.back())) return false;
+  std::vector<std::string> names = fs::SplitComponents(program);
+  if (names.front() == ".") names.erase(names.begin());
+  const std::vector<std::string> wrapper = fs::SplitComponents(kWrapperProgramText);
+  return std::equal(names.begin(), names.end(), wrapper.begin(), wrapper.end(), fs::EqualsIgnoreCase);
+}
+
+// An argument as the wrapper's command line carries it: quoted (Windows rules) when it is
+// empty or holds a blank or a quote, so that SplitCommandLine gives it back whole.
+std::string QuoteWrapperArgument(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
   }
-  if (key.rfind("./", 0) == 0) key.erase(0, 2);
-  return key;
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
 }
 
 // Characters a shell or command interpreter would act on; no wrapper argument needs them.
@@ -113,25 +132,6 @@ void UploadIdentity(const std::string& path, std::string& letter, std::string& n
 }
 
 }  // namespace
-
-std::string QuoteWrapperArgument(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
-
-bool IsWrapperProgramText(const std::string& program) { return PathKey(program) == PathKey(kWrapperProgramText); }
 
 std::string MakorWrapperLogPath() {
   std::tm now = LocalTime(DateNow());

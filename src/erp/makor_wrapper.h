@@ -28,13 +28,5 @@ int RunMakorWrapperArgs(const std::string& run_name, const std::vector<std::stri
 // Sends one XML file (absolute path) through the wrapper; returns RunMakorWrapper's result.
 int MakorUpload(const std::string& path);
 
-// An argument as the wrapper's command line carries it: quoted (Windows rules) when it is
-// empty or holds a blank or a quote, so that SplitCommandLine gives it back whole.
-std::string QuoteWrapperArgument(const std::string& argument);
-
-// Whether a command line's program is the wrapper text "ERP\MakorWrapper\MakorAPIWrapper.exe"
-// (case and separators ignored), which stands for the configured program.
-bool IsWrapperProgramText(const std::string& program);
-
 // The wrapper's log of today: "ERP/MakorWrapper/logs/YYYY-MM-DD.log" under the server folder.
 std::string MakorWrapperLogPath();

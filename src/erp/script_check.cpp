@@ -5,19 +5,12 @@
 
 namespace {
 
-bool BlockClosedAfter(const std::vector<std::string>& lines, size_t index) {
-  for (size_t i = index + 1; i < lines.size(); ++i) {
-    if (SplitScriptLine(lines[i]).command == "}") return true;
-  }
-  return false;
-}
-
 std::string IfFault(const std::vector<std::string>& lines, size_t index, const ScriptLineWords& words) {
   size_t blank = words.rest.find_first_of(" \t");
   if (words.sub.empty() || blank == std::string::npos)
     return "IF needs a left operand, an operator and a right operand";
   if (!QuotesClosed(lines[index])) return "missing quote";
-  if (!BlockClosedAfter(lines, index)) return "no } after IF";
+  if (ScriptBlockClose(lines, index) == lines.size()) return "no } after IF";
   return {};
 }
 

@@ -9,7 +9,6 @@
 #include "erp/script_engine.h"
 #include "foundation/command_folder.h"
 #include "foundation/log.h"
-#include "platform/fs.h"
 #include "platform/state.h"
 
 namespace {
@@ -71,8 +70,7 @@ int RunScriptCommand(int argc, char** argv) {
   ScriptLimits limits;
   limits.seconds = args.seconds;
   ScriptOutcome outcome = ParseScript(args.name, device, limits);
-  std::string kept = ReleaseLog();
-  if (!kept.empty()) fs::AppendFileSynced(kLogPath, kept);
+  AppendHeldLog();
   for (const std::string& fault : outcome.errors) std::fprintf(stderr, "%s\n", fault.c_str());
   std::printf("%s: %s; debug log %s/%s\n", args.name.c_str(), outcome.completed ? "ran to its end" : "stopped",
               State().server_folder.c_str(), "http_script_debug.txt");

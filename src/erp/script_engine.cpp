@@ -25,14 +25,6 @@ std::binary_semaphore& ScriptTurn() {
 
 bool IsPlainName(const std::string& name) { return name.find_first_of("/\\") == std::string::npos; }
 
-// The line after the first one from `index` on whose first word is "}".
-size_t AfterBlock(const std::vector<std::string>& lines, size_t index) {
-  for (size_t i = index + 1; i < lines.size(); ++i) {
-    if (SplitScriptLine(lines[i]).command == "}") return i + 1;
-  }
-  return lines.size();
-}
-
 void RunLine(ScriptRun& run, const std::vector<std::string>& lines, size_t& index) {
   ScriptLineWords words = SplitScriptLine(lines[index]);
   int command = ScriptCommandPosition(words.command, run.database);
@@ -49,7 +41,7 @@ void RunLine(ScriptRun& run, const std::vector<std::string>& lines, size_t& inde
     case kCmdExecute:
       return RunExecuteLine(run, sub, words);
     case kCmdIf:
-      if (!EvaluateIfLine(run, words)) index = AfterBlock(lines, index) - 1;
+      if (!EvaluateIfLine(run, words)) index = ScriptBlockClose(lines, index);
       return;
     default:
       return;
@@ -85,7 +77,7 @@ void RunScriptFile(ScriptRun& run) {
     return;
   }
   std::string text;
-  if (!fs::ReadText(fs::Resolve(path), text)) {
+  if (!fs::ReadText(path, text)) {
     run.Stop("cannot read " + path);
     return;
   }
@@ -108,7 +100,7 @@ ScriptOutcome ParseScript(const std::string& given, ScriptDevice& device, const 
     return outcome;
   }
   WriteLogF(0, "ParseScript stage %d  %s , %d - After Mutex\n", device.stage, given.c_str(), device.slot);
-  std::string name = given.find('.') == std::string::npos ? given + ".api" : given;
+  std::string name = ScriptFileName(given);
   ScriptOutcome outcome;
   {
     ScriptRun run(name, device, limits);
@@ -124,9 +116,9 @@ ScriptOutcome ParseScript(const std::string& given, ScriptDevice& device, const 
 
 std::vector<std::string> CheckScript(const std::string& path) {
   std::string text;
-  if (!fs::ReadText(fs::Resolve(path), text)) return {path + ": cannot read the file"};
+  if (!fs::ReadText(path, text)) return {path + ": cannot read the file"};
   ScriptFile file = ParseScriptFile(text);
-  bool database = path.find(".cfg") != std::string::npos;
+  const bool database = IsDatabaseScriptName(path);
   std::vector<std::string> faults;
   for (const ScriptFault& fault : ScriptCountFaults(file))
     faults.push_back(ScriptFaultText(path, fault.line, fault.reason));

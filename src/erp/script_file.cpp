@@ -48,11 +48,13 @@ std::string ScriptsFolder() {
   return override_folder.empty() ? std::string("scripts") : override_folder + "\\scripts";
 }
 
-std::string WithExtension(const std::string& name) {
+}  // namespace
+
+std::string ScriptFileName(const std::string& name) {
   return name.find('.') == std::string::npos ? name + ".api" : name;
 }
 
-}  // namespace
+bool IsDatabaseScriptName(const std::string& name) { return name.find(".cfg") != std::string::npos; }
 
 ScriptFile ParseScriptFile(const std::string& text) {
   ScriptFile file;
@@ -104,7 +106,7 @@ std::string FormatScriptFile(const ScriptFile& file) {
 std::string ScriptPath(const std::string& name) {
   const std::string& override_folder = State().override_folder;
   if (!override_folder.empty() && name.find(override_folder) != std::string::npos) return name;
-  return ScriptsFolder() + "\\" + WithExtension(name);
+  return ScriptsFolder() + "\\" + ScriptFileName(name);
 }
 
 std::vector<std::string> ListScripts(const std::string& extension) {

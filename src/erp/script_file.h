@@ -21,6 +21,10 @@ ScriptFile ParseScriptFile(const std::string& text);
 // The editor's exact layout with CR LF line ends; COUNT is the number of lines. CR and LF
 // inside a line become blanks so that the file always reads back.
 std::string FormatScriptFile(const ScriptFile& file);
+// A script's file name: a name without "." gets ".api".
+std::string ScriptFileName(const std::string& name);
+// Whether the named script is a database script (a ".cfg" file) rather than an HTTP one.
+bool IsDatabaseScriptName(const std::string& name);
 // "<override>/scripts/<name>" ("scripts/<name>" without an override folder); a name without
 // "." gets ".api". A name that already holds the override folder is used as it is.
 std::string ScriptPath(const std::string& name);

@@ -1,14 +1,9 @@
 #include "erp/script_run.h"
 
+#include "erp/script_file.h"
 #include "foundation/log.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
-
-namespace {
-
-bool IsDatabaseScript(const std::string& name) { return name.find(".cfg") != std::string::npos; }
-
-}  // namespace
 
 std::string ScriptFaultText(const std::string& name, int line, const std::string& reason) {
   return FormatText("%s: LINE_%02d: %s", name.c_str(), line, reason.c_str());
@@ -16,7 +11,7 @@ std::string ScriptFaultText(const std::string& name, int line, const std::string
 
 ScriptRun::ScriptRun(const std::string& script_name, ScriptDevice& script_device, const ScriptLimits& run_limits)
     : name(script_name),
-      database(IsDatabaseScript(script_name)),
+      database(IsDatabaseScriptName(script_name)),
       test_run(script_device.slot == kScriptTestRun),
       device(script_device),
       limits(run_limits),

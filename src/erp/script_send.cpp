@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "foundation/json_helpers.h"
+
 namespace {
 
 int CurlTransport(const std::string& method, const std::string& content_type, const std::string& authorization,
@@ -36,9 +38,7 @@ std::string ClosedScriptBody(const std::string& body) {
   }
   if (open == 0) return body;
   std::string closed = body;
-  size_t last = closed.find_last_not_of(" \t\r\n");
-  if (last != std::string::npos && closed[last] == ',') closed.resize(last);
-  closed.append(static_cast<size_t>(open), '}');
+  for (; open > 0; --open) JSON_CloseSet(closed, true);
   return closed;
 }
 

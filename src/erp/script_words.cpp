@@ -45,6 +45,13 @@ ScriptLineWords SplitScriptLine(const std::string& line) {
   return words;
 }
 
+size_t ScriptBlockClose(const std::vector<std::string>& lines, size_t index) {
+  for (size_t i = index + 1; i < lines.size(); ++i) {
+    if (SplitScriptLine(lines[i]).command == "}") return i;
+  }
+  return lines.size();
+}
+
 const std::vector<std::string>& ScriptCommandWords(bool database) {
   static const std::vector<std::string> http = {"VARIABLE", "HTTP_POST", "MESSAGE",    "SET",
                                                 "EXECUTE",  "IF",        "BLANK_LINE", "}"};

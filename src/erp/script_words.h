@@ -51,6 +51,9 @@ struct ScriptLineWords {
   std::string command, sub, rest;
 };
 ScriptLineWords SplitScriptLine(const std::string& line);
+// The first line after `index` whose command is "}" (the end of an IF's block); lines.size()
+// when there is none.
+size_t ScriptBlockClose(const std::vector<std::string>& lines, size_t index);
 
 // The command words of a kind in position order, IF, BLANK_LINE and "}" included.
 const std::vector<std::string>& ScriptCommandWords(bool database);

@@ -6,12 +6,18 @@
 #include <climits>
 #include <cstring>
 
+#include "foundation/log.h"
 #include "foundation/startup.h"
+#include "platform/fs.h"
 #include "platform/state.h"
 
 std::string CurrentFolder() {
   char cwd[PATH_MAX];
   return ::getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string();
+}
+
+std::string FromCaller(const std::string& caller, const std::string& path) {
+  return !path.empty() && path[0] == '/' ? path : caller + "/" + path;
 }
 
 bool EnterCommandFolder(const std::string& folder, std::string& error) {
@@ -27,4 +33,9 @@ bool EnterCommandFolder(const std::string& folder, std::string& error) {
   }
   state.override_folder = FindOverrideFolder(state.server_folder);
   return true;
+}
+
+void AppendHeldLog() {
+  const std::string text = ReleaseLog();
+  if (!text.empty()) fs::AppendFileSynced(kLogPath, text);
 }

@@ -24,6 +24,11 @@ CURLcode AddBundle(CURL*, void* ssl_ctx, void* userp) {
 
 }  // namespace
 
+bool CurlLibraryReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
 void ApplyTlsTrust(CURL* curl, std::string& bundle_path) {
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

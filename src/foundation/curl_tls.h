@@ -6,6 +6,9 @@
 
 #include <string>
 
+// Whether libcurl's global set-up succeeded; the first call makes it, before any handle.
+bool CurlLibraryReady();
+
 // Makes `curl` verify peers (and host names) against the system's authorities and the
 // extra bundle. `bundle_path` receives the bundle's file path and must outlive the
 // handle's transfers. A bundle that cannot be read is logged and leaves the system's trust.

@@ -47,13 +47,6 @@ uint16_t* PortField(HostSettings& s, const std::string& section, const std::stri
   return nullptr;
 }
 
-// A port number 1 to 65535 written in decimal digits only; 0 otherwise.
-uint16_t PortNumber(const std::string& value) {
-  if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos) return 0;
-  const long number = std::stol(value);
-  return number <= 65535 ? static_cast<uint16_t>(number) : 0;
-}
-
 std::string* Field(HostSettings& s, const std::string& section, const std::string& key) {
   struct Entry {
     const char* section;
@@ -89,6 +82,16 @@ std::string* Field(HostSettings& s, const std::string& section, const std::strin
 }
 
 }  // namespace
+
+bool HasServiceWord(const std::string& url, const std::string& word) {
+  return !word.empty() && url.find(word) != std::string::npos;
+}
+
+uint16_t PortNumber(const std::string& value) {
+  if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const long number = std::stol(value);
+  return number <= 65535 ? static_cast<uint16_t>(number) : 0;
+}
 
 HostSettings ParseHostSettings(const std::string& text) {
   HostSettings settings;

@@ -72,6 +72,13 @@ struct HostSettings {
   uint16_t broadcast_port = 4960;
 };
 
+// A port number 1 to 65535 written in decimal digits only; 0 otherwise.
+uint16_t PortNumber(const std::string& value);
+
+// Whether `url` holds `word`, a service's host as [HOSTS] names it; an empty (unconfigured)
+// word never matches.
+bool HasServiceWord(const std::string& url, const std::string& word);
+
 // Parses a hosts.ini text; keys absent from it keep their defaults.
 HostSettings ParseHostSettings(const std::string& text);
 

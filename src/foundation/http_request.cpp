@@ -49,8 +49,7 @@ int Request(const std::string& method, const std::string& content_type, const st
   WriteLog("\nData: \n" + MaskSecrets(body), 0);
 
   response.clear();
-  static const bool library_ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  CURL* curl = library_ready ? curl_easy_init() : nullptr;
+  CURL* curl = CurlLibraryReady() ? curl_easy_init() : nullptr;
   if (curl == nullptr) return CURLE_FAILED_INIT;
 
   std::string bundle_path;
@@ -102,12 +101,6 @@ int Request(const std::string& method, const std::string& content_type, const st
 }
 
 }  // namespace
-
-int Curl_HTTP_Request(const std::string& method, const std::string& content_type, const std::string& header2,
-                      const std::string& header3, const std::string& url, const std::string& body,
-                      std::string& response) {
-  return Request(method, content_type, header2, header3, url, body, response, HttpRequestLimits(), false);
-}
 
 int Curl_HTTP_Request(const std::string& method, const std::string& content_type, const std::string& header2,
                       const std::string& header3, const std::string& url, const std::string& body,

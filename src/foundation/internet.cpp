@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/curl_tls.h"
 #include "foundation/hosts.h"
 #include "foundation/internet_settings.h"
 #include "foundation/log.h"
@@ -34,8 +35,7 @@ std::shared_ptr<const Session> CurrentSession() {
 }
 
 bool OpenSession() {
-  static const bool library_ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!library_ready) return false;
+  if (!CurlLibraryReady()) return false;
   InternetSettings s = GetInternetSettings();
   auto opened = std::make_shared<Session>();
   if (s.proxy != "N/A") opened->proxy = s.proxy;

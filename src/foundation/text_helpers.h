@@ -56,6 +56,9 @@ void AppendUtf8(std::string& out, char32_t code);
 // "Yes" or "No", as reports and labels print a flag.
 std::string YesNo(bool flag);
 
+// RFC 3986 percent-encoding, upper-case %XX, unreserved characters (A-Z a-z 0-9 - . _ ~) kept.
+std::string PercentEncode(const std::string& text);
+
 // Every '/' becomes '\'.
 void ToBackslashes(std::string& text);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 
 namespace fs {
@@ -25,6 +26,21 @@ std::vector<std::string> SplitComponents(const std::string& text) {
   }
   if (!part.empty()) parts.push_back(part);
   return parts;
+}
+
+std::optional<std::vector<std::string>> NamesBelow(const std::vector<std::string>& path,
+                                                   const std::vector<std::string>& folder) {
+  if (path.size() <= folder.size()) return std::nullopt;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    if (!EqualsIgnoreCase(path[i], folder[i])) return std::nullopt;
+  }
+  return std::vector<std::string>(path.begin() + static_cast<std::ptrdiff_t>(folder.size()), path.end());
+}
+
+std::string JoinNames(const std::vector<std::string>& names, size_t from) {
+  std::string text;
+  for (size_t i = from; i < names.size(); ++i) text += (text.empty() ? "" : "/") + names[i];
+  return text;
 }
 
 namespace {

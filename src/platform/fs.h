@@ -16,6 +16,13 @@ std::string Resolve(const std::string& text);
 // The names of a path text between its separators (`\` or `/`); empty names are dropped.
 std::vector<std::string> SplitComponents(const std::string& text);
 
+// The names of `path` after those of `folder` when `path` lies below it (not the folder
+// itself), comparing names ignoring case.
+std::optional<std::vector<std::string>> NamesBelow(const std::vector<std::string>& path,
+                                                   const std::vector<std::string>& folder);
+// Names from `from` on joined with "/".
+std::string JoinNames(const std::vector<std::string>& names, size_t from = 0);
+
 // Resolves `text` (from a client, a device, a record or a file) below `base`. Refuses, with
 // nothing, an absolute path, a drive letter, any `..` component, or a result that a symbolic
 // link takes outside `base`. An empty text gives `base` itself.
