@@ -6,11 +6,14 @@
 
 namespace {
 
-// "wrapper-args.txt" keeps every run's argument line. "wrapper.busy" is made for the length of a run: a second run finding it notes an overlap.
-constexpr const char* kScript = R"(#!/bin/sh
+// "wrapper-args.txt" keeps every run's argument line. A run that finds another run's batch file
+// beside its own, or another run's "wrapper.busy", notes an overlap: the server writes a run's
+// batch file before starting it and removes it only after the run's log was read.
+constexpr const char* kScript = R"sh(#!/bin/sh
 log="ERP/MakorWrapper/logs/$(date +%Y-%m-%d).log"
 mkdir -p ERP/MakorWrapper/logs
 mkdir wrapper.busy 2>/dev/null || echo overlap >> overlap.txt
+[ "$(ls ERP/MakorWrapper/*.bat 2>/dev/null | wc -l)" -gt 1 ] && echo overlap >> overlap.txt
 args="args:"
 for a in "$@"; do args="$args [$a]"; done
 echo "$args" >> wrapper-args.txt
@@ -18,10 +21,9 @@ echo "$args" >> wrapper-args.txt
   echo "$args"
   [ -f canned.txt ] && cat canned.txt
 } >> "$log"
-sleep 0.05
 rmdir wrapper.busy 2>/dev/null
 exit 0
-)";
+)sh";
 
 }  // namespace
 
