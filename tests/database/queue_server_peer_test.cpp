@@ -48,6 +48,16 @@ class QueueServerPeerTest : public TempFolderTest {
     return values;
   }
   size_t Delivered() { return std::stoul(Column("SELECT COUNT(DISTINCT sn) FROM `" + table_ + "`").at(0)); }
+  // Acknowledged rows not in the table yet. Rows of entries stored but never acknowledged
+  // (a client cut before the answer) arrive too, so a count of rows cannot tell.
+  size_t Undelivered() {
+    std::vector<std::string> column = Column("SELECT sn FROM `" + table_ + "`");
+    std::set<std::string> rows(column.begin(), column.end());
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t missing = 0;
+    for (const std::string& sn : acknowledged_) missing += rows.count(sn) == 0 ? 1 : 0;
+    return missing;
+  }
 
   void StartServer() {
     server_ = std::make_unique<ServerProcess>(folder_);
@@ -160,10 +170,10 @@ TEST_F(QueueServerPeerTest, EveryAcknowledgedRowOnceThroughKillsAndADatabaseThat
   server_->Stop(SIGKILL);
   // Delivery may have finished just before the kill on a fast machine: what is left over is
   // what the restart must take up.
-  const bool left_over = Delivered() < Acknowledged();
+  const bool left_over = Undelivered() > 0;
 
   StartServer();
-  ASSERT_TRUE(WaitUntil([&] { return Delivered() >= Acknowledged(); }, 120000)) << Delivered();
+  ASSERT_TRUE(WaitUntil([&] { return Undelivered() == 0; }, 120000)) << Undelivered();
   std::set<std::string> rows;
   for (const std::string& sn : Column("SELECT sn FROM `" + table_ + "`")) EXPECT_TRUE(rows.insert(sn).second) << sn;
   for (const std::string& sn : acknowledged_) EXPECT_EQ(rows.count(sn), 1u) << sn;
