@@ -130,7 +130,7 @@ export class PanelView {
     b.addEventListener("click", () => {
       // Opened within the click, so that the browser allows the new window.
       if (field.value) window.open(field.value, field.key);
-      else this.actions.run(field.key, field.prompt);
+      if (!field.value || field.runs) this.actions.run(field.key, field.prompt);
     });
     this.entries.set(field.key, { kind: field.kind, button: b });
     return b;

@@ -32,8 +32,19 @@ std::string PanelFieldsJson(const std::vector<PanelField>& fields) {
   JsonWriter json;
   json.BeginObject().Key("fields");
   WritePanelFields(json, fields);
+  json.Key("commands");
+  WritePanelCommands(json, fields);
   json.EndObject();
   return json.Text();
+}
+
+void WritePanelCommands(JsonWriter& json, const std::vector<PanelField>& fields) {
+  json.BeginArray();
+  for (const PanelField& f : fields) {
+    if (f.kind != FieldKind::kButton) continue;
+    json.BeginObject().Key("name").String(f.key).Key("label").String(f.label).Key("enabled").Bool(f.enabled).EndObject();
+  }
+  json.EndArray();
 }
 
 void WritePanelFields(JsonWriter& json, const std::vector<PanelField>& fields) {
@@ -64,6 +75,7 @@ void WritePanelFields(JsonWriter& json, const std::vector<PanelField>& fields) {
       }
     }
     if (f.kind == FieldKind::kButton && !f.prompt.empty()) json.Key("prompt").String(f.prompt);
+    if (f.kind == FieldKind::kButton && f.runs) json.Key("runs").Bool(true);
     if (!f.tooltip.empty()) json.Key("tooltip").String(f.tooltip);
     if (f.masked) json.Key("masked").Bool(true);
     json.EndObject();

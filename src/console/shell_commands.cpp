@@ -7,6 +7,7 @@
 #include "console/listview_panel.h"
 #include "console/monitor_panel.h"
 #include "console/netboot_section.h"
+#include "console/profile_windows.h"
 #include "console/pxe_panel_model.h"
 #include "console/shell.h"
 #include "foundation/hosts.h"
@@ -103,6 +104,10 @@ void RegisterShellCommands() {
   }
 
   RegisterPxePanelModel();
+  RegisterSecureFilterWindow();
+  RegisterGradingWindow();
+  RegisterConditionWindow();
+  RegisterUserFieldsWindow();
   RegisterClientLinkSection();
   RegisterNetbootSection();
   RegisterListViewPanel();

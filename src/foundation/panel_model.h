@@ -18,7 +18,8 @@ enum class FieldKind {
             // key; `value` is the key of the chosen row
   kNotice,  // value: a message shown as it stands (CR LF line breaks), `label` its title
   kButton,  // a command; `prompt` set: the operator types an argument first; `value` set: a
-            // page of the console the button opens in a window of its own instead
+            // page of the console the button opens in a window of its own instead, and
+            // with `runs` set the command runs as well (a window the command resets)
   kPicture, // a picture the panel's model draws (a preview); `value` its version, which moves
             // whenever the picture changes, "" for none; `label` its caption
 };
@@ -37,6 +38,7 @@ struct PanelField {
   std::string prompt;
   std::string tooltip;  // what the control does, shown when the pointer rests on it
   bool masked = false;  // kText: a secret, hidden as it is typed and shown
+  bool runs = false;    // kButton with a page: the command runs too when the page opens
 };
 
 // A field of `kind` with its key, label, block heading, value and tooltip.

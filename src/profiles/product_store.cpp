@@ -182,18 +182,28 @@ void SetActiveProfilePath(const std::string& path) {
 
 int LoadProductINI(int type) {
   WriteLog("LoadProductINI()\n", 0);
-  std::lock_guard<std::mutex> lock(TheStore().io);
-  ProductSettings s = *GetProductSettings();
-  return LoadLocked(type, s);
+  int result = 0;
+  {
+    std::lock_guard<std::mutex> lock(TheStore().io);
+    ProductSettings s = *GetProductSettings();
+    result = LoadLocked(type, s);
+  }
+  RunProfileLoadedSteps();
+  return result;
 }
 
 int ReloadChosenProfile() {
   WriteLog("LoadProductINI()\n", 0);
-  std::lock_guard<std::mutex> lock(TheStore().io);
-  ProductSettings s = *GetProductSettings();
-  s.purge.steps[0] = EraseStep();
-  ResetProductDefaults(s);
-  return LoadLocked(0, s);
+  int result = 0;
+  {
+    std::lock_guard<std::mutex> lock(TheStore().io);
+    ProductSettings s = *GetProductSettings();
+    s.purge.steps[0] = EraseStep();
+    ResetProductDefaults(s);
+    result = LoadLocked(0, s);
+  }
+  RunProfileLoadedSteps();
+  return result;
 }
 
 bool SaveProductINI() {

@@ -24,6 +24,7 @@ void SetActiveProfilePath(const std::string& path);
 // Reads the active profile into the record. `type` 0 also checks the sentinel
 // "config/misc.ini". Returns 0 when the file was read, 1 when it is empty, missing or
 // unreadable (the record then keeps its values). Saving is allowed afterwards either way.
+// The profile-loaded steps run once the load is done.
 int LoadProductINI(int type);
 
 // The operator chose another profile: marks the sequences for rebuilding, applies

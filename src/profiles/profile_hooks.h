@@ -34,3 +34,17 @@ struct ProfileHooks {
 };
 
 ProfileHooks& GetProfileHooks();
+
+// Work other parts of the profiles add to the panel and the profile; each list runs in the
+// order its steps were added.
+// At the start of every opening of the PXE Configuration panel, before the active profile is
+// loaded (the method table, the grade parameter catalogue).
+void AddPxePanelOpenStep(std::function<void()> step);
+void RunPxePanelOpenSteps();
+// After every load of the active profile (start-up, panel opening, a chosen profile), once
+// the load has let go of the profile: the steps may read and edit it.
+void AddProfileLoadedStep(std::function<void()> step);
+void RunProfileLoadedSteps();
+// The names options_for gives for `key` ("PRIMARY_ERASURE_METHOD", "GRADEFILE_ATA"...): the
+// default options_for asks the source set for the key, and has none for other keys.
+void SetOptionSource(const std::string& key, std::function<std::vector<std::string>()> source);

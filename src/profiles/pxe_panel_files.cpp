@@ -87,6 +87,7 @@ std::string PxePanel::ActiveProfileName() const {
 }
 
 void PxePanel::Open() {
+  RunPxePanelOpenSteps();
   WriteStubProfiles();
   std::string path = ActiveProfilePath();
   if (path.find("PXE") == std::string::npos) path.clear();

@@ -1,0 +1,3 @@
+#include "console/profile_windows.h"
+
+void RegisterConditionWindow() {}

@@ -1,0 +1,3 @@
+#include "profiles/profile_parts.h"
+
+void RegisterProfileList() {}
