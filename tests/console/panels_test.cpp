@@ -23,11 +23,15 @@ TEST(PanelFieldsJson, EachKindCarriesWhatThePageDrawsItFrom) {
   notice.value = "line\r\nnext";
   PanelField button = MakeField("b", FieldKind::kButton);
   button.prompt = "Save As";
+  PanelField window = MakeField("w", FieldKind::kButton);
+  window.value = "/static/window.html?model=W";
+  window.runs = true;
+  window.enabled = false;
   PanelField choice = MakeField("c", FieldKind::kChoice);
   choice.choices = {"One", "Two"};
   choice.value = "1";
   choice.enabled = false;
-  const std::string json = PanelFieldsJson({table, notice, button, choice, MakeField("hidden", FieldKind::kNone)});
+  const std::string json = PanelFieldsJson({table, notice, button, window, choice, MakeField("hidden", FieldKind::kNone)});
   EXPECT_EQ(json,
             "{\"fields\":["
             "{\"key\":\"t\",\"label\":\"Label t\",\"group\":\"Group\",\"kind\":\"table\",\"value\":\"\",\"enabled\":true,"
@@ -36,8 +40,13 @@ TEST(PanelFieldsJson, EachKindCarriesWhatThePageDrawsItFrom) {
             "\"enabled\":true},"
             "{\"key\":\"b\",\"label\":\"Label b\",\"group\":\"Group\",\"kind\":\"button\",\"value\":\"\",\"enabled\":true,"
             "\"prompt\":\"Save As\"},"
+            "{\"key\":\"w\",\"label\":\"Label w\",\"group\":\"Group\",\"kind\":\"button\","
+            "\"value\":\"/static/window.html?model=W\",\"enabled\":false,\"runs\":true},"
             "{\"key\":\"c\",\"label\":\"Label c\",\"group\":\"Group\",\"kind\":\"choice\",\"value\":\"1\","
             "\"enabled\":false,\"choices\":[\"One\",\"Two\"]}"
+            "],\"commands\":["
+            "{\"name\":\"b\",\"label\":\"Label b\",\"enabled\":true},"
+            "{\"name\":\"w\",\"label\":\"Label w\",\"enabled\":false}"
             "]}");
 }
 
