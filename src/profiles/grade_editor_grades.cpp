@@ -29,6 +29,8 @@ std::string TakeGradeName(const std::string& typed, const char* caption) {
 // Why the grade file cannot hold `name`, or "".
 std::string GradeNameRefusal(const std::string& name) {
   if (name.find('"') != std::string::npos) return "A Grade Name cannot hold a double quote (\").";
+  // The file would read it as the heading of a grade.
+  if (name.find("[GRADE") != std::string::npos) return "A Grade Name cannot hold \"[GRADE\".";
   for (char c : name) {
     if (static_cast<unsigned char>(c) < ' ') return "A Grade Name cannot hold control characters.";
   }
