@@ -10,6 +10,7 @@
 
 #include "platform/fs.h"
 #include "platform/state.h"
+#include "profiles/profile_list.h"
 #include "profiles/share_peers.h"
 #include "support/temp_folder.h"
 
@@ -18,16 +19,17 @@ namespace {
 constexpr const char* kProfileList = "PXE/profiles.ini";
 constexpr const char* kGradeFile = "Config/ATA_grade_SAMPLE.grd";
 
-// A save by the server's writer of one client-facing file; `round` changes the content.
+// A save by the server's own writer of one client-facing file (`path` is where it lands);
+// `round` changes the content.
 struct ShareFile {
   const char* name;  // below the override folder
   std::function<bool(const std::string& path, int round)> save;
 };
 
+// SaveProfileList writes into the override folder of the process.
 bool SaveProfiles(const std::string& path, int round) {
-  return fs::SaveText(path, "\n[INTERFACE]\nENABLE_PROFILE_SELECTION = 1\n"
-                            "PROFILE_SELECTION_TITLE = \"Pick one\"\nPROFILE_SELECTION_NUM = 1\n\n\n[PROFILE]\n"
-                            "PROFILE_NAME_0  = \"Bench " + std::to_string(round) + "\"\n");
+  EXPECT_EQ(path, State().override_folder + kProfileList);
+  return SaveProfileList({kUserSelectsProfile, "Pick one", {"Bench " + std::to_string(round), "R&D <1>"}});
 }
 
 bool SaveGrades(const std::string& path, int round) {
