@@ -103,6 +103,8 @@ std::string SmbSharePeer::Start(const std::string& work, const std::string& fold
   std::ofstream(config_) << SmbConfig(work, folder);
 
   std::string name = "hbsmb" + std::to_string(::getpid());
+  // A namespace of this name is a leftover of an ended run whose process had this id.
+  RunProcess({"ip", "netns", "del", name}, kStopMs, "/dev/null");
   if (!Run({"ip", "netns", "add", name})) return "ip netns add " + name + " failed";
   namespace_ = name;
   if (!Run({"ip", "-n", name, "link", "set", "lo", "up"})) return "lo does not come up in " + name;
