@@ -10,6 +10,7 @@
 
 #include "platform/fs.h"
 #include "platform/state.h"
+#include "profiles/grade_file.h"
 #include "profiles/profile_list.h"
 #include "profiles/share_peers.h"
 #include "support/temp_folder.h"
@@ -33,7 +34,11 @@ bool SaveProfiles(const std::string& path, int round) {
 }
 
 bool SaveGrades(const std::string& path, int round) {
-  return fs::SaveText(path, "[GRADE_FILE]\nPROTOCOL = 0\nNUM_GRADES = " + std::to_string(round) + "\n");
+  GradeFile file;
+  file.protocol = kGradeAta;
+  file.grades.push_back({"Grade " + std::to_string(round), "NONE", {0, 128, 0}, {255, 255, 255},
+                         {{"Reallocated Sectors", "", "SMART", "<", "10", 5}}});
+  return WriteGradeFile(path, file);
 }
 
 const std::vector<ShareFile>& ShareFiles() {
