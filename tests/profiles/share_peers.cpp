@@ -29,7 +29,7 @@ constexpr int64_t kClientMs = 30000;
 
 bool Installed(const std::string& program) {
   std::string out;
-  return RunCommand("command -v " + program + " >/dev/null 2>&1 || test -x /usr/sbin/" + program, out) == 0;
+  return RunCommand("command -v " + program + " >/dev/null 2>&1", out) == 0;
 }
 
 // Runs argv to its end; whether it ended with 0.
