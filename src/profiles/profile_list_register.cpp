@@ -1,3 +1,8 @@
+#include "profiles/profile_hooks.h"
+#include "profiles/profile_list.h"
 #include "profiles/profile_parts.h"
 
-void RegisterProfileList() {}
+void RegisterProfileList() {
+  AddPxePanelOpenStep(CreateProfileList);
+  AddPxePanelOpenStep([] { LoadProfileINI(); });
+}
