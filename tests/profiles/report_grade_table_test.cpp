@@ -84,10 +84,12 @@ TEST_F(ReportGradeTableTest, BaseNamesAreFoundInTheOverrideConfigFirstThenTheSer
 TEST_F(ReportGradeTableTest, PathLikeNamesAreRefusedWithoutOpeningAnything) {
   WriteFile("MERVO_override/Config/Gold.grd", GradeText({"G1"}));
   WriteFile("MERVO_override/Gold.grd", GradeText({"Outside"}));
+  WriteFile("MERVO_override/Config/Sub/Gold.grd", GradeText({"Below"}));
   WriteFile("elsewhere/Gold.grd", GradeText({"Outside"}));
   for (const std::string& name :
        {std::string("../Gold"), std::string("..\\Gold.grd"), std::string("Config/Gold"),
-        std::string("Config\\Gold.grd"), folder_ + "/elsewhere/Gold.grd", std::string("C:Gold"),
+        std::string("Config\\Gold.grd"), std::string("Sub/Gold"), std::string("Sub\\Gold.grd"),
+        folder_ + "/elsewhere/Gold.grd", std::string("C:Gold"),
         std::string(".."), std::string("Gold\n"), std::string("Go\tld"), std::string("")}) {
     EXPECT_EQ(LoadReportGradeTable(name, false), nullptr) << name;
   }

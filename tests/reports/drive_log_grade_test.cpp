@@ -34,6 +34,7 @@ class DriveLogGradeTest : public TempFolderTest {
     WriteFile("config/Nvme.grd", GradeFile({"N-A", "N-B"}));
     // Files a path-like name could reach, listing "GRADE C" first.
     WriteFile("MERVO_override/Secret/Gold.grd", GradeFile({"GRADE C"}));
+    WriteFile("MERVO_override/Config/Sub/Gold.grd", GradeFile({"GRADE C"}));
     WriteFile("elsewhere/Gold.grd", GradeFile({"GRADE C"}));
   }
   void TearDown() override {
@@ -68,6 +69,7 @@ TEST_F(DriveLogGradeTest, TheGradeFileTheLogNamesGivesThePosition) {
       {ata + "    Grade             : GRADE C\n", 413},
       {ata + "    GradeFile         : Copper\n    Grade             : GRADE C\n", 413},
       {ata + "    GradeFile         : ../Secret/Gold\n    Grade             : GRADE C\n", 413},
+      {ata + "    GradeFile         : Sub/Gold\n    Grade             : GRADE C\n", 413},
       {ata + "    GradeFile         : ..\\Secret\\Gold.grd\n    Grade             : GRADE C\n", 413},
       {ata + "    GradeFile         : " + folder_ + "/elsewhere/Gold.grd\n    Grade             : GRADE C\n", 413},
       {ata + "    GradeFile         : /dev/zero\n    Grade             : SelfDiag\n", 1000},
