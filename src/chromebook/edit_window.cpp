@@ -9,6 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
 #include "foundation/text_helpers.h"
+#include "profiles/chromebook_grades.h"
 #include "profiles/user_field_template.h"
 
 namespace {
@@ -268,18 +269,14 @@ bool ChromebookEditWindow::UpdateCategory() {
     if (it == answers.end()) it = answers.insert(answers.end(), ConditionAnswer{c.name, 0, ""});
     it->text = value;
     it->number = grade;
-    if (!all_answered) {
-      s.condition_grade = "Need";
-      return;
+    std::vector<std::optional<int>> numbers;
+    for (size_t i = 0; i < profile_.condition_categories.size(); ++i) {
+      const ConditionAnswer* a = answered_[i] ? FindAnswer(s.record, profile_.condition_categories[i].name) : nullptr;
+      numbers.push_back(a != nullptr ? std::optional<int>(a->number) : std::nullopt);
     }
-    int highest = 0;
-    for (const ConditionCategory& category : profile_.condition_categories) {
-      if (const ConditionAnswer* a = FindAnswer(s.record, category.name)) highest = std::max(highest, a->number);
-    }
-    const auto& names = profile_.condition_grade_names;
-    grade_name = static_cast<size_t>(highest) < names.size() ? names[static_cast<size_t>(highest)]
-                                                             : std::to_string(highest);
+    grade_name = ConditionGrade(numbers, profile_.condition_grade_names);
     s.condition_grade = grade_name;
+    if (!all_answered) return;
     s.record.cosmetic_grade = grade_name;
     finished_run = Finished(s);
   });

@@ -50,6 +50,7 @@ ChromebookProfile ReadChromebookProfile(const std::string& override_folder, cons
   profile.user_fields_template = ps.user_fields_template;
   profile.require_condition_input = ps.require_condition_input;
   profile.battery_pass_threshold = ps.battery_pass_threshhold;
+  profile.functional_grade = ps.functional_grade;
   profile.use_database = ps.use_database;
   profile.database_config_file = ps.database_config_file;
 

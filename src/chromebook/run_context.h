@@ -40,6 +40,7 @@ struct ChromebookProfile {
   // [PRE_ERASURE]
   int require_condition_input = 0;
   int battery_pass_threshold = 0;
+  std::string functional_grade = "F3";  // FUNCTIONAL_GRADE: the functional grade of a passed run
   // [DATABASE_ERP]
   int use_database = 0;
   std::string database_config_file;

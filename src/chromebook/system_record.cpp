@@ -1,12 +1,14 @@
 // The system record, storage record and device log of a finished run, built from its slot.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "chromebook/device_tables.h"
 #include "chromebook/run_result.h"
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
 #include "foundation/version.h"
+#include "profiles/chromebook_grades.h"
 #include "reports/log_scan.h"
 
 namespace {
@@ -197,20 +199,33 @@ void Tests(const DeviceRecord& r, report_system_struct& s, std::string& log) {
   if (Failed(cpu)) t.cpu = Result("FAIL");
 }
 
+// The tests of the testing status that grade a run; the battery drain is paired with the
+// battery's status text, so that a drain failure of a missing battery does not count.
+std::vector<FunctionalTest> FunctionalTests(const report_system_struct& s) {
+  const TestingStatus& t = s.testing;
+  std::vector<FunctionalTest> tests;
+  for (const TestingStatus::Result* test : {&t.storage, &t.memory, &t.keyboard, &t.display, &t.microphone,
+                                            &t.speaker, &t.webcam, &t.sensor, &t.bluetooth, &t.cpu}) {
+    tests.push_back({test->result, std::string()});
+  }
+  tests.push_back({t.battery_drain.result, s.batteries.empty() ? std::string() : s.batteries.front().grade});
+  return tests;
+}
+
 void Grades(const Slot& slot, const RunContext& ctx, report_system_struct& s, std::string& log) {
   const DeviceRecord& r = slot.record;
   TestingStatus& t = s.testing;
   log += "cosmetic\n";
-  int highest = -1;
+  std::optional<int> highest;
   for (const ConditionAnswer& a : r.condition_answers) {
     if (static_cast<int>(t.condition.size()) >= kMaxConditionEntries) break;
     t.condition.push_back({a.name, a.text});
-    highest = std::max(highest, a.number);
+    highest = std::max(highest.value_or(a.number), a.number);
   }
   if (!slot.condition_grade.empty() && slot.condition_grade != "Need") {
     t.cosmetic_grade = slot.condition_grade;
-  } else if (highest >= 0 && highest < static_cast<int>(ctx.profile.condition_grade_names.size())) {
-    t.cosmetic_grade = ctx.profile.condition_grade_names[highest];
+  } else if (highest) {
+    t.cosmetic_grade = ConditionGradeName(*highest, ctx.profile.condition_grade_names);
   } else {
     t.cosmetic_grade = r.cosmetic_grade;
   }
@@ -218,13 +233,9 @@ void Grades(const Slot& slot, const RunContext& ctx, report_system_struct& s, st
   log += FormatText("cosmetic grade based on %d entries:  %s  \n", static_cast<int>(t.condition.size()),
                     t.cosmetic_grade.c_str());
   log += "SetFunctionalGrade\n";
-  bool failed = slot.failed != 0;
-  for (const TestingStatus::Result* test : {&t.storage, &t.memory, &t.keyboard, &t.display, &t.microphone,
-                                            &t.speaker, &t.webcam, &t.sensor, &t.bluetooth, &t.cpu,
-                                            &t.battery_drain}) {
-    if (Failed(test->result)) failed = true;
-  }
-  t.functional_grade = failed ? "FAIL" : "PASS";
+  FunctionalGrades grades = SetFunctionalGrade(FunctionalTests(s), ctx.profile.functional_grade, t.cosmetic_grade, log);
+  t.functional_grade = grades.functional.substr(0, 31);
+  t.cosmetic_grade = grades.cosmetic;
 }
 
 void Storage(const Slot& slot, const RunEnd& end, ChromebookRunRecords& records) {

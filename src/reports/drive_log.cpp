@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "profiles/report_grade_table.h"
 #include "reports/log_format.h"
 #include "reports/log_scan.h"
 
@@ -379,9 +380,7 @@ void ReadLabels(const std::string& text, const LabelReader& labels, report_devic
                          labels.Text("Rule_Plan", 255),
                      false});
   }
-  // Grade tables (matching a grade name to its index) belong to the grading files; without
-  // a match the index follows the health score.
-  dev.grade_index = Contains(dev.grade, "SelfDiag") ? 1000 : 500 - ParseInt(dev.health_score);
+  dev.grade_index = GradePositionOfLog(dev.grade_file, dev.grade, dev.ata_version, dev.health_score);
   labels.Get("Erasure Plan", 64, dev.erasure_plan);
   if (Contains(dev.method, "Missing")) dev.erasure_plan = "E] Device never detected";
   notes.push_back({kNotePlan, dev.method + " -> " + dev.erasure_plan, true});

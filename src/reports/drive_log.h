@@ -24,7 +24,8 @@ struct LogNote {
 // only logs without a results line are taken (result "Partial", code 0); otherwise only
 // logs with a reportable result word. False when the log is not taken: no start marker in
 // its first 200 bytes (nothing is read then), or not in the wanted state (the record is
-// still filled, for verification).
+// still filled, for verification). The grade position comes from the grade file the log
+// names (profiles/report_grade_table.h).
 bool ParseDriveLog(const std::string& text, bool unfinished, report_device_struct& dev,
                    std::vector<LogNote>& notes);
 

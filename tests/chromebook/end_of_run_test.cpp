@@ -101,7 +101,7 @@ TEST_F(EndOfRun, WritesAVerifiedLogAWellFormedXmlAndRunsTheReportGenerator) {
   TestingStatus t;
   ASSERT_EQ(LoadTestingStatus(xml, t), 1);
   EXPECT_EQ(t.cosmetic_grade, "B");
-  EXPECT_EQ(t.functional_grade, "PASS");
+  EXPECT_EQ(t.functional_grade, "F3");  // the profile's FUNCTIONAL_GRADE by default
   EXPECT_EQ(t.storage.result, "PASS");
   EXPECT_EQ(t.cpu.result, "PASS");
   EXPECT_EQ(t.cpu.details, "2 cores");
