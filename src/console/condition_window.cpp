@@ -21,7 +21,7 @@ std::string GradeText(const ConditionEditorView& view, int grade) {
 }
 
 PanelField CategoryTable(const ConditionEditorView& view) {
-  PanelField f = MakePanelField("CATEGORIES", "Categories", kCategoryGroup, FieldKind::kTable, Position(view.category),
+  PanelField f = MakePanelField("CATEGORIES", "Questions of this file", kCategoryGroup, FieldKind::kTable, Position(view.category),
                                 "Choose a category to edit it and its choices");
   f.columns = {"Category", "Allow Multiple Selections", "Choices"};
   for (size_t i = 0; i < view.categories.size(); ++i) {
@@ -33,7 +33,9 @@ PanelField CategoryTable(const ConditionEditorView& view) {
 }
 
 PanelField ChoiceTable(const ConditionEditorView& view) {
-  PanelField f = MakePanelField("CHOICES", "Choices", kChoiceGroup, FieldKind::kTable, Position(view.choice),
+  const std::string label =
+      view.category >= 0 ? "Answers to " + view.categories[view.category].name : "Choose a category to see its answers";
+  PanelField f = MakePanelField("CHOICES", label, kChoiceGroup, FieldKind::kTable, Position(view.choice),
                                 "Choose a choice to edit its description and grade");
   f.columns = {"Choice", "Grade"};
   if (view.category >= 0) {
