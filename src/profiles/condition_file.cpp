@@ -10,6 +10,19 @@ std::string SystemConditionFolder(const std::string& override_folder) {
   return override_folder.empty() ? std::string("SystemCondition\\") : override_folder + "SystemCondition\\";
 }
 
+// A profile (on the share the clients write) names the file: only a plain file name stays
+// inside the folder.
+bool IsPlainFileName(const std::string& name) {
+  return name.find_first_of("\\/") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+constexpr const char* kConditionFileHead =
+    "# This allows a user to pick between standard responses in the Edit Device / System Info window.\n"
+    "# In addition to standard responses, the user may always type in their own comment if\n"
+    "# none of the pre - generated choices are adequately describing the issue.\n"
+    "#\n"
+    "# This condition can be added to a database and non - empty fields will be added to System Reports.\n\n";
+
 }  // namespace
 
 std::vector<SystemConditionCategory> ParseSystemConditionFile(const std::string& text, std::string& log) {
@@ -24,7 +37,7 @@ std::vector<SystemConditionCategory> ParseSystemConditionFile(const std::string&
     // With its bracket, so that "[CATAGORY_1]" never finds "[CATAGORY_10]".
     const std::string section = FormatText("[CATAGORY_%d]", n);
     SystemConditionCategory category;
-    GetIniValue(text, section, "NAME", category.name, 31);
+    GetIniValue(text, section, "NAME", category.name, kConditionNameCapacity);
     int multiple = 0;
     GetIniValue(text, section, "MULTISEL", multiple);
     category.multiple = multiple != 0;
@@ -33,7 +46,7 @@ std::vector<SystemConditionCategory> ParseSystemConditionFile(const std::string&
     if (choices > kMaxConditionChoices) choices = kMaxConditionChoices;
     for (int i = 0; i < choices; ++i) {
       SystemConditionChoice choice;
-      GetIniValue(text, section, FormatText("CHOICE%d", i), choice.text, 255);
+      GetIniValue(text, section, FormatText("CHOICE%d", i), choice.text, kConditionChoiceCapacity);
       GetIniValue(text, section, FormatText("GRADE%d", i), choice.grade);
       category.choices.push_back(std::move(choice));
     }
@@ -42,15 +55,36 @@ std::vector<SystemConditionCategory> ParseSystemConditionFile(const std::string&
   return categories;
 }
 
+std::string FormatSystemConditionFile(const std::vector<SystemConditionCategory>& categories) {
+  std::string text = kConditionFileHead;
+  text += FormatText("[GENERAL]\nCATAGORIES   =  %d\n", static_cast<int>(categories.size()));
+  for (size_t n = 0; n < categories.size(); ++n) {
+    const SystemConditionCategory& category = categories[n];
+    text += FormatText("\n\n[CATAGORY_%d] \n", static_cast<int>(n));
+    text += FormatText("NAME      = \"%s\" \n", category.name.c_str());
+    text += FormatText("MULTISEL  = %d \n", category.multiple ? 1 : 0);
+    text += FormatText("CHOICES   = %d \n", static_cast<int>(category.choices.size()));
+    for (size_t i = 0; i < category.choices.size(); ++i) {
+      text += FormatText("CHOICE%d    = \"%s\" \n", static_cast<int>(i), category.choices[i].text.c_str());
+      text += FormatText("GRADE%d     = %d \n", static_cast<int>(i), category.choices[i].grade);
+    }
+  }
+  return text;
+}
+
+bool SaveSystemConditionFile(const std::string& path, const std::vector<SystemConditionCategory>& categories) {
+  return fs::SaveText(path, FormatSystemConditionFile(categories));
+}
+
 std::vector<SystemConditionCategory> LoadSystemConditionFile(const std::string& override_folder,
                                                              const std::string& name) {
   WriteLogF(0, "LoadSystemConditionFile(%s)\n", name.c_str());
-  if (name.empty()) {
+  if (name.empty() || !IsPlainFileName(name)) {
     WriteLog("No SystemCondition file.\n", 0);
     return {};
   }
   std::string file = name;
-  if (file.size() < 5 || file.compare(file.size() - 5, 5, ".scnd") != 0) file += ".scnd";
+  if (!fs::EndsWithIgnoreCase(file, ".scnd")) file += ".scnd";
   const std::string path = SystemConditionFolder(override_folder) + file;
   if (!fs::Exists(path)) {
     WriteLog("File Handle Not Valid (file not found)\n", 0);
