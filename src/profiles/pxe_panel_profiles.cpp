@@ -108,6 +108,14 @@ bool PxePanel::SetProfileChoiceField(const std::string& key, const std::string& 
                           FormatText("The profile choice title holds at most %zu characters.", kProfileTitleCapacity));
       return false;
     }
+    // The count and the names are written after the title: a title holding their key or
+    // header would be read in their place.
+    for (const char* hidden : {"PROFILE_SELECTION_NUM", "[PROFILE]", "PROFILE_NAME_"}) {
+      if (value.find(hidden) == std::string::npos) continue;
+      GetConsole().Notify("Invalid Value", std::string("The profile choice title cannot hold ") + hidden +
+                                               ", which the clients would read in its place.");
+      return false;
+    }
     std::lock_guard<std::mutex> lock(choice_mutex_);
     pending_title_ = value;
     pending_changed_ = true;

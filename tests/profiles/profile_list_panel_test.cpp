@@ -98,9 +98,12 @@ TEST_F(ProfileChoiceTest, RefusedValuesLeaveTheFileAsItWas) {
   ASSERT_TRUE(panel.SetField(kProfileSelectionKey, "1"));
   EXPECT_FALSE(panel.SetField(kProfileTitleKey, std::string(128, 't')));
   EXPECT_FALSE(panel.SetField(kProfileListKey, "9"));
+  EXPECT_FALSE(panel.SetField(kProfileTitleKey, "x PROFILE_SELECTION_NUM = 60"));
   EXPECT_EQ(Field(kProfileTitleKey).value, "Choose the PXE Profile to use");
   EXPECT_EQ(ReadFile("MERVO_override/PXE/profiles.ini"), before);
-  EXPECT_EQ(Questions(), (std::vector<std::string>{"Invalid Value: The profile choice title holds at most 127 characters."}));
+  EXPECT_EQ(Questions(), (std::vector<std::string>{"Invalid Value: The profile choice title holds at most 127 characters.",
+                                       "Invalid Value: The profile choice title cannot hold PROFILE_SELECTION_NUM, "
+                                       "which the clients would read in its place."}));
 }
 
 struct ChassisCase {
