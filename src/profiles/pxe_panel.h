@@ -1,11 +1,12 @@
 // The "PXE Configuration" panel (row 1 of the console) as a model free of any toolkit: the
-// choice of the active client profile, one field per profile option, and the panel's
-// buttons. Every stored change is saved to the profile at once; boxes go through
-// GetConsole().
+// choice of the active client profile, the clients' profile choice ("profiles.ini"), one
+// field per profile option, and the panel's buttons. Every stored option change is saved to
+// the profile at once; boxes go through GetConsole().
 //
 // How a console renders it:
 //   Fields()       the list to draw, in catalogue order. Each field has a key (the profile
-//                  key, or "PXE_PROFILE" for the profile choice), a label, the title of
+//                  key, "PXE_PROFILE" for the profile choice, or a key of the profile-choice
+//                  area, whose list's label is its caption), a label, the title of
 //                  its group (one per profile section, in file order), a kind and its
 //                  value as text:
 //                    kCheck   "0" or "1"
