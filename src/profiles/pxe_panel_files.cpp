@@ -61,6 +61,15 @@ void RefuseWithoutOverride() {
 
 void Changed() { GetConsole().PanelChanged(kPxePanelName); }
 
+// The key of the last field the panel shows for a profile section.
+std::string LastFieldOf(const std::string& section) {
+  std::string last;
+  for (const ProfileKey& row : ProfileKeys()) {
+    if (row.section == section && row.kind != FieldKind::kNone && row.Written()) last = row.key;
+  }
+  return last;
+}
+
 }  // namespace
 
 std::vector<std::string> ImageCaptureStubNames() { return {std::begin(kStubNames), std::end(kStubNames)}; }
@@ -155,9 +164,11 @@ std::vector<PanelCommand> PxePanel::Commands() const {
        "Create and Edit System Condition Files"},
       {kUserFieldsCommand, kUserFieldsPanelName, "User Field Templates", "Create and Edit User Field Templates"},
   };
+  // The windows stand after the erasure options, the sequences' own section.
+  const std::string after = LastFieldOf("[NIST_ERASURE]");
   for (const auto& w : windows) {
     commands.push_back({w.command, w.label, false, true, std::string("/static/window.html?model=") + PercentEncode(w.window),
-                        kProfileListKey, "Erasure Sequences, Grading and Templates", w.tooltip});
+                        after, "Erasure Sequences, Grading and Templates", w.tooltip});
   }
   return commands;
 }

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr const char* kGroup = "Profile Selection";
+// The area stands in the block of the profile choice.
+constexpr const char* kGroup = "Profile";
 constexpr const char* kChoiceLabel = "Determines how PXE Profiles are chosen";
 constexpr const char* kChassisCaption = "Assigning Chassis Profile";
 constexpr const char* kUnconfigured = " (hit update to configure)";

@@ -56,7 +56,7 @@ test("the profile choice commits profiles.ini and assigns chassis profiles; Secu
     await Promise.all([changed(page, "PROFILE_LIST"), list.selectOption(["0", "3"])]);
     await waitUntil("commit enabled", () => enabled(page, "commit"));
     assert.equal(await panel.locator('[data-key="PROFILE_LIST"] .field-label').textContent(), "PXE Profile List (selected)");
-    if (shots) await panel.locator('fieldset[data-group="Profile Selection"]').screenshot({ path: join(shots, "pxe_profile_selection.png") });
+    if (shots) await panel.locator('fieldset[data-group="Profile"]').screenshot({ path: join(shots, "pxe_profile_selection.png") });
     await press(page, "commit");
     await fileMatching(join(pxe, "profiles.ini"), new RegExp(
       '^\\r\\n\\[INTERFACE\\]\\r\\nENABLE_PROFILE_SELECTION = 1\\r\\nPROFILE_SELECTION_TITLE = "Pick a bench profile"\\r\\n' +
