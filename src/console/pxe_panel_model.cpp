@@ -5,21 +5,21 @@
 
 namespace {
 
-// The profile options, with the panel's buttons beside the profile choice.
+// The profile options, each button of the panel after the field it belongs to.
 std::vector<PanelField> PxePanelFields() {
   PxePanel& panel = GetPxePanel();
+  const std::vector<PanelCommand> commands = panel.Commands();
   std::vector<PanelField> fields;
   for (PanelField& f : panel.Fields()) {
-    const bool profile_choice = f.key == kProfileChoiceKey;
+    const std::string key = f.key;
     const std::string group = f.group;
     fields.push_back(std::move(f));
-    if (!profile_choice) continue;
-    for (const PanelCommand& c : panel.Commands()) {
-      PanelField button;
-      button.key = c.name;
-      button.label = c.label;
-      button.group = group;
-      button.kind = FieldKind::kButton;
+    for (const PanelCommand& c : commands) {
+      if (c.after != key) continue;
+      PanelField button = MakePanelField(c.name, c.label, c.group.empty() ? group : c.group, FieldKind::kButton,
+                                         c.page, c.tooltip);
+      button.enabled = c.enabled;
+      button.runs = !c.page.empty();
       if (c.takes_argument) button.prompt = c.label;
       fields.push_back(std::move(button));
     }

@@ -282,6 +282,7 @@ std::vector<PanelField> PxePanel::Fields() const {
     if (choice.choices[i] == active) choice.value = std::to_string(i);
   }
   fields.push_back(std::move(choice));
+  for (PanelField& f : ProfileChoiceFields()) fields.push_back(std::move(f));
 
   auto s = GetProductSettings();
   for (const ProfileKey& row : ProfileKeys()) {
@@ -296,6 +297,11 @@ bool PxePanel::SetField(const std::string& key, const std::string& value) {
     std::vector<std::string> names = ProfileNames();
     if (!ParseInt(value, position) || position < 0 || position >= static_cast<long long>(names.size())) return false;
     return SelectProfile(names[static_cast<size_t>(position)]);
+  }
+  if (key == kProfileSelectionKey || key == kProfileTitleKey || key == kProfileListKey) {
+    bool taken = SetProfileChoiceField(key, value);
+    GetConsole().PanelChanged(kPxePanelName);
+    return taken;
   }
   const ProfileKey* row = FindProfileKey(key);
   if (row == nullptr || row->kind == FieldKind::kNone) return false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "foundation/server_settings.h"
 #include "platform/console.h"
 #include "platform/fs.h"
@@ -10,6 +11,7 @@
 #include "profiles/product_store.h"
 #include "profiles/profile_hooks.h"
 #include "profiles/pxe_panel.h"
+#include "profiles/pxe_windows.h"
 
 namespace {
 
@@ -59,7 +61,18 @@ void RefuseWithoutOverride() {
 
 void Changed() { GetConsole().PanelChanged(kPxePanelName); }
 
+// The key of the last field the panel shows for a profile section.
+std::string LastFieldOf(const std::string& section) {
+  std::string last;
+  for (const ProfileKey& row : ProfileKeys()) {
+    if (row.section == section && row.kind != FieldKind::kNone && row.Written()) last = row.key;
+  }
+  return last;
+}
+
 }  // namespace
+
+std::vector<std::string> ImageCaptureStubNames() { return {std::begin(kStubNames), std::end(kStubNames)}; }
 
 PxePanel& GetPxePanel() {
   static PxePanel panel;
@@ -88,6 +101,7 @@ std::string PxePanel::ActiveProfileName() const {
 
 void PxePanel::Open() {
   RunPxePanelOpenSteps();
+  ResetProfileChoice();
   WriteStubProfiles();
   std::string path = ActiveProfilePath();
   if (path.find("PXE") == std::string::npos) path.clear();
@@ -128,10 +142,35 @@ bool PxePanel::SelectProfile(const std::string& name) {
 }
 
 std::vector<PanelCommand> PxePanel::Commands() const {
-  return {{"save_as", "Save PXE Profile As", true},
-          {"set_default", "Set as Default", false},
-          {"delete", "Delete PXE Profile", false},
-          {"reload", "Reload", false}};
+  const bool override_folder = !State().override_folder.empty();
+  std::vector<PanelCommand> commands = {
+      {"save_as", "Save PXE Profile As", true, override_folder, {}, kProfileChoiceKey, {}, {}},
+      {"set_default", "Set as Default", false, override_folder, {}, kProfileChoiceKey, {}, {}},
+      {"delete", "Delete PXE Profile", false, !ActiveProfileName().empty(), {}, kProfileChoiceKey, {}, {}},
+      {"reload", "Reload", false, true, {}, kProfileChoiceKey, {}, {}},
+      {kCommitCommand, "Commit changes", false, CanCommit(), {}, kProfileListKey, {},
+       "Write the profile choice for the clients (profiles.ini)"},
+  };
+  const struct {
+    const char* command;
+    const char* window;
+    const char* label;
+    const char* tooltip;
+  } windows[] = {
+      {kSecureFilterCommand, kSecureFilterPanelName, "Secure Erase Filter",
+       "Open SECURE Filter window to Enable/Disable/Change Order"},
+      {kGradingCommand, kGradingPanelName, "Drive Grading", "Create and Edit Device Grading Configuration Files"},
+      {kConditionCommand, kConditionPanelName, "System Condition Files",
+       "Create and Edit System Condition Files"},
+      {kUserFieldsCommand, kUserFieldsPanelName, "User Field Templates", "Create and Edit User Field Templates"},
+  };
+  // The windows stand after the erasure options, the sequences' own section.
+  const std::string after = LastFieldOf("[NIST_ERASURE]");
+  for (const auto& w : windows) {
+    commands.push_back({w.command, w.label, false, true, std::string("/static/window.html?model=") + PercentEncode(w.window),
+                        after, "Erasure Sequences, Grading and Templates", w.tooltip});
+  }
+  return commands;
 }
 
 bool PxePanel::Run(const std::string& command, const std::string& argument) {
@@ -139,10 +178,15 @@ bool PxePanel::Run(const std::string& command, const std::string& argument) {
     Open();
     return true;
   }
+  if (command == kSecureFilterCommand || command == kGradingCommand || command == kConditionCommand ||
+      command == kUserFieldsCommand) {
+    return OpenPxeWindow(command);
+  }
   if (State().override_folder.empty()) {
-    if (command == "save_as" || command == "set_default") RefuseWithoutOverride();
+    if (command == "save_as" || command == "set_default" || command == kCommitCommand) RefuseWithoutOverride();
     return false;
   }
+  if (command == kCommitCommand) return CommitProfileChoice();
   if (command == "save_as") {
     std::string file = fs::CleanNamePart(argument);
     if (argument.empty()) return false;
@@ -162,6 +206,7 @@ bool PxePanel::Run(const std::string& command, const std::string& argument) {
     }
     WaitForProductSaves();
     SaveHBServerINI();
+    AddToProfileList(file.substr(0, file.size() - (fs::EndsWithIgnoreCase(file, ".pxe") ? 4 : 0)));
     Changed();
     return true;
   }
@@ -190,6 +235,7 @@ bool PxePanel::Run(const std::string& command, const std::string& argument) {
       return false;
     }
     WithProfileFileLocked([&] { std::remove(fs::Resolve(ActiveProfilePath()).c_str()); });
+    RemoveFromProfileList(name);
     std::vector<std::string> names = ProfileNames();
     if (names.empty() || !SelectProfile(names.front())) {
       SetActiveProfilePath("");

@@ -240,10 +240,15 @@ TEST_F(PxePanelTest, ARefusedMethodPairIsNeverSaved) {
   // A primary that is not secure accepts any fallback.
   EXPECT_TRUE(panel.SetField("PRIMARY_ERASURE_METHOD", "Zero Fill"));
   EXPECT_TRUE(panel.SetField("FALLBACK_ERASURE_METHOD", "Zero Fill"));
+  // The marks are those of the names as they are now, not as they were at the load.
+  EXPECT_TRUE(panel.SetField("PRIMARY_ERASURE_METHOD", "NIST 800-88 rev1 Purge"));
+  EXPECT_FALSE(panel.SetField("FALLBACK_ERASURE_METHOD", "NIST 800-88 rev1 Purge"));
+  EXPECT_EQ(GetProductSettings()->fallback_erasure_method, "Zero Fill");
 
   std::vector<std::string> texts;
   for (const auto& box : console.Boxes()) texts.push_back(box.title + ": " + box.text.substr(0, 30));
   EXPECT_EQ(texts, (std::vector<std::string>{"Bad Fallback Configuration: Using Secure methods for both ",
+                                             "Bad Fallback Configuration: Using the same Secure method f",
                                              "Bad Fallback Configuration: Using the same Secure method f"}));
 }
 
