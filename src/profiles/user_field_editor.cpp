@@ -9,6 +9,7 @@
 #include "platform/state.h"
 #include "profiles/product_store.h"
 #include "profiles/profile_hooks.h"
+#include "profiles/pxe_panel.h"
 
 namespace {
 
@@ -63,6 +64,13 @@ void AdoptTemplate(const std::string& name) {
   if (!current.empty() && current != ".usr") return;
   UpdateProductSettings([&](ProductSettings& s) { s.user_fields_template = name; });
   SaveProductINI();
+  GetConsole().PanelChanged(kPxePanelName);
+}
+
+// The template list changed: the ERP's option list, and the names the PXE panel offers.
+void TemplatesChanged() {
+  GetProfileHooks().publish_option_list(OptionList::kUserFields);
+  GetConsole().PanelChanged(kPxePanelName);
 }
 
 }  // namespace
@@ -262,7 +270,7 @@ bool UserFieldEditor::Add(const std::string& new_template) {
     }
     adopted = state_.chosen_template;
   }
-  if (grew) GetProfileHooks().publish_option_list(OptionList::kUserFields);
+  if (grew) TemplatesChanged();
   AdoptTemplate(adopted);
   return true;
 }
@@ -320,7 +328,7 @@ bool UserFieldEditor::NewTemplate(const std::string& name) {
     }
     grew = UserFieldTemplateNames().size() > before;
   }
-  if (grew) GetProfileHooks().publish_option_list(OptionList::kUserFields);
+  if (grew) TemplatesChanged();
   return true;
 }
 
@@ -348,6 +356,6 @@ bool UserFieldEditor::DeleteTemplate() {
     state_.selected = -1;
     if (!names.empty()) ChooseLocked(names.front());
   }
-  GetProfileHooks().publish_option_list(OptionList::kUserFields);
+  TemplatesChanged();
   return true;
 }
