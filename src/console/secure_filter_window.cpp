@@ -28,42 +28,44 @@ PanelField Button(const char* key, const char* label, bool enabled, const char* 
   return f;
 }
 
-std::vector<PanelField> Fields() {
-  const SequenceEditor& editor = GetSequenceEditor();
-  if (editor.Closed()) {
+std::vector<PanelField> FieldsOf(const SequenceEditorSnapshot& editor) {
+  if (editor.closed) {
     return {MakePanelField("closed", "Closed", kGroup, FieldKind::kNotice,
                            "This window is closed. Open it again from the PXE Configuration panel.")};
   }
   std::vector<PanelField> fields;
   PanelField sequence = MakePanelField("SEQUENCE", "Erasure method", kGroup, FieldKind::kChoice,
-                                       std::to_string(editor.Sequence()),
+                                       std::to_string(editor.sequence),
                                        "The method whose secure operations are shown");
   sequence.choices = SequenceNames();
   fields.push_back(std::move(sequence));
 
   PanelField steps = MakePanelField("STEPS", "Secure operations, in the order they are tried", kGroup,
-                                    FieldKind::kChoice, std::to_string(editor.Step()),
+                                    FieldKind::kChoice, std::to_string(editor.step),
                                     "Choose an operation to change its activation or its place");
-  steps.choices = editor.Rows();
+  steps.choices = editor.rows;
   fields.push_back(std::move(steps));
 
   PanelField activation = MakePanelField("ACTIVATION", "Activation", kGroup, FieldKind::kChoice,
-                                         std::to_string(editor.Activation()),
+                                         std::to_string(editor.activation),
                                          "The kinds of drive the chosen operation is allowed on");
   activation.choices = ActivationNames();
-  activation.enabled = editor.Step() >= 0;
+  activation.enabled = editor.step >= 0;
   fields.push_back(std::move(activation));
 
-  fields.push_back(Button("up", "Move Up", editor.CanMoveUp(), "Try the chosen operation before the one above it"));
-  fields.push_back(Button("down", "Move Down", editor.CanMoveDown(), "Try the chosen operation after the one below it"));
+  fields.push_back(Button("up", "Move Up", editor.can_move_up, "Try the chosen operation before the one above it"));
+  fields.push_back(Button("down", "Move Down", editor.can_move_down, "Try the chosen operation after the one below it"));
   fields.push_back(Button("update", "Update", true, "Save the sequences into the PXE profile and close"));
   return fields;
 }
 
+std::vector<PanelField> Fields() { return FieldsOf(GetSequenceEditor().Snapshot()); }
+
 std::string ModelJson() {
-  const std::vector<PanelField> fields = Fields();
+  const SequenceEditorSnapshot editor = GetSequenceEditor().Snapshot();
+  const std::vector<PanelField> fields = FieldsOf(editor);
   JsonWriter json;
-  json.BeginObject().Key("closed").Bool(GetSequenceEditor().Closed()).Key("fields");
+  json.BeginObject().Key("closed").Bool(editor.closed).Key("fields");
   WritePanelFields(json, fields);
   json.Key("commands");
   WritePanelCommands(json, fields);

@@ -1,5 +1,7 @@
 #include "profiles/profile_list.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -8,9 +10,12 @@
 #include "foundation/template_paths.h"
 #include "platform/fs.h"
 #include "platform/state.h"
+#include "profiles/profile_hooks.h"
 
 namespace {
 
+// Loads and read-change-saves take change_mutex whole; list_mutex guards the current list.
+std::mutex change_mutex;
 std::mutex list_mutex;
 ProfileList current_list;
 
@@ -24,6 +29,35 @@ std::string Cut(const std::string& text, size_t capacity) {
 }
 
 std::string OverrideListPath() { return State().override_folder + "PXE\\" + kProfileListFile; }
+
+// Writes the list and then makes it the current one; change_mutex is held.
+bool WriteList(const ProfileList& list) {
+  if (State().override_folder.empty()) return false;
+  fs::CreateDirectories(State().override_folder + "PXE");
+  if (!fs::SaveText(OverrideListPath(), FormatProfileList(list))) {
+    WriteLogF(0, "cannot write profile list %s\n", OverrideListPath().c_str());
+    return false;
+  }
+  SetCurrent(list);
+  return true;
+}
+
+void PublishWritten() { GetProfileHooks().publish_option_list(OptionList::kProfiles); }
+
+bool ReadList(ProfileList& list) {
+  WriteLogF(0, "LoadProfileINI()\n");
+  std::string path;
+  if (!FindTemplateFilePath(kProfileListFile, TemplateKind::kPxe, path)) return false;
+  WriteLogF(0, "Loading...%s\n", path.c_str());
+  std::string text;
+  if (!fs::ReadText(path, text)) return false;
+  list = ParseProfileList(text);
+  WriteLogF(0, "Profiles Enabled = %d (%d profiles in list)\n", list.enable_selection,
+            static_cast<int>(list.names.size()));
+  WriteLogF(0, "Use Chassis Profile : %d\n", list.enable_selection == kUseChassisProfile ? 1 : 0);
+  if (list.title.empty()) list.title = kDefaultProfileTitle;
+  return true;
+}
 
 }  // namespace
 
@@ -57,21 +91,21 @@ ProfileList ParseProfileList(const std::string& text) {
   return list;
 }
 
+std::string ProfileNameFault(const std::string& name) {
+  if (name.find('"') != std::string::npos) return "A profile name offered to the clients cannot hold a quote (\").";
+  if (name.find("PROFILE_NAME_") != std::string::npos) {
+    return "A profile name offered to the clients cannot hold PROFILE_NAME_, which the clients would read in "
+           "place of the name.";
+  }
+  return {};
+}
+
 int LoadProfileINI() {
-  SetCurrent({});
-  WriteLogF(0, "LoadProfileINI()\n");
-  std::string path;
-  if (!FindTemplateFilePath(kProfileListFile, TemplateKind::kPxe, path)) return 0;
-  WriteLogF(0, "Loading...%s\n", path.c_str());
-  std::string text;
-  if (!fs::ReadText(path, text)) return 0;
-  ProfileList list = ParseProfileList(text);
-  WriteLogF(0, "Profiles Enabled = %d (%d profiles in list)\n", list.enable_selection,
-            static_cast<int>(list.names.size()));
-  WriteLogF(0, "Use Chassis Profile : %d\n", list.enable_selection == kUseChassisProfile ? 1 : 0);
-  if (list.title.empty()) list.title = kDefaultProfileTitle;
-  SetCurrent(std::move(list));
-  return 1;
+  std::lock_guard<std::mutex> change(change_mutex);
+  ProfileList list;
+  bool read = ReadList(list);
+  SetCurrent(read ? std::move(list) : ProfileList{});
+  return read ? 1 : 0;
 }
 
 ProfileList CurrentProfileList() {
@@ -80,12 +114,29 @@ ProfileList CurrentProfileList() {
 }
 
 bool SaveProfileList(const ProfileList& list) {
-  SetCurrent(list);
-  if (State().override_folder.empty()) return false;
-  fs::CreateDirectories(State().override_folder + "PXE");
-  if (fs::SaveText(OverrideListPath(), FormatProfileList(list))) return true;
-  WriteLogF(0, "cannot write profile list %s\n", OverrideListPath().c_str());
-  return false;
+  bool written = false;
+  {
+    std::lock_guard<std::mutex> change(change_mutex);
+    written = WriteList(list);
+  }
+  if (written) PublishWritten();
+  return written;
+}
+
+ListChange ChangeProfileList(const std::function<bool(ProfileList&)>& change) {
+  ListChange result = ListChange::kUnchanged;
+  {
+    std::lock_guard<std::mutex> lock(change_mutex);
+    ProfileList list = CurrentProfileList();
+    if (change(list)) result = WriteList(list) ? ListChange::kSaved : ListChange::kFailed;
+  }
+  if (result == ListChange::kSaved) PublishWritten();
+  return result;
+}
+
+bool IsNonEmptyFile(const std::string& path) {
+  struct stat st;
+  return ::stat(fs::Resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 std::vector<std::string> ListProfileFiles() {
@@ -101,15 +152,23 @@ std::vector<std::string> ListProfileFiles() {
 }
 
 void CreateProfileList() {
-  if (State().override_folder.empty() || fs::Exists(OverrideListPath())) return;
-  std::string server_profile;
-  if (!fs::ReadFile(State().override_folder + "config\\mervox.ini", server_profile) || server_profile.empty()) return;
-  ProfileList list;
-  list.title = kDefaultProfileTitle;
-  list.names = ListProfileFiles();
-  if (list.names.empty()) WriteLogF(0, "Unable to locate any folders in desired directory\n\n");
-  if (list.names.size() > static_cast<size_t>(kMaxProfileNames)) list.names.resize(kMaxProfileNames);
-  SaveProfileList(list);
-  WriteLogF(0, "Profiles Enabled = %d (%d profiles in list)\n", list.enable_selection,
-            static_cast<int>(list.names.size()));
+  bool written = false;
+  {
+    std::lock_guard<std::mutex> change(change_mutex);
+    if (State().override_folder.empty() || fs::Exists(OverrideListPath())) return;
+    if (!IsNonEmptyFile(State().override_folder + "config\\mervox.ini")) return;
+    ProfileList list;
+    list.title = kDefaultProfileTitle;
+    for (std::string& name : ListProfileFiles()) {
+      std::string fault = ProfileNameFault(name);
+      if (fault.empty()) list.names.push_back(std::move(name));
+      else WriteLogF(0, "%s.pxe not offered: %s\n", name.c_str(), fault.c_str());
+    }
+    if (list.names.empty()) WriteLogF(0, "Unable to locate any folders in desired directory\n\n");
+    if (list.names.size() > static_cast<size_t>(kMaxProfileNames)) list.names.resize(kMaxProfileNames);
+    written = WriteList(list);
+    WriteLogF(0, "Profiles Enabled = %d (%d profiles in list)\n", list.enable_selection,
+              static_cast<int>(list.names.size()));
+  }
+  if (written) PublishWritten();
 }

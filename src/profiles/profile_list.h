@@ -3,6 +3,7 @@
 // profiles it offers. Clients read it from the override share, so its layout is fixed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,20 +29,36 @@ std::string FormatProfileList(const ProfileList& list);
 // Reads a list from file text within the bounds above (a count below 0 reads no name).
 ProfileList ParseProfileList(const std::string& text);
 
+// Why `name` cannot be offered, "" when it can: the clients would find a name holding a
+// name key in place of that key, and a quote is written as ' (the name then no longer
+// matches its file).
+std::string ProfileNameFault(const std::string& name);
+
 // Reads "profiles.ini" (override folder first) into the current list; 0 when it is not
 // found or cannot be read (the list is then empty), else 1. An empty title reads as the
-// default title.
+// default title. The list is read whole before it becomes the current one.
 int LoadProfileINI();
 ProfileList CurrentProfileList();
-// Makes `list` the current list and writes "<override>PXE\profiles.ini" whole; false when
-// it was not written (no override folder, a failed write).
+// Writes "<override>PXE\profiles.ini" whole and then makes `list` the current list; false
+// when it was not written (no override folder, a failed write: the current list stays).
+// A written list is published to the ERP (the profile option list).
 bool SaveProfileList(const ProfileList& list);
+
+enum class ListChange { kUnchanged, kSaved, kFailed };
+// Lets `change` edit a copy of the current list and saves it as SaveProfileList does, with
+// no load or other change in between. `change` returns false when there is nothing to
+// save; it must not ask the operator.
+ListChange ChangeProfileList(const std::function<bool(ProfileList&)>& change);
 
 // At panel opening: when the override folder has no "PXE\profiles.ini" and its
 // "config\mervox.ini" is not empty, writes a first list offering every ".pxe" file of the
-// client-profile folder.
+// client-profile folder (a name that cannot be offered is left out and logged).
 void CreateProfileList();
 
 // The client-profile folder's ".pxe" file names (files only, without the extension), in
 // folder order.
 std::vector<std::string> ListProfileFiles();
+
+// A regular file holding at least one byte, found without reading it (a FIFO or a folder
+// is not one).
+bool IsNonEmptyFile(const std::string& path);

@@ -8,6 +8,7 @@
 void RegisterProfileList() {
   AddPxePanelOpenStep(CreateProfileList);
   AddPxePanelOpenStep([] { LoadProfileINI(); });
+  AddProfileLoadedStep(NoteProfileLoaded);
   SetPxeWindowOpener(kSecureFilterCommand, [] {
     GetSequenceEditor().Open();
     GetConsole().PanelChanged(kSecureFilterPanelName);

@@ -92,7 +92,8 @@ class PxePanel {
   bool CanCommit() const;
   // Back to the stored list (at opening and after a commit).
   void ResetProfileChoice();
-  // List upkeep of save-as and delete; each publishes the profile option list.
+  // List upkeep of save-as and delete (names compared ignoring case); a changed list is
+  // published as the profile option list.
   void AddToProfileList(const std::string& name);
   void RemoveFromProfileList(const std::string& name);
 

@@ -190,7 +190,7 @@ bool PxePanel::Run(const std::string& command, const std::string& argument) {
   if (command == "save_as") {
     std::string file = fs::CleanNamePart(argument);
     if (argument.empty()) return false;
-    if (file.find(".pxe") == std::string::npos && file.find(".PXE") == std::string::npos) file += ".pxe";
+    if (!HasPxeExtension(file)) file += ".pxe";
     std::string path = PxeFolder() + "\\" + file;
     if (fs::Exists(path) &&
         GetConsole().Ask("Save As", file + " already exists.\r\nDo you want to replace it?", Buttons::kYesNo,
@@ -206,7 +206,9 @@ bool PxePanel::Run(const std::string& command, const std::string& argument) {
     }
     WaitForProductSaves();
     SaveHBServerINI();
-    AddToProfileList(file.substr(0, file.size() - (fs::EndsWithIgnoreCase(file, ".pxe") ? 4 : 0)));
+    // A name differing only in case was saved over the file there is: offer that file's name.
+    std::string written = FileNameOf(fs::Resolve(path));
+    AddToProfileList(written.substr(0, written.size() - 4));
     Changed();
     return true;
   }

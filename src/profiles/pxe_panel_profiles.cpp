@@ -27,9 +27,10 @@ std::string ChassisPath(const std::string& chassis) {
   return State().override_folder + "PXE\\" + ChassisFile(chassis);
 }
 
-bool Configured(const std::string& chassis) {
-  std::string bytes;
-  return fs::ReadFile(ChassisPath(chassis), bytes) && !bytes.empty();
+bool SameName(const std::string& a, const std::string& b) { return fs::EqualsIgnoreCase(a, b); }
+
+bool Listed(const std::vector<std::string>& names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, name); });
 }
 
 void Changed() { GetConsole().PanelChanged(kPxePanelName); }
@@ -55,6 +56,8 @@ void PxePanel::ResetProfileChoice() {
 std::vector<PanelField> PxePanel::ProfileChoiceFields() const {
   std::vector<std::string> profiles = ImageCaptureStubNames();
   for (std::string& name : ProfileNames()) profiles.push_back(std::move(name));
+  std::vector<bool> configured;
+  for (const std::string& c : ChassisNames()) configured.push_back(IsNonEmptyFile(ChassisPath(c)));
   std::lock_guard<std::mutex> lock(choice_mutex_);
   const bool chassis = pending_mode_ == kUseChassisProfile;
 
@@ -70,8 +73,9 @@ std::vector<PanelField> PxePanel::ProfileChoiceFields() const {
   if (chassis) {
     list = MakePanelField(kProfileListKey, "Chassis PXE Files", kGroup, FieldKind::kMulti, {},
                           "The chassis profiles the current PXE profile is copied to on commit");
-    for (const std::string& c : ChassisNames()) {
-      list.choices.push_back(Configured(c) ? ChassisFile(c) : ChassisFile(c) + kUnconfigured);
+    for (size_t i = 0; i < ChassisNames().size(); ++i) {
+      const std::string file = ChassisFile(ChassisNames()[i]);
+      list.choices.push_back(configured[i] ? file : file + kUnconfigured);
     }
     list.value = PositionsText(pending_chassis_);
   } else {
@@ -79,9 +83,7 @@ std::vector<PanelField> PxePanel::ProfileChoiceFields() const {
                           "The profiles a client offers when the user selects the profile");
     list.choices = profiles;
     std::vector<bool> chosen(profiles.size(), false);
-    for (size_t i = 0; i < profiles.size(); ++i) {
-      for (const std::string& name : pending_names_) chosen[i] = chosen[i] || name == profiles[i];
-    }
+    for (size_t i = 0; i < profiles.size(); ++i) chosen[i] = Listed(pending_names_, profiles[i]);
     list.value = PositionsText(chosen);
     list.enabled = pending_mode_ == kUserSelectsProfile;
   }
@@ -125,18 +127,33 @@ bool PxePanel::SetProfileChoiceField(const std::string& key, const std::string& 
   // PROFILE_LIST: the rows chosen, in the form the area shows now.
   std::vector<std::string> profiles = ImageCaptureStubNames();
   for (std::string& name : ProfileNames()) profiles.push_back(std::move(name));
-  std::lock_guard<std::mutex> lock(choice_mutex_);
-  if (pending_mode_ == kUseChassisProfile) {
-    std::vector<bool> chosen;
+  int mode = 0;
+  {
+    std::lock_guard<std::mutex> lock(choice_mutex_);
+    mode = pending_mode_;
+  }
+  std::vector<bool> chosen;
+  if (mode == kUseChassisProfile) {
     if (!ParsePositions(value, ChassisNames().size(), chosen)) return false;
-    pending_chassis_ = chosen;
   } else {
-    std::vector<bool> chosen;
-    if (pending_mode_ != kUserSelectsProfile || !ParsePositions(value, profiles.size(), chosen)) return false;
+    if (mode != kUserSelectsProfile || !ParsePositions(value, profiles.size(), chosen)) return false;
     if (std::count(chosen.begin(), chosen.end(), true) > kMaxProfileNames) {
       GetConsole().Notify("Invalid Value", FormatText("A client offers at most %d profiles.", kMaxProfileNames));
       return false;
     }
+    for (size_t i = 0; i < profiles.size(); ++i) {
+      std::string fault = chosen[i] ? ProfileNameFault(profiles[i]) : std::string();
+      if (fault.empty()) continue;
+      GetConsole().Notify("Invalid Value", profiles[i] + ": " + fault);
+      return false;
+    }
+  }
+  std::lock_guard<std::mutex> lock(choice_mutex_);
+  // The rows stand for the area as it was shown: a mode changed meanwhile makes them stale.
+  if (pending_mode_ != mode) return false;
+  if (mode == kUseChassisProfile) {
+    pending_chassis_ = chosen;
+  } else {
     pending_names_.clear();
     for (size_t i = 0; i < profiles.size(); ++i) {
       if (chosen[i]) pending_names_.push_back(profiles[i]);
@@ -191,7 +208,9 @@ bool PxePanel::CommitChassisProfiles(const std::vector<bool>& chosen) {
   }
   std::string profile;
   bool read = false;
-  WithProfileFileLocked([&] { read = fs::ReadText(ActiveProfilePath(), profile) && !profile.empty(); });
+  WithProfileFileLocked([&] {
+    read = IsNonEmptyFile(ActiveProfilePath()) && fs::ReadFile(ActiveProfilePath(), profile) && !profile.empty();
+  });
   if (!read) {
     GetConsole().Notify(kChassisCaption, "The current PXE profile could not be read: " + ActiveProfilePath());
     return false;
@@ -199,45 +218,53 @@ bool PxePanel::CommitChassisProfiles(const std::vector<bool>& chosen) {
   std::string failed;
   for (size_t i = 0; i < chosen.size(); ++i) {
     if (!chosen[i]) continue;
-    if (fs::SaveText(ChassisPath(ChassisNames()[i]), profile)) {
+    if (fs::SaveFile(ChassisPath(ChassisNames()[i]), profile)) {
       WriteLogF(0, "%s assigned to %s\n", ActiveProfilePath().c_str(), ChassisFile(ChassisNames()[i]).c_str());
     } else {
       failed += "\r\n" + ChassisFile(ChassisNames()[i]);
     }
   }
-  ProfileList list = CurrentProfileList();
+  std::string title;
   {
     std::lock_guard<std::mutex> lock(choice_mutex_);
-    list.enable_selection = kUseChassisProfile;
-    list.title = pending_title_;
+    title = pending_title_;
   }
-  if (!SaveProfileList(list)) failed += "\r\nprofiles.ini";
+  ListChange saved = ChangeProfileList([&](ProfileList& list) {
+    list.enable_selection = kUseChassisProfile;
+    list.title = title;
+    return true;
+  });
+  if (saved != ListChange::kSaved) failed += "\r\nprofiles.ini";
   if (!failed.empty()) GetConsole().Notify(kChassisCaption, "These files could not be written:" + failed);
   Open();
   return failed.empty();
 }
 
 void PxePanel::AddToProfileList(const std::string& name) {
-  ProfileList list = CurrentProfileList();
-  if (std::find(list.names.begin(), list.names.end(), name) != list.names.end()) return;
-  if (list.names.size() >= static_cast<size_t>(kMaxProfileNames)) {
-    WriteLogF(0, "Profile list full: %s not added\n", name.c_str());
+  std::string fault = ProfileNameFault(name);
+  if (!fault.empty()) {
+    GetConsole().Notify("Profile Not Offered", name + " is saved but not offered to the clients: " + fault);
     return;
   }
-  if (list.title.empty()) list.title = kDefaultProfileTitle;
-  list.names.push_back(name);
-  SaveProfileList(list);
-  ResetProfileChoice();
-  GetProfileHooks().publish_option_list(OptionList::kProfiles);
+  ListChange added = ChangeProfileList([&](ProfileList& list) {
+    if (Listed(list.names, name)) return false;
+    if (list.names.size() >= static_cast<size_t>(kMaxProfileNames)) {
+      WriteLogF(0, "Profile list full: %s not added\n", name.c_str());
+      return false;
+    }
+    if (list.title.empty()) list.title = kDefaultProfileTitle;
+    list.names.push_back(name);
+    return true;
+  });
+  if (added == ListChange::kSaved) ResetProfileChoice();
 }
 
 void PxePanel::RemoveFromProfileList(const std::string& name) {
-  ProfileList list = CurrentProfileList();
-  auto it = std::find(list.names.begin(), list.names.end(), name);
-  if (it != list.names.end()) {
+  ListChange removed = ChangeProfileList([&](ProfileList& list) {
+    auto it = std::find_if(list.names.begin(), list.names.end(), [&](const std::string& n) { return SameName(n, name); });
+    if (it == list.names.end()) return false;
     list.names.erase(it);
-    SaveProfileList(list);
-    ResetProfileChoice();
-  }
-  GetProfileHooks().publish_option_list(OptionList::kProfiles);
+    return true;
+  });
+  if (removed == ListChange::kSaved) ResetProfileChoice();
 }

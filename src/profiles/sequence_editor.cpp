@@ -1,8 +1,10 @@
 #include "profiles/sequence_editor.h"
 
+#include <atomic>
 #include <utility>
 
 #include "foundation/log.h"
+#include "platform/console.h"
 #include "profiles/erase_sequences.h"
 #include "profiles/product_store.h"
 
@@ -11,6 +13,14 @@ namespace {
 constexpr int kOpalRevert = 4;
 constexpr int kActivations = 4;
 
+std::atomic<unsigned long> profile_loads{0};
+
+void SetSequences(ProductSettings& s, const EraseSequence (&sequences)[3]) {
+  s.purge = sequences[0];
+  s.clear = sequences[1];
+  s.general = sequences[2];
+}
+
 }  // namespace
 
 const std::vector<std::string>& SequenceNames() {
@@ -18,14 +28,21 @@ const std::vector<std::string>& SequenceNames() {
   return names;
 }
 
+void NoteProfileLoaded() { ++profile_loads; }
+
 SequenceEditor& GetSequenceEditor() {
   static SequenceEditor editor;
   return editor;
 }
 
 void SequenceEditor::Open() {
+  // The count first: a load finishing meanwhile then makes this copy stale, never the reverse.
+  unsigned long loads = profile_loads;
+  std::string path = ActiveProfilePath();
   auto s = GetProductSettings();
   std::lock_guard<std::mutex> lock(mutex_);
+  opened_path_ = path;
+  opened_loads_ = loads;
   sequences_[0] = s->purge;
   sequences_[1] = s->clear;
   sequences_[2] = s->general;
@@ -52,8 +69,25 @@ int SequenceEditor::Step() const {
   return step_;
 }
 
+SequenceEditorSnapshot SequenceEditor::Snapshot() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  SequenceEditorSnapshot snapshot;
+  snapshot.closed = closed_;
+  snapshot.sequence = sequence_;
+  snapshot.step = step_;
+  snapshot.rows = RowsLocked();
+  snapshot.activation = step_ < 0 ? -1 : Shown().steps[step_].active;
+  snapshot.can_move_up = Movable(step_, step_ - 1);
+  snapshot.can_move_down = Movable(step_, step_ + 1);
+  return snapshot;
+}
+
 std::vector<std::string> SequenceEditor::Rows() const {
   std::lock_guard<std::mutex> lock(mutex_);
+  return RowsLocked();
+}
+
+std::vector<std::string> SequenceEditor::RowsLocked() const {
   std::vector<std::string> rows;
   for (int n = 0; n < EraseSequenceLength(Shown()); ++n) {
     const EraseStep& step = Shown().steps[n];
@@ -124,17 +158,36 @@ bool SequenceEditor::MoveDown() {
 
 std::string SequenceEditor::Update() {
   EraseSequence edited[3];
+  std::string path;
+  unsigned long loads = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return "The window is closed.";
     for (int i = 0; i < 3; ++i) edited[i] = sequences_[i];
+    path = opened_path_;
+    loads = opened_loads_;
   }
+  bool stale = false;
+  EraseSequence previous[3];
   UpdateProductSettings([&](ProductSettings& s) {
-    s.purge = edited[0];
-    s.clear = edited[1];
-    s.general = edited[2];
+    stale = ActiveProfilePath() != path || profile_loads != loads;
+    if (stale) return;
+    previous[0] = s.purge;
+    previous[1] = s.clear;
+    previous[2] = s.general;
+    SetSequences(s, edited);
   });
-  if (!SaveProductINI()) return "No PXE profile is loaded: choose a profile to keep the sequences.";
+  if (stale) {
+    const std::string why = "The PXE profile changed since this window opened; nothing was saved. The window "
+                            "now shows the sequences of the current profile.";
+    GetConsole().Notify("Secure Filter", why);
+    Open();
+    return why;
+  }
+  if (!SaveProductINI()) {
+    UpdateProductSettings([&](ProductSettings& s) { SetSequences(s, previous); });
+    return "No PXE profile is loaded: choose a profile to keep the sequences.";
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   closed_ = true;
   return {};

@@ -1,6 +1,7 @@
 // The PXE panel's profile-choice area driven as a console would: list mode and chassis mode,
 // their boxes, the commit, and the list upkeep of save-as and delete.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/fs.h"
 #include "profiles/profile_hooks.h"
@@ -159,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProfileChoiceTest, SaveAsAddsANewNameAndDeleteTakesItOut) {
   Open();
   SaveProfileList({1, "t", {"Laptop"}});
+  published.clear();
   ASSERT_TRUE(panel.Run("save_as", "Bench"));
   EXPECT_EQ(ParseProfileList(ReadFile("MERVO_override/PXE/profiles.ini")).names,
             (std::vector<std::string>{"Laptop", "Bench"}));
@@ -172,6 +174,95 @@ TEST_F(ProfileChoiceTest, SaveAsAddsANewNameAndDeleteTakesItOut) {
   ASSERT_TRUE(panel.Run("delete"));
   EXPECT_EQ(ParseProfileList(ReadFile("MERVO_override/PXE/profiles.ini")).names, (std::vector<std::string>{"Laptop"}));
   EXPECT_EQ(published.size(), 2u);
+}
+
+TEST_F(ProfileChoiceTest, EveryCommittedListIsPublished) {
+  Open();
+  published.clear();
+  ASSERT_TRUE(panel.SetField(kProfileSelectionKey, "1"));
+  ASSERT_TRUE(panel.SetField(kProfileListKey, "3"));
+  ASSERT_TRUE(panel.Run(kCommitCommand));
+  EXPECT_EQ(published.size(), 1u);
+  ASSERT_TRUE(panel.SetField(kProfileSelectionKey, "0"));
+  ASSERT_TRUE(panel.Run(kCommitCommand));
+  EXPECT_EQ(published.size(), 2u) << "back to the default profile";
+  ASSERT_TRUE(panel.SetField(kProfileSelectionKey, "2"));
+  ASSERT_TRUE(panel.SetField(kProfileListKey, "0"));
+  console.Answer(Answer::kYes);
+  ASSERT_TRUE(panel.Run(kCommitCommand));
+  EXPECT_EQ(published, (std::vector<OptionList>(3, OptionList::kProfiles)));
+}
+
+// The chassis profiles are byte copies of the current one, whatever its line ends.
+TEST_F(ProfileChoiceTest, ChassisProfilesAreByteCopies) {
+  const std::string bytes = "[COMMENT]\nCOMMENT1 = \"lf only\"\nCOMMENT2 = \"odd\"\r\r\n";
+  WriteFile("MERVO_override/PXE/Laptop.pxe", bytes);
+  Open();
+  ASSERT_TRUE(panel.SetField(kProfileSelectionKey, "2"));
+  ASSERT_TRUE(panel.SetField(kProfileListKey, "0,9"));
+  console.Answer(Answer::kYes);
+  ASSERT_TRUE(panel.Run(kCommitCommand));
+  EXPECT_EQ(ReadFile("MERVO_override/PXE/Profile_Laptop.pxe"), bytes);
+  EXPECT_EQ(ReadFile("MERVO_override/PXE/Profile_Mac.pxe"), bytes);
+}
+
+TEST_F(ProfileChoiceTest, ChassisFilesThatAreNoFilesAreNeitherReadNorCopied) {
+  ASSERT_EQ(::mkfifo((folder_ + "/MERVO_override/PXE/Profile_Tablet.pxe").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((folder_ + "/MERVO_override/PXE/Pipe.pxe").c_str(), 0600), 0);
+  Open();
+  ASSERT_TRUE(panel.SetField(kProfileSelectionKey, "2"));
+  EXPECT_EQ(Field(kProfileListKey).choices[3], "Profile_Tablet.pxe (hit update to configure)");
+  UseProfile("Pipe.pxe");
+  ASSERT_TRUE(panel.SetField(kProfileListKey, "9"));
+  console.Answer(Answer::kYes);
+  EXPECT_FALSE(panel.Run(kCommitCommand));
+  EXPECT_FALSE(fs::Exists("MERVO_override/PXE/Profile_Mac.pxe"));
+  EXPECT_EQ(Questions().back(), "Assigning Chassis Profile: The current PXE profile could not be read: " +
+                                    State().override_folder + "PXE\\Pipe.pxe");
+}
+
+// File names match ignoring case, and so do the listed names.
+TEST_F(ProfileChoiceTest, ListedNamesMatchTheirFilesIgnoringCase) {
+  WriteFile("MERVO_override/PXE/Bench.pxe", "[COMMENT]\r\n");
+  Open();
+  SaveProfileList({1, "t", {"laptop"}});
+  Open();
+  EXPECT_EQ(Field(kProfileListKey).value, "4") << "laptop is Laptop";
+  console.Answer(Answer::kYes);  // replace the file
+  ASSERT_TRUE(panel.Run("save_as", "LAPTOP"));
+  EXPECT_EQ(CurrentProfileList().names, (std::vector<std::string>{"laptop"}));
+  console.Answer(Answer::kYes);
+  ASSERT_TRUE(panel.Run("save_as", "bench"));
+  EXPECT_EQ(CurrentProfileList().names, (std::vector<std::string>{"laptop", "Bench"})) << "the file written";
+  EXPECT_FALSE(fs::Exists(folder_ + "/MERVO_override/PXE/bench.pxe") &&
+               !fs::Exists(folder_ + "/MERVO_override/PXE/Bench.pxe"));
+  ASSERT_TRUE(panel.Run("save_as", "x.pxe.old"));
+  EXPECT_EQ(CurrentProfileList().names.back(), "x.pxe.old");
+  EXPECT_TRUE(fs::Exists("MERVO_override/PXE/x.pxe.old.pxe"));
+
+  UseProfile("Laptop.pxe");
+  console.Answer(Answer::kYes);
+  ASSERT_TRUE(panel.Run("delete"));
+  EXPECT_EQ(ParseProfileList(ReadFile("MERVO_override/PXE/profiles.ini")).names,
+            (std::vector<std::string>{"Bench", "x.pxe.old"}));
+}
+
+TEST_F(ProfileChoiceTest, NamesTheClientsWouldMisreadAreNotOffered) {
+  WriteFile("MERVO_override/PXE/Say \"hi\".pxe", "[COMMENT]\r\n");
+  Open();
+  ASSERT_TRUE(panel.SetField(kProfileSelectionKey, "1"));
+  PanelField list = Field(kProfileListKey);
+  ASSERT_EQ(list.choices.at(4), "Say \"hi\"");
+  EXPECT_FALSE(panel.SetField(kProfileListKey, "3,4"));
+  EXPECT_TRUE(panel.SetField(kProfileListKey, "3"));
+  std::string before = ReadFile("MERVO_override/PXE/profiles.ini");
+  ASSERT_TRUE(panel.Run("save_as", "Copy PROFILE_NAME_0"));
+  EXPECT_TRUE(fs::Exists("MERVO_override/PXE/Copy PROFILE_NAME_0.pxe"));
+  EXPECT_EQ(ReadFile("MERVO_override/PXE/profiles.ini"), before);
+  std::vector<std::string> boxes = Questions();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].find("Invalid Value: Say \"hi\": "), 0u);
+  EXPECT_EQ(boxes[1].find("Profile Not Offered: Copy PROFILE_NAME_0 is saved but not offered"), 0u);
 }
 
 TEST_F(ProfileChoiceTest, WindowButtonsOpenTheirWindowsWithTheirPages) {

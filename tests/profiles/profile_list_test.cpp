@@ -1,10 +1,14 @@
 // The profile list "profiles.ini": its written layout, reading it back within bounds, and
 // the first list written when the panel opens.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
 
 #include "foundation/log.h"
 #include "platform/fs.h"
 #include "platform/state.h"
+#include "profiles/profile_hooks.h"
 #include "profiles/profile_list.h"
 #include "profile_fixture.h"
 
@@ -133,10 +137,97 @@ TEST_F(ProfileListTest, AFirstListOffersEveryProfileFileOnceTheServerProfileExis
 }
 
 TEST_F(ProfileListTest, NothingIsWrittenWithoutAnOverrideFolder) {
+  ASSERT_TRUE(SaveProfileList({kUserSelectsProfile, "t", {"kept"}}));
   State().override_folder.clear();
   EXPECT_FALSE(SaveProfileList({kUserSelectsProfile, "t", {"a"}}));
+  EXPECT_EQ(CurrentProfileList().names, (std::vector<std::string>{"kept"})) << "an unwritten list is not the current one";
+  EXPECT_EQ(ChangeProfileList([](ProfileList& list) {
+              list.names.push_back("b");
+              return true;
+            }),
+            ListChange::kFailed);
+  EXPECT_EQ(CurrentProfileList().names, (std::vector<std::string>{"kept"}));
+  std::remove((folder_ + "/MERVO_override/PXE/profiles.ini").c_str());
   CreateProfileList();
   EXPECT_FALSE(fs::Exists("MERVO_override/PXE/profiles.ini"));
+}
+
+TEST_F(ProfileListTest, OnlyAWrittenListIsPublished) {
+  std::vector<OptionList> published;
+  GetProfileHooks().publish_option_list = [&](OptionList kind) { published.push_back(kind); };
+  ASSERT_TRUE(SaveProfileList({kUserSelectsProfile, "t", {"a"}}));
+  EXPECT_EQ(ChangeProfileList([](ProfileList&) { return false; }), ListChange::kUnchanged);
+  EXPECT_EQ(ChangeProfileList([](ProfileList& list) {
+              list.names.push_back("b");
+              return true;
+            }),
+            ListChange::kSaved);
+  State().override_folder.clear();
+  EXPECT_FALSE(SaveProfileList({kUserSelectsProfile, "t", {"c"}}));
+  GetProfileHooks().publish_option_list = [](OptionList) {};
+  EXPECT_EQ(published, (std::vector<OptionList>{OptionList::kProfiles, OptionList::kProfiles}));
+}
+
+// Changes made side by side with loads each keep every name the others added.
+TEST_F(ProfileListTest, ChangesAndLoadsNeverLoseANameAddedBeside) {
+  ASSERT_TRUE(SaveProfileList({kUserSelectsProfile, "t", {}}));
+  constexpr int kThreads = 4;
+  constexpr int kEach = 10;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) {
+        LoadProfileINI();
+        ChangeProfileList([&](ProfileList& list) {
+          list.names.push_back(FormatText("p%d-%d", t, i));
+          return true;
+        });
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ASSERT_EQ(LoadProfileINI(), 1);
+  ProfileList list = CurrentProfileList();
+  EXPECT_EQ(list.names.size(), static_cast<size_t>(kThreads * kEach));
+  EXPECT_EQ(list.title, "t");
+}
+
+TEST_F(ProfileListTest, OnlyARegularFileWithBytesIsNonEmpty) {
+  WriteFile("MERVO_override/config/empty.ini", "");
+  WriteFile("MERVO_override/config/full.ini", "x");
+  ASSERT_EQ(::mkfifo((folder_ + "/MERVO_override/config/fifo.ini").c_str(), 0600), 0);
+  EXPECT_FALSE(IsNonEmptyFile(State().override_folder + "config\\empty.ini"));
+  EXPECT_TRUE(IsNonEmptyFile(State().override_folder + "config\\FULL.ini"));
+  EXPECT_FALSE(IsNonEmptyFile(State().override_folder + "config\\fifo.ini"));
+  EXPECT_FALSE(IsNonEmptyFile(State().override_folder + "config"));
+  EXPECT_FALSE(IsNonEmptyFile(State().override_folder + "config\\missing.ini"));
+}
+
+TEST_F(ProfileListTest, AServerProfileThatIsNoFileWritesNoFirstList) {
+  WriteFile("MERVO_override/PXE/Zeta.pxe", "x");
+  fs::CreateDirectories(folder_ + "/MERVO_override/config");
+  ASSERT_EQ(::mkfifo((folder_ + "/MERVO_override/config/mervox.ini").c_str(), 0600), 0);
+  CreateProfileList();  // a reader of the FIFO would wait for ever
+  EXPECT_FALSE(fs::Exists("MERVO_override/PXE/profiles.ini"));
+}
+
+TEST_F(ProfileListTest, AFirstListLeavesOutNamesTheClientsWouldMisread) {
+  WriteFile("MERVO_override/PXE/Good.pxe", "x");
+  WriteFile("MERVO_override/PXE/Say \"hi\".pxe", "x");
+  WriteFile("MERVO_override/PXE/x PROFILE_NAME_1.pxe", "x");
+  WriteFile("MERVO_override/config/mervox.ini", "[COMMENT]\n");
+  ResetLogFirstWrite();
+  CreateProfileList();
+  EXPECT_EQ(ParseProfileList(ListFile()).names, (std::vector<std::string>{"Good"}));
+  std::string log = ReadFile(kLogPath);
+  EXPECT_NE(log.find("Say \"hi\".pxe not offered"), std::string::npos);
+  EXPECT_NE(log.find("x PROFILE_NAME_1.pxe not offered"), std::string::npos);
+}
+
+TEST_F(ProfileListTest, NamesTheClientsWouldMisreadHaveAFault) {
+  EXPECT_EQ(ProfileNameFault("Laptop Fast-2 'x'"), "");
+  EXPECT_NE(ProfileNameFault("a\"b"), "");
+  EXPECT_NE(ProfileNameFault("aPROFILE_NAME_3"), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "foundation/ini.h"
 #include "profiles/erase_sequences.h"
+#include "profiles/profile_hooks.h"
 #include "profiles/sequence_editor.h"
 #include "profile_fixture.h"
 #include "support/scripted_console.h"
@@ -16,6 +17,8 @@ class SequenceEditorTest : public ProfileTest {
  protected:
   void SetUp() override {
     ProfileTest::SetUp();
+    static const bool noted = (AddProfileLoadedStep(NoteProfileLoaded), true);
+    (void)noted;
     WriteFile("MERVO_override/PXE/Bench.pxe", "[NIST_ERASURE]\r\nNVME_FORMAT_ALLOWED = 1\r\n");
     UseProfile("Bench.pxe");
     LoadProductINI(1);
@@ -100,10 +103,83 @@ TEST_F(SequenceEditorTest, UpdateWritesTheEditedSequencesAndCloses) {
 }
 
 TEST_F(SequenceEditorTest, NoUpdateBeforeAProfileIsLoaded) {
+  const EraseSequence purge = GetProductSettings()->purge;
   ResetProductStore();
+  UpdateProductSettings([&](ProductSettings& s) { s.purge = purge; });
   editor.Open();
+  const int before = GetProductSettings()->purge.steps[0].active;
+  ASSERT_TRUE(editor.ChooseStep(0));
+  ASSERT_TRUE(editor.SetActivation(before == 3 ? 2 : 3));
   EXPECT_NE(editor.Update(), "");
   EXPECT_FALSE(editor.Closed());
+  EXPECT_EQ(GetProductSettings()->purge.steps[0].active, before) << "the record keeps its sequences";
+}
+
+// The window stays open while the operator chooses another profile (or the panel reloads):
+// its copy belongs to the profile it was opened on.
+struct StaleCase {
+  const char* name;
+  const char* profile_then;  // the profile made active before the update
+};
+
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+
+class StaleUpdate : public SequenceEditorTest, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleUpdate, IsRefusedAndTheWindowShowsTheProfileInForce) {
+  WriteFile("MERVO_override/PXE/Other.pxe", "[NIST_ERASURE]\r\nNVME_FORMAT_ALLOWED = 0\r\n");
+  ASSERT_TRUE(editor.ChooseSequence(2));
+  ASSERT_TRUE(editor.ChooseStep(8));
+  ASSERT_TRUE(editor.SetActivation(3));
+  UseProfile(GetParam().profile_then);
+  LoadProductINI(1);
+  const std::string bench = ReadFile("MERVO_override/PXE/Bench.pxe");
+  const std::string other = ReadFile("MERVO_override/PXE/Other.pxe");
+  const int active = GetProductSettings()->general.steps[8].active;
+
+  EXPECT_NE(editor.Update(), "");
+  ASSERT_EQ(console.Boxes().size(), 1u);
+  EXPECT_EQ(console.Boxes()[0].title, "Secure Filter");
+  EXPECT_EQ(ReadFile("MERVO_override/PXE/Bench.pxe"), bench);
+  EXPECT_EQ(ReadFile("MERVO_override/PXE/Other.pxe"), other);
+  EXPECT_EQ(GetProductSettings()->general.steps[8].active, active);
+  SequenceEditorSnapshot reopened = editor.Snapshot();
+  EXPECT_FALSE(reopened.closed);
+  EXPECT_EQ(reopened.sequence, 0);
+  EXPECT_EQ(reopened.step, -1);
+
+  // Opened again on the profile in force, the update goes through.
+  ASSERT_TRUE(editor.ChooseSequence(2));
+  ASSERT_TRUE(editor.ChooseStep(8));
+  ASSERT_TRUE(editor.SetActivation(3));
+  EXPECT_EQ(editor.Update(), "");
+  EXPECT_TRUE(editor.Closed());
+  std::string text = ReadFile(std::string("MERVO_override/PXE/") + GetParam().profile_then);
+  std::string written;
+  GetIniValue(text, "[FILTER_GENERAL]", "Filter_08_active", written);
+  EXPECT_EQ(written, EraseActiveName(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StaleUpdate,
+                         ::testing::Values(StaleCase{"AnotherProfileChosen", "Other.pxe"},
+                                           StaleCase{"SameProfileLoadedAgain", "Bench.pxe"}));
+
+TEST_F(SequenceEditorTest, SnapshotHoldsOneMomentOfTheEditor) {
+  ASSERT_TRUE(editor.ChooseStep(3));
+  SequenceEditorSnapshot snapshot = editor.Snapshot();
+  EXPECT_FALSE(snapshot.closed);
+  EXPECT_EQ(snapshot.sequence, 0);
+  EXPECT_EQ(snapshot.step, 3);
+  EXPECT_EQ(snapshot.rows, editor.Rows());
+  EXPECT_EQ(snapshot.activation, editor.Activation());
+  EXPECT_TRUE(snapshot.can_move_up);
+  EXPECT_TRUE(snapshot.can_move_down);
+  ASSERT_TRUE(editor.ChooseSequence(1));
+  snapshot = editor.Snapshot();
+  EXPECT_EQ(snapshot.step, -1);
+  EXPECT_EQ(snapshot.rows.size(), 2u);
+  EXPECT_EQ(snapshot.activation, -1);
+  EXPECT_FALSE(snapshot.can_move_up);
 }
 
 }  // namespace
