@@ -138,16 +138,22 @@ TEST_P(ChassisCommit, AsksBeforeCopyingTheCurrentProfile) {
   EXPECT_EQ(list.choices[1], "Profile_Desktop.pxe");
   EXPECT_EQ(list.choices[2], "Profile_Server.pxe (hit update to configure)");
   EXPECT_EQ(list.choices[9], "Profile_Mac.pxe (hit update to configure)");
-  if (!c.chosen.empty()) ASSERT_TRUE(panel.SetField(kProfileListKey, c.chosen));
+  if (!c.chosen.empty()) {
+    ASSERT_TRUE(panel.SetField(kProfileListKey, c.chosen));
+  }
   for (Answer a : c.answers) console.Answer(a);
   panel.Run(kCommitCommand);
   EXPECT_EQ(Questions(), c.questions);
   std::string laptop = ReadFile("MERVO_override/PXE/Laptop.pxe");
   EXPECT_EQ(ReadFile("MERVO_override/PXE/Profile_Desktop.pxe"), c.copied ? laptop : "old desktop");
   EXPECT_EQ(fs::Exists("MERVO_override/PXE/Profile_Mac.pxe"), c.copied);
-  if (c.copied) EXPECT_EQ(ReadFile("MERVO_override/PXE/Profile_Mac.pxe"), laptop);
+  if (c.copied) {
+    EXPECT_EQ(ReadFile("MERVO_override/PXE/Profile_Mac.pxe"), laptop);
+  }
   EXPECT_EQ(ParseProfileList(ReadFile("MERVO_override/PXE/profiles.ini")).enable_selection, c.saved_mode);
-  if (c.copied) EXPECT_EQ(Field(kProfileListKey).choices[9], "Profile_Mac.pxe") << "reloaded";
+  if (c.copied) {
+    EXPECT_EQ(Field(kProfileListKey).choices[9], "Profile_Mac.pxe") << "reloaded";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
