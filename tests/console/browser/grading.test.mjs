@@ -1,7 +1,7 @@
 // The Drive Grading Configuration window in a real browser against the real server: opened
 // for the PXE Configuration panel, a grade and a parameter added and the grade file checked
 // on disk, a refused colour explained in a box, and the file duplicated under a new name.
-// The window is photographed for review.
+// Each state of the window is saved as a screenshot.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -32,27 +32,14 @@ async function press(win, key) {
     win.locator(`#panel button[data-key="${key}"]`).click()]);
 }
 
-// The window as the PXE Configuration panel opens it: from its button when the panel has one,
-// else by the panel's command and the window page.
+// The window as the PXE Configuration panel's button opens it.
 async function openGradingWindow(context, page, url) {
   await page.goto(url);
   await page.click('#button-bar button[data-row="1"]');
   await page.waitForFunction(() => document.querySelector('select[name="PXE_PROFILE"]') !== null);
   const button = page.locator('#panel button[data-key="grading"]');
-  let win;
-  if (await button.count()) {
-    [win] = await Promise.all([context.waitForEvent("page"), button.click()]);
-  } else {
-    const reply = await page.evaluate(async () => {
-      const { token } = await (await fetch("/api/session")).json();
-      const r = await fetch("/api/panel?name=PXE%20Configuration&command=run",
-        { method: "POST", headers: { "X-HB-Token": token }, body: new URLSearchParams({ button: "grading" }) });
-      return r.status;
-    });
-    assert.equal(reply, 200);
-    win = await context.newPage();
-    await win.goto(`${url}static/window.html?model=${encodeURIComponent(MODEL)}`);
-  }
+  assert.equal(await button.count(), 1);
+  const [win] = await Promise.all([context.waitForEvent("page"), button.click()]);
   await win.setViewportSize({ width: 1100, height: 1000 });
   await waitUntil("the grading window", () => win.locator("#panel h2", { hasText: MODEL }).count());
   return win;
