@@ -4,7 +4,7 @@
 // Each state of the window is saved as a screenshot.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chooseEntry, fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
@@ -101,6 +101,25 @@ test("the grading window adds a grade and a parameter to the grade file and dupl
     assert.match(copy, /PROTOCOL {8}= 0\r\n/);
     await waitUntil("the copy chosen", () => panel.locator('[data-key="GRADE_FILE"] select').evaluate(
       (s) => s.selectedOptions[0]?.textContent === "Gold"));
+
+    // The same name in another case: asked first, the window answering meanwhile; No keeps the file.
+    await win.locator('#panel button[data-key="duplicate"]').click();
+    const again = win.locator(".box form, form.box").first();
+    await again.locator('input[name="argument"]').fill("GOLD");
+    const duplicated = win.waitForResponse((r) => r.url().includes("button=duplicate"));
+    await again.locator('button[data-answer="ok"]').click();
+    const replace = win.locator('.box[aria-label="Save As"]');
+    await replace.waitFor({ timeout: 10000 });
+    assert.match(await replace.textContent(), /GOLD\.grd already exists\./);
+    const shown = await win.evaluate(async (name) => {
+      const { token } = await (await fetch("/api/session")).json();
+      return (await fetch(`/api/panel?name=${encodeURIComponent(name)}`, { headers: { "X-HB-Token": token } })).status;
+    }, MODEL);
+    assert.equal(shown, 200);
+    await win.screenshot({ path: join(shots, "grading_replace.png"), fullPage: true });
+    await replace.locator('button[data-answer="no"]').click();
+    await duplicated;
+    assert.equal(readFileSync(join(config, "Gold.grd"), "latin1"), copy);
 
     // The SCSI files under their own label; the SCSI sample keeps its health type.
     await choose(win, "DRIVE_TYPE", "SCSI grades");
