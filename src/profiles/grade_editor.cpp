@@ -28,6 +28,8 @@ const std::vector<std::string> kParameterQualifiers = {"<", ">"};
 
 namespace {
 
+constexpr const char* kGradeFileError = "Grade File Error";
+
 // Names by code, and the order in which a name is matched to its code: "HD Sentinel Strict"
 // before "HD Sentinel".
 const char* const kHealthByCode[] = {"ZPX Legacy", "ZPX Scalable", "HD Sentinel", "HD Sentinel Strict",
@@ -47,8 +49,6 @@ std::string ProfileGradeFile(int type) {
     default: return GradeExtensionCut(settings->gradefile_ata);
   }
 }
-
-bool ValidPosition(int position, size_t count) { return position >= 0 && static_cast<size_t>(position) < count; }
 
 }  // namespace
 
@@ -74,7 +74,6 @@ void GradeEditor::Open() {
   std::lock_guard<std::mutex> lock(mutex_);
   opened_ = true;
   v_ = GradeEditorView();
-  v_.record.diagnostic = 0;
   for (int& h : health_types_) h = 1;
   FillFiles(ProfileGradeFile(kGradeAta));
   LoadChosen();
@@ -96,7 +95,7 @@ void GradeEditor::FillFiles(const std::string& profile_file) {
   v_.files = ListGradeFiles(GradeFolder(), v_.drive_type);
   v_.file = v_.files.empty() ? -1 : 0;
   for (size_t i = 0; i < v_.files.size(); ++i) {
-    if (v_.files[i] == profile_file) v_.file = static_cast<int>(i);
+    if (fs::EqualsIgnoreCase(v_.files[i], profile_file)) v_.file = static_cast<int>(i);
   }
   v_.parameter_rows = GradeParameterRows(v_.drive_type);
   v_.parameter_row = -1;
@@ -110,8 +109,10 @@ void GradeEditor::LoadChosen() {
 
 void GradeEditor::Load(const std::string& path) {
   WriteLogF(0, "%s\n", path.c_str());
-  suppress_save_ = true;
-  v_.record.grades.clear();
+  // An empty or unreadable file shows the defaults, nothing of the file shown before.
+  v_.record = GradeFile();
+  v_.record.protocol = v_.drive_type;
+  health_types_[v_.drive_type] = v_.record.health_type;
   v_.path = path;
   v_.grade = -1;
   v_.parameter = -1;
@@ -129,20 +130,37 @@ void GradeEditor::Load(const std::string& path) {
     v_.record = std::move(file);
   }
   v_.parameter_rows = GradeParameterRows(v_.drive_type);
-  suppress_save_ = false;
 }
 
-void GradeEditor::Save() {
-  if (suppress_save_) {
-    WriteLog("Skipping grade save.\n", 0);
-    return;
+GradeFile GradeEditor::Current() const {
+  GradeFile record = v_.record;
+  record.protocol = v_.drive_type;
+  record.health_type = health_types_[v_.drive_type];
+  return record;
+}
+
+bool GradeEditor::Store(GradeFile record, const char* caption, bool new_text) {
+  record.protocol = v_.drive_type;
+  // The file's keys are found by searching its text: a stored text holding one of them
+  // would read back as something else.
+  if (new_text && ParseGradeFile(FormatGradeFile(record)) != record) {
+    GetConsole().Notify(caption,
+                        "This text cannot be stored in a grade file as typed: the file would read it back "
+                        "differently (it holds one of the file's keys, such as NAME, ACTION, RGB or PARAMS).");
+    return false;
   }
-  if (v_.path.empty()) return;
-  WriteLog("Grade save.\n", 0);
-  v_.record.protocol = v_.drive_type;
-  v_.record.health_type = health_types_[v_.drive_type];
-  v_.path = WithGradeExtension(v_.path);
-  WriteGradeFile(v_.path, v_.record);
+  if (!v_.path.empty()) {
+    const std::string path = WithGradeExtension(v_.path);
+    if (!WriteGradeFile(path, record)) {
+      GetConsole().Notify(caption, FormatText("The grade file %s could not be written.", path.c_str()));
+      return false;
+    }
+    WriteLog("Grade save.\n", 0);
+    v_.path = path;
+  }
+  health_types_[v_.drive_type] = record.health_type;
+  v_.record = std::move(record);
+  return true;
 }
 
 bool GradeEditor::ChooseDriveType(int type) {
@@ -165,17 +183,17 @@ bool GradeEditor::ChooseFile(int position) {
 bool GradeEditor::SetHealthType(int position) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidPosition(position, kHealthTypeNames.size())) return false;
-  health_types_[v_.drive_type] = HealthTypeCode(kHealthTypeNames[position]);
-  Save();
-  return true;
+  GradeFile record = Current();
+  record.health_type = HealthTypeCode(kHealthTypeNames[position]);
+  return Store(std::move(record), kGradeFileError, false);
 }
 
 bool GradeEditor::SetDiagnostic(int position) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidPosition(position, kDiagnosticNames.size())) return false;
-  v_.record.diagnostic = position;
-  Save();
-  return true;
+  GradeFile record = Current();
+  record.diagnostic = position;
+  return Store(std::move(record), kGradeFileError, false);
 }
 
 namespace {
@@ -197,60 +215,62 @@ bool ReadSeconds(const std::string& text, const char* what, int& seconds) {
 
 bool GradeEditor::SetSeek(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!ReadSeconds(text, "Seek Test time", v_.record.seek_ms)) return false;
-  Save();
-  return true;
+  GradeFile record = Current();
+  if (!ReadSeconds(text, "Seek Test time", record.seek_ms)) return false;
+  return Store(std::move(record), kGradeFileError, false);
 }
 
 bool GradeEditor::SetRndWrt(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!ReadSeconds(text, "Rnd Wrt/Vfy Test time", v_.record.rndwrt)) return false;
-  Save();
-  return true;
+  GradeFile record = Current();
+  if (!ReadSeconds(text, "Rnd Wrt/Vfy Test time", record.rndwrt)) return false;
+  return Store(std::move(record), kGradeFileError, false);
 }
 
 bool GradeEditor::SetPretestSmart(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
-  v_.record.pretest_smart = on ? 1 : 0;
-  Save();
-  return true;
+  GradeFile record = Current();
+  record.pretest_smart = on ? 1 : 0;
+  return Store(std::move(record), kGradeFileError, false);
 }
 
 bool GradeEditor::SetPrevalSpeeds(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
-  v_.record.preval_speeds = on ? 1 : 0;
-  Save();
-  return true;
+  GradeFile record = Current();
+  record.preval_speeds = on ? 1 : 0;
+  return Store(std::move(record), kGradeFileError, false);
 }
 
 bool GradeEditor::Duplicate(const std::string& name) {
-  bool published = false;
+  const std::string file = TrimWhiteSpace(name);
+  if (file.empty()) return false;
+  if (fs::CleanNamePart(file) != file || file.find('"') != std::string::npos) {
+    GetConsole().Notify(kGradeFileError,
+                        "A grade file name is a plain file name: it cannot hold a folder, \\ / : * ? \" < > |"
+                        " or control characters.");
+    return false;
+  }
+  const std::string folder = GradeFolder();
+  const std::string path = WithGradeExtension(folder + "\\" + file);
+  const std::string written = path.substr(path.find_last_of("\\/") + 1);
+  const std::vector<std::string> existing = AllGradeFiles(folder);
+  bool exists = false;
+  for (const std::string& other : existing) exists = exists || fs::EqualsIgnoreCase(other + ".grd", written);
+  // Asked without the lock: the window keeps answering while the box waits.
+  if (exists && GetConsole().Ask("Save As", written + " already exists.\r\nDo you want to replace it?",
+                                 Buttons::kYesNo, Answer::kNo) != Answer::kYes) {
+    return false;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string file = TrimWhiteSpace(name);
-    if (file.empty()) return false;
-    if (fs::CleanNamePart(file) != file || file.find('"') != std::string::npos) {
-      GetConsole().Notify("Grade File Error",
-                          "A grade file name is a plain file name: it cannot hold a folder, \\ / : * ? \" < > |"
-                          " or control characters.");
-      return false;
-    }
-    const std::string folder = GradeFolder();
-    const size_t before = AllGradeFiles(folder).size();
     fs::CreateDirectories(fs::Resolve(folder));
-    GradeFile record = v_.record;
-    record.protocol = v_.drive_type;
-    record.health_type = health_types_[v_.drive_type];
-    const std::string path = WithGradeExtension(folder + "\\" + file);
-    if (!WriteGradeFile(path, record)) {
-      GetConsole().Notify("Grade File Error", FormatText("The grade file %s could not be written.", path.c_str()));
+    if (!WriteGradeFile(path, Current())) {
+      GetConsole().Notify(kGradeFileError, FormatText("The grade file %s could not be written.", path.c_str()));
       return false;
     }
-    const std::string written = path.substr(path.find_last_of("\\/") + 1);
     FillFiles(GradeExtensionCut(written));
     LoadChosen();
-    published = AllGradeFiles(folder).size() != before;
   }
-  if (published) GetProfileHooks().publish_option_list(OptionList::kGrades);
+  if (!exists) GetProfileHooks().publish_option_list(OptionList::kGrades);
   return true;
 }

@@ -10,6 +10,11 @@
 
 #include "profiles/grade_file.h"
 
+// Whether `position` picks one of `count` things.
+inline bool ValidPosition(int position, size_t count) {
+  return position >= 0 && static_cast<size_t>(position) < count;
+}
+
 // The window's fixed lists, in their shown order.
 extern const std::vector<std::string> kGradeDriveTypes;      // "ATA grades", ...
 extern const std::vector<std::string> kHealthTypeNames;      // "ZPX Scalable", ...
@@ -102,7 +107,12 @@ class GradeEditor {
   void FillFiles(const std::string& profile_file);
   void LoadChosen();
   void Load(const std::string& path);
-  void Save();
+  // The record as it is saved: the drive type and its health type filled in.
+  GradeFile Current() const;
+  // Makes `record` the edited one and writes it (when a file is being edited). A failed write,
+  // or with `new_text` (a grade or parameter added or changed) a record the file cannot hold
+  // as it is, gives a box under `caption` and leaves the record and the file as they were.
+  bool Store(GradeFile record, const char* caption, bool new_text);
   void ShowGrade();
   bool TakeParameter(GradeParameter& p, const char* caption);
 
@@ -110,7 +120,6 @@ class GradeEditor {
   bool opened_ = false;
   GradeEditorView v_;
   int health_types_[kGradeProtocolCount] = {1, 1, 1};
-  bool suppress_save_ = false;
 };
 
 GradeEditor& GetGradeEditor();

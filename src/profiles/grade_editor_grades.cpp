@@ -13,8 +13,7 @@
 namespace {
 
 constexpr size_t kGradeNameEntryWidth = 31;
-
-bool ValidPosition(int position, size_t count) { return position >= 0 && static_cast<size_t>(position) < count; }
+constexpr const char* kGradeFileError = "Grade File Error";
 
 // The grade name typed, trimmed; "" after a box under `caption` saying why it is refused.
 std::string TakeGradeName(const std::string& typed, const char* caption) {
@@ -158,32 +157,35 @@ bool GradeEditor::AddGrade() {
     GetConsole().Notify(kCaption, "Maximum number of grades already exists!");
     return false;
   }
+  GradeFile record = Current();
   Grade grade;
   if (!GradeOfControls(v_, kCaption, grade)) return false;
-  v_.record.grades.push_back(std::move(grade));
+  record.grades.push_back(std::move(grade));
+  if (!Store(std::move(record), kCaption, true)) return false;
   v_.grade = static_cast<int>(v_.record.grades.size()) - 1;
   v_.parameter = -1;
-  Save();
   return true;
 }
 
 bool GradeEditor::UpdateGrade() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidPosition(v_.grade, v_.record.grades.size())) return false;
+  constexpr const char* kCaption = "Grade Update Error";
   Grade grade;
-  if (!GradeOfControls(v_, "Grade Update Error", grade)) return false;
-  Grade& target = v_.record.grades[v_.grade];
+  if (!GradeOfControls(v_, kCaption, grade)) return false;
+  GradeFile record = Current();
+  Grade& target = record.grades[v_.grade];
   grade.params = std::move(target.params);
   target = std::move(grade);
-  Save();
-  return true;
+  return Store(std::move(record), kCaption, true);
 }
 
 bool GradeEditor::DeleteGrade() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidPosition(v_.grade, v_.record.grades.size())) return false;
-  v_.record.grades.erase(v_.record.grades.begin() + v_.grade);
-  Save();
+  GradeFile record = Current();
+  record.grades.erase(record.grades.begin() + v_.grade);
+  if (!Store(std::move(record), kGradeFileError, false)) return false;
   v_.grade = v_.record.grades.empty() ? -1 : 0;
   ShowGrade();
   return true;
@@ -192,18 +194,20 @@ bool GradeEditor::DeleteGrade() {
 bool GradeEditor::MoveGradeUp() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidPosition(v_.grade, v_.record.grades.size()) || v_.grade == 0) return false;
-  std::swap(v_.record.grades[v_.grade], v_.record.grades[v_.grade - 1]);
+  GradeFile record = Current();
+  std::swap(record.grades[v_.grade], record.grades[v_.grade - 1]);
+  if (!Store(std::move(record), kGradeFileError, false)) return false;
   --v_.grade;
-  Save();
   return true;
 }
 
 bool GradeEditor::MoveGradeDown() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidPosition(v_.grade + 1, v_.record.grades.size()) || v_.grade < 0) return false;
-  std::swap(v_.record.grades[v_.grade], v_.record.grades[v_.grade + 1]);
+  GradeFile record = Current();
+  std::swap(record.grades[v_.grade], record.grades[v_.grade + 1]);
+  if (!Store(std::move(record), kGradeFileError, false)) return false;
   ++v_.grade;
-  Save();
   return true;
 }
 
@@ -283,7 +287,8 @@ bool GradeEditor::AddParameter() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidPosition(v_.grade, v_.record.grades.size())) return false;
   constexpr const char* kCaption = "Parameter Creation Error";
-  std::vector<GradeParameter>& params = v_.record.grades[v_.grade].params;
+  GradeFile record = Current();
+  std::vector<GradeParameter>& params = record.grades[v_.grade].params;
   if (params.size() >= kMaxGradeParameters) {
     GetConsole().Notify(kCaption, "Maximum number of parameters already exists!");
     return false;
@@ -291,30 +296,33 @@ bool GradeEditor::AddParameter() {
   GradeParameter p;
   if (!TakeParameter(p, kCaption)) return false;
   params.push_back(std::move(p));
-  v_.parameter = static_cast<int>(params.size()) - 1;
-  Save();
+  const int added = static_cast<int>(params.size()) - 1;
+  if (!Store(std::move(record), kCaption, true)) return false;
+  v_.parameter = added;
   return true;
 }
 
 bool GradeEditor::UpdateParameter() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidPosition(v_.grade, v_.record.grades.size())) return false;
-  std::vector<GradeParameter>& params = v_.record.grades[v_.grade].params;
+  constexpr const char* kCaption = "Parameter Update Error";
+  GradeFile record = Current();
+  std::vector<GradeParameter>& params = record.grades[v_.grade].params;
   if (!ValidPosition(v_.parameter, params.size())) return false;
   GradeParameter p;
-  if (!TakeParameter(p, "Parameter Update Error")) return false;
+  if (!TakeParameter(p, kCaption)) return false;
   params[v_.parameter] = std::move(p);
-  Save();
-  return true;
+  return Store(std::move(record), kCaption, true);
 }
 
 bool GradeEditor::DeleteParameter() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidPosition(v_.grade, v_.record.grades.size())) return false;
-  std::vector<GradeParameter>& params = v_.record.grades[v_.grade].params;
+  GradeFile record = Current();
+  std::vector<GradeParameter>& params = record.grades[v_.grade].params;
   if (!ValidPosition(v_.parameter, params.size())) return false;
   params.erase(params.begin() + v_.parameter);
+  if (!Store(std::move(record), kGradeFileError, false)) return false;
   v_.parameter = -1;
-  Save();
   return true;
 }

@@ -1,5 +1,6 @@
 // Condition files sit on a share the clients can write: any text must load within the limits,
-// and what it loads as must write and load again unchanged.
+// and what it loads as must write and load again within them. (Loaded texts may name the
+// file's own keys, which the file cannot hold: the editor refuses such texts.)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c.name.size() > kConditionNameCapacity || c.choices.size() > kMaxConditionChoices) std::abort();
   }
   const std::string written = FormatSystemConditionFile(categories);
-  ParseSystemConditionFile(written, log);
+  for (const SystemConditionCategory& c : ParseSystemConditionFile(written, log)) {
+    if (c.name.size() > kConditionNameCapacity || c.choices.size() > kMaxConditionChoices) std::abort();
+  }
   ParseConditionGradeNames(text);
   return 0;
 }

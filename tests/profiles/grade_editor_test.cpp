@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "profile_fixture.h"
 #include "profiles/grade_catalogue.h"
+#include "profiles/product_store.h"
 #include "profiles/profile_hooks.h"
 #include "support/scripted_console.h"
 
@@ -234,11 +237,12 @@ TEST_F(GradeEditorTest, DuplicateKeepsTheFilesProtocolAndHealthType) {
   EXPECT_EQ(v.drive_type, 1);
   EXPECT_EQ(v.files.at(v.file), "Copy");
 
-  // Saving under a listed name again does not grow the list.
+  // Saving under a listed name again asks first, and does not grow the list.
+  console_.Answer(Answer::kYes);
   ASSERT_TRUE(editor_.Duplicate("Copy"));
   EXPECT_EQ(published_, 1);
   EXPECT_FALSE(editor_.Duplicate("../Elsewhere"));
-  EXPECT_EQ(console_.Boxes().size(), 1u);
+  EXPECT_EQ(console_.Boxes().size(), 2u);
   EXPECT_FALSE(fs::Exists(folder_ + "/MERVO_override/Elsewhere.grd"));
 }
 
@@ -256,6 +260,116 @@ TEST_F(GradeEditorTest, TheEditorFollowsTheTypeOfTheLoadedFile) {
   EXPECT_EQ(stored.protocol, 1);
   EXPECT_EQ(stored.health_type, 2);
   EXPECT_EQ(stored.seek_ms, 12);
+}
+
+// The file's keys are found by searching its text: a name holding one would read back as
+// something else, so it is refused and the file keeps what it held.
+TEST_F(GradeEditorTest, NamesTheFileCannotHoldAreRefused) {
+  OpenWithGrades(1);
+  ChooseRow(177);
+  ASSERT_TRUE(editor_.AddParameter());
+  const std::string before = Bytes("ATA_grade_SAMPLE");
+  // Each would read back otherwise: ACTION "200,0,0", no parameters, the text colour, the
+  // parameter's ID. A new grade has no parameters, so "PARAMS" and "PARAM0_ID" do it no harm.
+  const struct {
+    const char* name;
+    bool refused_as_new;
+  } cases[] = {{"NO ACTION", true}, {"FONT_RGB x", true}, {"BAD PARAMS", false}, {"X PARAM0_ID", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t shown = console_.Boxes().size();
+    editor_.SetGradeName(c.name);
+    ASSERT_TRUE(editor_.ChooseGrade(0));
+    editor_.SetGradeName(c.name);
+    EXPECT_FALSE(editor_.UpdateGrade());
+    const std::vector<ScriptedConsole::Box> boxes = console_.Boxes();
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(boxes[shown].title, "Grade Update Error");
+    EXPECT_NE(boxes[shown].text.find("read it back"), std::string::npos);
+    EXPECT_EQ(Bytes("ATA_grade_SAMPLE"), before);
+    EXPECT_EQ(editor_.View().record.grades.at(0).name, "G0");
+    if (c.refused_as_new) {
+      EXPECT_FALSE(editor_.AddGrade());
+      EXPECT_EQ(console_.Boxes().back().title, "Grade Creation Error");
+      EXPECT_EQ(Bytes("ATA_grade_SAMPLE"), before);
+    }
+  }
+  // Stored without parameters, such a grade takes none.
+  ASSERT_TRUE(editor_.AddGrade());
+  ASSERT_EQ(Stored("ATA_grade_SAMPLE").grades.at(1).name, "X PARAM0_ID");
+  const std::string with_it = Bytes("ATA_grade_SAMPLE");
+  EXPECT_FALSE(editor_.AddParameter());
+  EXPECT_EQ(console_.Boxes().back().title, "Parameter Creation Error");
+  EXPECT_EQ(Bytes("ATA_grade_SAMPLE"), with_it);
+  EXPECT_TRUE(editor_.View().record.grades.at(1).params.empty());
+
+  // Key words in another case are plain text to the file.
+  editor_.SetGradeName("No action, bad params");
+  EXPECT_TRUE(editor_.AddGrade());
+  EXPECT_EQ(Stored("ATA_grade_SAMPLE").grades.at(2).name, "No action, bad params");
+}
+
+TEST_F(GradeEditorTest, DuplicateAsksBeforeReplacingAFileOfAnyInterface) {
+  editor_.Open();
+  const std::string scsi = Bytes("SCSI_grade_SAMPLE");
+  // Another interface's file, named in another case: No leaves everything as it was.
+  EXPECT_FALSE(editor_.Duplicate("scsi_GRADE_sample"));
+  std::vector<ScriptedConsole::Box> boxes = console_.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].question);
+  EXPECT_EQ(boxes[0].text, "scsi_GRADE_sample.grd already exists.\r\nDo you want to replace it?");
+  EXPECT_EQ(Bytes("SCSI_grade_SAMPLE"), scsi);
+  GradeEditorView v = editor_.View();
+  EXPECT_EQ(v.drive_type, 0);
+  EXPECT_EQ(v.files.at(v.file), "ATA_grade_SAMPLE");
+
+  console_.Answer(Answer::kYes);
+  ASSERT_TRUE(editor_.Duplicate("SCSI_grade_SAMPLE"));
+  EXPECT_EQ(Stored("SCSI_grade_SAMPLE").protocol, 0);
+  EXPECT_EQ(published_, 0);
+}
+
+TEST_F(GradeEditorTest, AnEmptyFileShowsTheDefaultsNotThePreviousFile) {
+  WriteFile("MERVO_override/Config/Empty.grd", "");
+  editor_.Open();
+  ASSERT_TRUE(editor_.SetSeek("77"));
+  ASSERT_TRUE(editor_.SetDiagnostic(4));
+  ASSERT_TRUE(editor_.SetPretestSmart(true));
+  ASSERT_TRUE(editor_.SetHealthType(2));
+  const GradeEditorView opened = editor_.View();
+  ASSERT_EQ(opened.files, (std::vector<std::string>{"ATA_grade_SAMPLE", "Empty"}));
+  ASSERT_TRUE(editor_.ChooseFile(1));
+  const GradeEditorView v = editor_.View();
+  GradeFile defaults;
+  EXPECT_EQ(v.record, defaults);
+  EXPECT_EQ(v.health_type, 1);
+  EXPECT_EQ(Bytes("Empty"), "");
+}
+
+TEST_F(GradeEditorTest, AFailedWriteSaysSoAndShowsWhatIsStored) {
+  editor_.Open();
+  ASSERT_TRUE(editor_.SetSeek("5"));
+  const std::string file = folder_ + "/MERVO_override/Config/ATA_grade_SAMPLE.grd";
+  // A folder where the file was: it cannot be replaced.
+  ASSERT_TRUE(std::filesystem::remove(file));
+  ASSERT_TRUE(std::filesystem::create_directory(file));
+  EXPECT_FALSE(editor_.SetSeek("9"));
+  editor_.SetGradeName("G");
+  EXPECT_FALSE(editor_.AddGrade());
+  const std::vector<ScriptedConsole::Box> boxes = console_.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].text.find("could not be written"), std::string::npos);
+  EXPECT_EQ(editor_.View().record.seek_ms, 5);
+  EXPECT_TRUE(editor_.View().record.grades.empty());
+}
+
+TEST_F(GradeEditorTest, TheProfilesFileIsFoundIgnoringCase) {
+  WriteGrade("B_grades", GradeFile());
+  UpdateProductSettings([](ProductSettings& s) { s.gradefile_ata = "b_GRADES.GRD"; });
+  editor_.Open();
+  const GradeEditorView v = editor_.View();
+  ASSERT_EQ(v.files, (std::vector<std::string>{"ATA_grade_SAMPLE", "B_grades"}));
+  EXPECT_EQ(v.file, 1);
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ TEST_F(GradeFileTest, EveryFieldSurvivesWritingAndReading) {
   f.rndwrt_units = 3;
   for (int n = 0; n < kMaxGrades; ++n) {
     Grade g;
-    g.name = "Grade [" + std::to_string(n) + "] = x " + std::string(80, 'g');
+    // The file's key words in another case are plain text to it (the editor refuses them as written).
+    g.name = "Grade [" + std::to_string(n) + "] = x Name Action Rgb Params " + std::string(50, 'g');
     g.action = n % 2 ? "FAIL" : "NONE";
     for (int c = 0; c < 3; ++c) {
       g.rgb[c] = 10 * n + c;
@@ -67,7 +68,7 @@ TEST_F(GradeFileTest, EveryFieldSurvivesWritingAndReading) {
     }
     for (int i = 0; i < kMaxGradeParameters; ++i) {
       const std::string tag = std::to_string(n) + "." + std::to_string(i);
-      g.params.push_back({"Name " + tag + " (x)", "V" + tag, i % 2 ? "RAW" + std::to_string(i % 3) : "SCORE",
+      g.params.push_back({"Name " + tag + " (x) Param_Value", "Vendor" + tag, i % 2 ? "RAW" + std::to_string(i % 3) : "SCORE",
                           i % 2 ? "<" : ">", "-" + tag + "%", 100 * n + i});
     }
     f.grades.push_back(g);

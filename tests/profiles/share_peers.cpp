@@ -3,14 +3,18 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -26,6 +30,10 @@ constexpr int kSmbPort = 445;
 constexpr int64_t kStartMs = 20000;
 constexpr int64_t kStopMs = 10000;
 constexpr int64_t kClientMs = 30000;
+// smbclient ends itself before that, also when this process is gone.
+constexpr const char* kClientLimitSeconds = "20";
+constexpr int64_t kWatchStartMs = 10000;
+constexpr const char* kNamespacePrefix = "hbsmb";
 
 bool Installed(const std::string& program) {
   std::string out;
@@ -46,6 +54,43 @@ std::string ReadAll(const std::string& path) {
 bool EndChild(pid_t pid, int signal, int64_t ms) {
   ::kill(pid, signal);
   return WaitUntil([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, ms);
+}
+
+// In a child before it execs: it is killed when this process ends, also when ctest kills
+// this process at its time limit. False when this process already ended.
+bool EndWithParent(pid_t parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  return ::getppid() == parent;
+}
+
+// The processes of namespace `name`, killed, then the namespace deleted.
+void RemoveNamespace(const std::string& name) {
+  WaitUntil([&] {
+    std::string text;
+    RunCommand("ip netns pids " + name + " 2>/dev/null", text);
+    std::istringstream pids(text);
+    bool none = true;
+    for (pid_t pid; pids >> pid; none = false) ::kill(pid, SIGKILL);
+    return none;
+  }, kStopMs);
+  Run({"ip", "netns", "del", name});
+}
+
+// Namespaces left by runs that were killed before they could remove theirs: "hbsmb" and the
+// id of a process that no longer runs.
+void RemoveStaleNamespaces() {
+  std::string text;
+  RunCommand("ip netns list 2>/dev/null", text);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string name = line.substr(0, line.find(' '));
+    if (name.rfind(kNamespacePrefix, 0) != 0) continue;
+    const std::string digits = name.substr(std::string(kNamespacePrefix).size());
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    const pid_t owner = static_cast<pid_t>(std::stol(digits));
+    if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    RemoveNamespace(name);
+  }
 }
 
 std::string SmbConfig(const std::string& work, const std::string& folder) {
@@ -79,6 +124,29 @@ std::string SmbConfig(const std::string& work, const std::string& folder) {
   return c.str();
 }
 
+// Reads `fd` until a line starts with `start`; false at its end or after `ms`.
+bool AwaitLine(int fd, const std::string& start, int64_t ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  std::string text;
+  for (;;) {
+    for (size_t from = 0, end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+      if (text.compare(from, start.size(), start) == 0) return true;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char buffer[512];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+}
+
 }  // namespace
 
 std::string SmbPeerMissing() {
@@ -102,18 +170,21 @@ std::string SmbSharePeer::Start(const std::string& work, const std::string& fold
   ::chmod((work + "/private").c_str(), 0700);
   std::ofstream(config_) << SmbConfig(work, folder);
 
-  std::string name = "hbsmb" + std::to_string(::getpid());
+  RemoveStaleNamespaces();
+  std::string name = kNamespacePrefix + std::to_string(::getpid());
   // A namespace of this name is a leftover of an ended run whose process had this id.
-  RunProcess({"ip", "netns", "del", name}, kStopMs, "/dev/null");
+  RemoveNamespace(name);
   if (!Run({"ip", "netns", "add", name})) return "ip netns add " + name + " failed";
   namespace_ = name;
   if (!Run({"ip", "-n", name, "link", "set", "lo", "up"})) return "lo does not come up in " + name;
 
   const std::string log = work + "/smbd.out";
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
     // A group of its own: smbd signals its whole group when it ends.
     ::setpgid(0, 0);
+    if (!EndWithParent(parent)) ::_exit(127);
     int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
@@ -157,7 +228,7 @@ bool SmbSharePeer::Accepts() {
 
 int SmbSharePeer::Client(const std::string& command, std::string& output) {
   const std::string out = work_ + "/smbclient.out";
-  SpawnResult r = RunProcess({"ip", "netns", "exec", namespace_, "smbclient", "-s", config_, "//127.0.0.1/override",
+  SpawnResult r = RunProcess({"timeout", kClientLimitSeconds, "ip", "netns", "exec", namespace_, "smbclient", "-s", config_, "//127.0.0.1/override",
                               "-N", "-c", command},
                              kClientMs, out);
   output = ReadAll(out);
@@ -169,18 +240,7 @@ void SmbSharePeer::Stop() {
   pid_ = -1;
   if (namespace_.empty()) return;
   // Whatever smbd left behind in the namespace (its session processes), by id.
-  auto left = [&] {
-    std::string pids;
-    RunCommand("ip netns pids " + namespace_ + " 2>/dev/null", pids);
-    return pids;
-  };
-  WaitUntil([&] {
-    std::istringstream pids(left());
-    bool none = true;
-    for (pid_t pid; pids >> pid; none = false) ::kill(pid, SIGKILL);
-    return none;
-  }, kStopMs);
-  Run({"ip", "netns", "del", namespace_});
+  RemoveNamespace(namespace_);
   namespace_.clear();
 }
 
@@ -190,8 +250,10 @@ bool FolderWatch::Start(const std::string& folder) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return false;
   if (::pipe2(err, O_CLOEXEC) != 0) return false;
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
+    if (!EndWithParent(parent)) ::_exit(127);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     ::execlp("inotifywait", "inotifywait", "-m", "-r", "--format", "%e %w%f", folder.c_str(),
@@ -202,13 +264,8 @@ bool FolderWatch::Start(const std::string& folder) {
   ::close(err[1]);
   out_ = out[0];
   // inotifywait says on its error output when every folder is watched (or why not).
-  FILE* messages = ::fdopen(err[0], "r");
-  bool established = false;
-  char line[512];
-  while (!established && std::fgets(line, sizeof line, messages) != nullptr) {
-    established = std::string(line).rfind("Watches established.", 0) == 0;
-  }
-  std::fclose(messages);
+  const bool established = AwaitLine(err[0], "Watches established.", kWatchStartMs);
+  ::close(err[0]);
   reader_ = std::thread([this] {
     FILE* events = ::fdopen(out_, "r");
     char text[1024];

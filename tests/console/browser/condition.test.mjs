@@ -1,6 +1,6 @@
 // The System Condition File window in a real browser against the real server: a new condition
 // file made, a category added with two graded choices, a duplicate refused with its box, and
-// the file checked on disk after each step. The window is photographed for review.
+// the file checked on disk after each step. Each state of the window is saved as a screenshot.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -40,16 +40,15 @@ test("a condition file is made, given a category with two graded choices, and wr
   const file = join(s.root, "MERVO_override", "SystemCondition", "Bench.scnd");
   try {
     const context = await browser().newContext({ viewport: { width: 1100, height: 1000 } });
-    const win = await context.newPage();
-    await win.goto(`${s.url}static/window.html?model=System%20Condition%20File`);
-    // The window at its opening state, as the PXE Configuration panel's button leaves it.
-    const opened = await win.evaluate(async () => {
-      const { token } = await (await fetch("/api/session")).json();
-      const reply = await fetch("/api/panel?name=System%20Condition%20File&command=run&button=condition",
-        { method: "POST", headers: { "X-HB-Token": token } });
-      return reply.ok;
-    });
-    assert.ok(opened);
+    const page = await context.newPage();
+    // The window at its opening state, from the PXE Configuration panel's button.
+    await page.goto(s.url);
+    await page.click('#button-bar button[data-row="1"]');
+    await page.waitForFunction(() => document.querySelector('select[name="PXE_PROFILE"]') !== null);
+    const button = page.locator('#panel button[data-key="condition"]');
+    assert.equal(await button.count(), 1);
+    const [win] = await Promise.all([context.waitForEvent("page"), button.click()]);
+    await win.setViewportSize({ width: 1100, height: 1000 });
     const panel = win.locator("#panel");
     await waitUntil("the condition window", () => panel.locator("h2", { hasText: "System Condition File" }).count());
     assert.equal(await panel.locator('button[data-key="delete_file"]').isDisabled(), true);

@@ -1,10 +1,10 @@
 // The Drive Grading Configuration window in a real browser against the real server: opened
 // for the PXE Configuration panel, a grade and a parameter added and the grade file checked
 // on disk, a refused colour explained in a box, and the file duplicated under a new name.
-// The window is photographed for review.
+// Each state of the window is saved as a screenshot.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chooseEntry, fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
@@ -32,27 +32,14 @@ async function press(win, key) {
     win.locator(`#panel button[data-key="${key}"]`).click()]);
 }
 
-// The window as the PXE Configuration panel opens it: from its button when the panel has one,
-// else by the panel's command and the window page.
+// The window as the PXE Configuration panel's button opens it.
 async function openGradingWindow(context, page, url) {
   await page.goto(url);
   await page.click('#button-bar button[data-row="1"]');
   await page.waitForFunction(() => document.querySelector('select[name="PXE_PROFILE"]') !== null);
   const button = page.locator('#panel button[data-key="grading"]');
-  let win;
-  if (await button.count()) {
-    [win] = await Promise.all([context.waitForEvent("page"), button.click()]);
-  } else {
-    const reply = await page.evaluate(async () => {
-      const { token } = await (await fetch("/api/session")).json();
-      const r = await fetch("/api/panel?name=PXE%20Configuration&command=run",
-        { method: "POST", headers: { "X-HB-Token": token }, body: new URLSearchParams({ button: "grading" }) });
-      return r.status;
-    });
-    assert.equal(reply, 200);
-    win = await context.newPage();
-    await win.goto(`${url}static/window.html?model=${encodeURIComponent(MODEL)}`);
-  }
+  assert.equal(await button.count(), 1);
+  const [win] = await Promise.all([context.waitForEvent("page"), button.click()]);
   await win.setViewportSize({ width: 1100, height: 1000 });
   await waitUntil("the grading window", () => win.locator("#panel h2", { hasText: MODEL }).count());
   return win;
@@ -114,6 +101,25 @@ test("the grading window adds a grade and a parameter to the grade file and dupl
     assert.match(copy, /PROTOCOL {8}= 0\r\n/);
     await waitUntil("the copy chosen", () => panel.locator('[data-key="GRADE_FILE"] select').evaluate(
       (s) => s.selectedOptions[0]?.textContent === "Gold"));
+
+    // The same name in another case: asked first, the window answering meanwhile; No keeps the file.
+    await win.locator('#panel button[data-key="duplicate"]').click();
+    const again = win.locator(".box form, form.box").first();
+    await again.locator('input[name="argument"]').fill("GOLD");
+    const duplicated = win.waitForResponse((r) => r.url().includes("button=duplicate"));
+    await again.locator('button[data-answer="ok"]').click();
+    const replace = win.locator('.box[aria-label="Save As"]');
+    await replace.waitFor({ timeout: 10000 });
+    assert.match(await replace.textContent(), /GOLD\.grd already exists\./);
+    const shown = await win.evaluate(async (name) => {
+      const { token } = await (await fetch("/api/session")).json();
+      return (await fetch(`/api/panel?name=${encodeURIComponent(name)}`, { headers: { "X-HB-Token": token } })).status;
+    }, MODEL);
+    assert.equal(shown, 200);
+    await win.screenshot({ path: join(shots, "grading_replace.png"), fullPage: true });
+    await replace.locator('button[data-answer="no"]').click();
+    await duplicated;
+    assert.equal(readFileSync(join(config, "Gold.grd"), "latin1"), copy);
 
     // The SCSI files under their own label; the SCSI sample keeps its health type.
     await choose(win, "DRIVE_TYPE", "SCSI grades");

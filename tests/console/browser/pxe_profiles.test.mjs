@@ -1,7 +1,7 @@
 // The PXE Configuration panel's profile choice and the Secure Filter window in a real browser
 // against the real server: the user-selects list committed to profiles.ini, the chassis
 // assignment with its box, and the sequence editor's moves and update, checked on disk.
-// The panel and the window are photographed for review.
+// The panel and the window are saved as screenshots.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";

@@ -1,6 +1,6 @@
 // The "User Field Templates" window in a real browser against the real server: a template
 // created, a prompt field and a normal field added, one moved, with the template checked on
-// disk after each step. The window is photographed for review.
+// disk after each step. Each state of the window is saved as a screenshot.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
@@ -9,13 +9,6 @@ import { chooseEntry, fileMatching, startServer, stopServer, useBrowser, waitUnt
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
 const MODEL = "User Field Templates";
-
-async function api(s, path, method = "GET") {
-  const session = await (await fetch(`${s.url}api/session`)).json();
-  const reply = await fetch(`${s.url}${path}`, { method, headers: { "X-HB-Token": session.token } });
-  assert.equal(reply.status, 200, path);
-  return reply.text();
-}
 
 // Each change waits for the server to take it.
 function changed(win, key) {
@@ -51,14 +44,16 @@ test("a template is made, given a prompt field and a normal field, and reordered
   const s = await startServer();
   const usr = join(s.root, "MERVO_override", "UserFieldTemplates", "Bench.usr");
   try {
-    // The PXE panel's button resets the window where it exists.
-    const pxe = await api(s, "api/panel?name=PXE%20Configuration");
-    if (pxe.includes('"user_fields"')) {
-      await api(s, "api/panel?name=PXE%20Configuration&command=run&button=user_fields&argument=", "POST");
-    }
+    // The window from the PXE Configuration panel's button.
     const context = await browser().newContext({ viewport: { width: 900, height: 900 } });
-    const win = await context.newPage();
-    await win.goto(`${s.url}static/window.html?model=${encodeURIComponent(MODEL)}`);
+    const page = await context.newPage();
+    await page.goto(s.url);
+    await page.click('#button-bar button[data-row="1"]');
+    await page.waitForFunction(() => document.querySelector('select[name="PXE_PROFILE"]') !== null);
+    const button = page.locator('#panel button[data-key="user_fields"]');
+    assert.equal(await button.count(), 1);
+    const [win] = await Promise.all([context.waitForEvent("page"), button.click()]);
+    await win.setViewportSize({ width: 900, height: 900 });
     await waitUntil("the window", async () =>
       await win.locator("#panel h2", { hasText: MODEL }).count() &&
       await win.locator('#panel button[data-key="new_template"]').count());
