@@ -27,7 +27,8 @@ const view = new PanelView(document.getElementById("panel"), {
     const argument = prompt ? await askText(prompt) : "";
     if (argument !== null) send("run", { button: key, argument });
   },
-  picture: () => "",
+  picture: (key, version) => `/api/panel/picture?name=${encodeURIComponent(MODEL)}` +
+    `&key=${encodeURIComponent(key)}&v=${encodeURIComponent(version)}&token=${api.token}`,
 });
 
 async function refresh() {

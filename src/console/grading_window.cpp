@@ -79,6 +79,17 @@ std::string Command(const std::string& command, const PanelArgs& args) {
   return error;
 }
 
+bool Picture(const std::string& key, std::string& bytes, std::string& type) {
+  if (key != "SAMPLE") return false;
+  bytes = GradeSampleSvg(GetGradeEditor().View());
+  type = "image/svg+xml";
+  return true;
+}
+
 }  // namespace
 
-void RegisterGradingWindow() { RegisterPanel(kGradingPanelName, {Fields, Command}); }
+void RegisterGradingWindow() {
+  PanelModel model{Fields, Command};
+  model.picture = Picture;
+  RegisterPanel(kGradingPanelName, std::move(model));
+}

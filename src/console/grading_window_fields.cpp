@@ -81,11 +81,9 @@ std::vector<PanelField> GradingWindowFields(const GradeEditorView& v) {
   f.push_back(MakePanelField("COLOR", "Color (red,green,blue)", group, FieldKind::kText,
                              FormatText("%d,%d,%d", v.rgb[0], v.rgb[1], v.rgb[2]),
                              "Press to choose a completed Color for this Grade"));
-  PanelField sample = MakePanelField("SAMPLE", "Sample", group, FieldKind::kText,
-                                     FormatText("#%02X%02X%02X with %s text", v.rgb[0], v.rgb[1], v.rgb[2],
-                                                v.black_font ? "black" : "white"));
-  sample.enabled = false;
-  f.push_back(sample);
+  // The picture's version is the colour and text colour it shows: it moves with either.
+  f.push_back(MakePanelField("SAMPLE", "Sample", group, FieldKind::kPicture,
+                             FormatText("%d-%d-%d-%d", v.rgb[0], v.rgb[1], v.rgb[2], v.black_font ? 1 : 0)));
   f.push_back(Choice("FONT", "Text Color", group, kGradeFontNames, v.black_font ? 1 : 0,
                      "White fonts work better on dark colors and Black fonts on lighter colors"));
   f.push_back(Choice("ACTION", "Action :", group, kGradeActions, v.action,
@@ -105,4 +103,14 @@ std::vector<PanelField> GradingWindowFields(const GradeEditorView& v) {
   f.push_back(Button("param_add", "Add Parameter", group, grade_chosen));
   f.push_back(Button("param_update", "Update Parameter", group, param_chosen));
   return f;
+}
+
+std::string GradeSampleSvg(const GradeEditorView& v) {
+  const char* text = v.black_font ? "#000000" : "#FFFFFF";
+  return FormatText(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"160\" height=\"40\" viewBox=\"0 0 160 40\">"
+      "<rect x=\"0.5\" y=\"0.5\" width=\"159\" height=\"39\" fill=\"#%02X%02X%02X\" stroke=\"#808080\"/>"
+      "<text x=\"80\" y=\"20\" fill=\"%s\" font-family=\"sans-serif\" font-size=\"16\" "
+      "text-anchor=\"middle\" dominant-baseline=\"central\">Text</text></svg>",
+      v.rgb[0], v.rgb[1], v.rgb[2], text);
 }

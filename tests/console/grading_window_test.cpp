@@ -63,4 +63,21 @@ TEST(GradingWindow, ButtonsAreEnabledForWhatIsChosen) {
   EXPECT_FALSE(FindField(f, "duplicate")->prompt.empty());
 }
 
+TEST(GradingWindow, TheSampleShowsTheColourWithTextInTheTextColour) {
+  GradeEditorView v;
+  v.rgb[0] = 0;
+  v.rgb[1] = 128;
+  v.rgb[2] = 255;
+  v.black_font = true;
+  const std::string black = GradeSampleSvg(v);
+  EXPECT_NE(black.find("fill=\"#0080FF\""), std::string::npos) << black;
+  EXPECT_NE(black.find("fill=\"#000000\""), std::string::npos) << black;
+  EXPECT_NE(black.find(">Text</text>"), std::string::npos) << black;
+  const std::string shown = FindField(GradingWindowFields(v), "SAMPLE")->value;
+  v.black_font = false;
+  EXPECT_NE(GradeSampleSvg(v).find("fill=\"#FFFFFF\""), std::string::npos);
+  // The picture's version moves with the text colour, so the page fetches the new sample.
+  EXPECT_NE(FindField(GradingWindowFields(v), "SAMPLE")->value, shown);
+}
+
 }  // namespace

@@ -79,6 +79,9 @@ test("the grading window adds a grade and a parameter to the grade file and dupl
     assert.match(text, /\[GRADE_0\]\r\nNAME {13}= "GRADE A" {7}\r\nRGB {14}= "0,128,0" \r\n/);
     assert.match(text, /PARAM0_ID {8}= 500 {5}\r\n/);
     assert.match(text, /PARAM0_QUALIFIER = ">" \r\n/);
+    // The sample shows the grade's green with white text.
+    await waitUntil("the green sample shown", () =>
+      panel.locator('figure[data-key="SAMPLE"] img[data-shown="0-128-0-0"]').count());
     await win.screenshot({ path: join(shots, "grading.png"), fullPage: true });
     await waitUntil("the parameter listed", () =>
       panel.locator('[data-key="PARAMS"] option', { hasText: /^HEALTH +SCORE +> +80\.0$/ }).count());
