@@ -2,7 +2,7 @@
 // real server and the private MariaDB server of scripts/peers.d/mariadb: a profile loaded,
 // the database's tables and a table's columns listed, a mapping added and saved, the hash
 // columns added, the database checked; then in the Data Miner a query built, run, exported, saved and loaded again, and an UPDATE refused. Both
-// windows are photographed for review.
+// windows are saved as a screenshot.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";

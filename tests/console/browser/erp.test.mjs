@@ -1,6 +1,6 @@
 // The ERP settings window in a real browser against the real server: each of its three modes
 // opened from the Configure menu, edited and saved, with the files checked on disk; the menu
-// does nothing while the window is open. Each mode is photographed for review.
+// does nothing while the window is open. Each mode is saved as a screenshot.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";

@@ -1,6 +1,6 @@
 // The Reporting Configuration panel in a real browser: a report template opened, a row edited
 // (saved at once, the preview drawn anew), the label and QR editors with their previews, and
-// the browsing and opening of earlier reports. Each view is photographed for review.
+// the browsing and opening of earlier reports. Each view is saved as a screenshot.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";

@@ -2,7 +2,7 @@
 // Database Configuration panel, a script written line by line and saved, run as a test whose
 // query window the operator first cancels (it is asked again) and then answers, and its debug
 // log opened. The editor and the query window (in the editor's page and in the main console)
-// are photographed for review.
+// are saved as a screenshot.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
