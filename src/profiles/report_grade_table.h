@@ -3,13 +3,14 @@
 // for ATA drives and one for all others, each holding the last file loaded into it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 constexpr int kMaxReportGrades = 10;
 // Largest grade file a log may name; larger ones are refused.
-constexpr long kMaxReportGradeFileBytes = 64 * 1024;
+constexpr size_t kMaxReportGradeFileBytes = 64 * 1024;
 
 // Grade names in file order (at most 10). Never changed once loaded, so a caller may keep
 // them while another thread replaces the table.
@@ -36,6 +37,7 @@ std::shared_ptr<const ReportGradeNames> LoadReportGradeTable(const std::string& 
 int GradePosition(const ReportGradeNames* grades, const std::string& grade, const std::string& health_score);
 
 // The grade position of a log with the table of its kind ("ATA Version" not 0: ATA),
-// loading the log's "GradeFile" when it names one.
+// loading the log's "GradeFile" when it names one. The log's grade holds at most
+// `grade_length` characters, so each name is compared cut to that length.
 int GradePositionOfLog(const std::string& grade_file, const std::string& grade, int ata_version,
-                       const std::string& health_score);
+                       const std::string& health_score, size_t grade_length);
