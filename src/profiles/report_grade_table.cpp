@@ -52,7 +52,7 @@ bool IsBaseName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (name.find("..") != std::string::npos) return false;
   return std::none_of(name.begin(), name.end(), [](char c) {
-    return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    return c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
   });
 }
 

@@ -20,13 +20,13 @@ using ReportGradeNames = std::vector<std::string>;
 // NAME in order.
 ReportGradeNames ParseReportGradeNames(const std::string& text);
 
-// The grade names of the grade file `name` for the ATA table (`ata`) or the other one. The
-// name is a base name only ("Gold" or "Gold.grd"; ".grd" is appended when it holds neither
-// ".grd" nor ".GRD"), looked up in the override folder's "Config", then in the server
-// folder's "config". The file must be a regular file of 20 bytes to 64 KiB. A table that
-// already holds the same file, unchanged on disk (size and modification time), answers
-// without reading it again; a changed file is read again. Failure (a name with a path
-// separator, "..", a drive colon or control characters, a missing or unfit file) logs
+// The grade names of the grade file `name` for the ATA table (`ata`) or the other one. Only
+// the name after the last "\" or "/" counts ("Gold" or "Gold.grd"; ".grd" is appended when it
+// holds neither ".grd" nor ".GRD"), looked up in the override folder's "Config", then in the
+// server folder's "config", never in a folder the name gives. The file must be a regular file
+// of 20 bytes to 64 KiB. A table that already holds the same file, unchanged on disk (size and
+// modification time), answers without reading it again; a changed file is read again. Failure
+// (an empty name, "..", a drive colon or control characters, a missing or unfit file) logs
 // "-- done (error)\n" and gives null; the table keeps what it held, and the name is not
 // remembered, so the next log naming it tries again.
 std::shared_ptr<const ReportGradeNames> LoadReportGradeTable(const std::string& name, bool ata);
