@@ -119,9 +119,9 @@ bool FitsInt64(int type) { return type >= kIniInt && type <= kIniInt64 && type !
 
 }  // namespace
 
-std::optional<std::string> LoadSettingsText(const std::string& path) {
+std::optional<std::string> LoadSettingsText(const std::string& path, size_t limit) {
   std::string text;
-  if (!fs::ReadText(path, text) || text.empty()) return std::nullopt;
+  if (!fs::ReadText(path, text, limit) || text.empty()) return std::nullopt;
   // The text ends at its first NUL byte, as the C string it always was.
   auto nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);

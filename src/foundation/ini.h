@@ -21,9 +21,13 @@ enum IniType {
 // Capacity of a string value where its owner states none (a 260-character field).
 constexpr size_t kIniStringCapacity = 259;
 
+// Most bytes a settings file may hold; a larger one is refused unread.
+constexpr size_t kSettingsFileLimit = 16u << 20;
+
 // Reads a whole settings file, CR LF read as LF. Nothing for a missing, unreadable or
-// empty file (the caller keeps its defaults).
-std::optional<std::string> LoadSettingsText(const std::string& path);
+// empty file, one that is no regular file, or one of more than `limit` bytes (the caller
+// keeps its defaults).
+std::optional<std::string> LoadSettingsText(const std::string& path, size_t limit = kSettingsFileLimit);
 
 // Looks `key` up in `section` (a substring such as "[GENERAL]"; empty: the whole text) and
 // stores its value. Returns 1 when the key and its "=" were found, even if a number did not

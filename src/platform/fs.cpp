@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -233,33 +235,42 @@ bool SaveText(const std::string& path, const std::string& text) {
   return SaveFile(path, ToCrLf(text));
 }
 
-bool ReadFile(const std::string& path, std::string& bytes) {
-  int fd = ::open(Resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
+bool ReadFile(const std::string& path, std::string& bytes, size_t limit) {
+  int fd = ::open(Resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uintmax_t>(st.st_size) > limit ||
+      flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return false;
   }
   bytes.clear();
+  bytes.reserve(static_cast<size_t>(st.st_size));
   char chunk[65536];
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    // One byte past the limit is enough to tell a file that grew beyond it.
+    const size_t room = limit - std::min(limit, bytes.size()) + 1;
+    ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, room));
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
+      break;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      ::close(fd);
+      return true;
+    }
     bytes.append(chunk, static_cast<size_t>(n));
+    if (bytes.size() > limit) break;
   }
   ::close(fd);
-  return true;
+  bytes.clear();
+  return false;
 }
 
-bool ReadText(const std::string& path, std::string& text) {
+bool ReadText(const std::string& path, std::string& text, size_t limit) {
   std::string bytes;
-  if (!ReadFile(path, bytes)) return false;
+  if (!ReadFile(path, bytes, limit)) return false;
   text.clear();
   text.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {

@@ -2,6 +2,7 @@
 // built in ("config\dhcp.ini"); only these helpers map them onto the Linux file system.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +48,14 @@ bool SaveText(const std::string& path, const std::string& text);
 // LF to CR LF, leaving existing CR LF pairs alone.
 std::string ToCrLf(const std::string& text);
 
-// Reads a whole file. ReadText also turns each CR LF into LF. False when it cannot be read.
-bool ReadFile(const std::string& path, std::string& bytes);
-bool ReadText(const std::string& path, std::string& text);
+// Most bytes a whole-file read takes unless the caller passes a smaller limit.
+constexpr size_t kReadLimit = 64u << 20;
+
+// Reads a whole regular file of at most `limit` bytes. ReadText also turns each CR LF into
+// LF. False when it cannot be read, is no regular file (a FIFO or device never blocks or
+// streams: the open does not wait and the kind is checked first) or holds more than `limit`.
+bool ReadFile(const std::string& path, std::string& bytes, size_t limit = kReadLimit);
+bool ReadText(const std::string& path, std::string& text, size_t limit = kReadLimit);
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -1,6 +1,7 @@
 #include "profiles/chromebook_grades.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "foundation/log.h"
 
@@ -8,7 +9,14 @@ namespace {
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-bool Ran(const FunctionalTest& test) { return !test.result.empty() && test.result != "N/A"; }
+// A test ran when its result holds a verdict, "PASS" or "FAIL" in any case (the device's own
+// pages may write "Pass"); "Unsupported", "NO_SUPPORT", "N/A" or nothing say it did not run.
+bool Ran(const FunctionalTest& test) {
+  std::string upper = test.result;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return Contains(upper, "PASS") || Contains(upper, "FAIL");
+}
 
 }  // namespace
 

@@ -18,7 +18,8 @@ std::string ConditionGradeName(int number, const std::vector<std::string>& grade
 
 // One test of a run's testing status.
 struct FunctionalTest {
-  std::string result;     // the result text; empty or "N/A" when the test was not run
+  std::string result;     // the result text; the test ran only when it holds "PASS" or "FAIL"
+                          // in any case
   std::string companion;  // a status text paired with the test: its failure counts only while
                           // this does not contain "Missing" (empty for unpaired tests)
 };

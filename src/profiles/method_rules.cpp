@@ -11,6 +11,9 @@
 
 namespace {
 
+// Room for both lists at their most titles with long titles; anything larger is refused.
+constexpr size_t kRulesFileLimit = 256 * 1024;
+
 MethodRuleList ParseRuleList(const std::string& text, const char* section, const char* number_key,
                              const char* item_prefix) {
   MethodRuleList list;
@@ -54,7 +57,7 @@ std::optional<std::string> LoadRulesFile(const std::string& path) {
   uint64_t size = GetFileSize64(resolved);
   if (size < 1) WriteLogF(0, "%s has a size of %d\n\n", path.c_str(), static_cast<int>(size));
   std::string text;
-  if (fs::IsDirectory(resolved) || !fs::ReadText(resolved, text)) {
+  if (!fs::ReadText(resolved, text, kRulesFileLimit)) {
     WriteLogF(0, "Can't open rules file: %s\n\n", path.c_str());
     return std::nullopt;
   }

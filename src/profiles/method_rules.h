@@ -19,7 +19,8 @@ struct MethodRuleList {
   std::vector<std::string> titles;
 };
 
-// The text of a rule file, or nothing (logged) when it cannot be read.
+// The text of a rule file, or nothing (logged) when it cannot be read, is no regular file (a
+// FIFO is never waited on) or holds more than 256 KiB.
 std::optional<std::string> LoadRulesFile(const std::string& path);
 
 // "[ATA_HDD]" ATA_HDD_NUMBER with ATA_HDD_WIPE_1.. of a filter rule file.

@@ -1,8 +1,6 @@
 #include "profiles/report_grade_table.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +16,7 @@
 namespace {
 
 // Smallest file that can hold a grade list: anything of 19 bytes or fewer is refused.
-constexpr long kMinReportGradeFileBytes = 20;
+constexpr size_t kMinReportGradeFileBytes = 20;
 
 // Identity of a file as loaded: a table answers without reading while all of it matches.
 struct FileStamp {
@@ -42,13 +40,19 @@ struct ReportGradeTable {
 std::mutex tables_lock;
 ReportGradeTable tables[2];  // [1] ATA, [0] every other drive
 
-// A log names its grade file by base name: no separators, no "..", no drive colon, no
-// control characters.
+// A log may name its grade file with the client's folder ("config\X.grd"): only the name
+// after the last separator counts, looked up in the server's own folders.
+std::string LastName(const std::string& value) {
+  const size_t cut = value.find_last_of("\\/");
+  return cut == std::string::npos ? value : value.substr(cut + 1);
+}
+
+// A grade file's name: no "..", no drive colon, no control characters.
 bool IsBaseName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (name.find("..") != std::string::npos) return false;
   return std::none_of(name.begin(), name.end(), [](char c) {
-    return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    return c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
   });
 }
 
@@ -70,32 +74,19 @@ std::optional<std::string> FindGradeFile(const std::string& file) {
   return std::nullopt;
 }
 
-// Opens without waiting (a FIFO never blocks) and checks the kind and size before reading.
-int OpenGradeFile(const std::string& path, FileStamp& stamp) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
+// The identity of the file at `path` as it stands now; nothing when it is gone.
+std::optional<FileStamp> StampOf(const std::string& path) {
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kMinReportGradeFileBytes ||
-      st.st_size > kMaxReportGradeFileBytes) {
-    ::close(fd);
-    return -1;
-  }
-  stamp = {path, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-  return fd;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
 
-// Reads at most the size limit; a file that grew past it since the check is refused.
-std::optional<std::string> ReadGradeText(int fd) {
+// The text of a grade file: a regular file of more than 19 and at most 64 KiB bytes.
+std::optional<std::string> ReadGradeFile(const std::string& path) {
   std::string text;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (static_cast<long>(text.size()) > kMaxReportGradeFileBytes) return std::nullopt;
+  if (!fs::ReadFile(path, text, kMaxReportGradeFileBytes) || text.size() < kMinReportGradeFileBytes) {
+    return std::nullopt;
   }
-  if (static_cast<long>(text.size()) < kMinReportGradeFileBytes) return std::nullopt;
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   return text;
 }
@@ -121,24 +112,20 @@ ReportGradeNames ParseReportGradeNames(const std::string& text) {
 }
 
 std::shared_ptr<const ReportGradeNames> LoadReportGradeTable(const std::string& name, bool ata) {
-  if (!IsBaseName(name)) return LoadFailed();
-  std::optional<std::string> path = FindGradeFile(GradeFileName(name));
+  const std::string file = LastName(name);
+  if (!IsBaseName(file)) return LoadFailed();
+  std::optional<std::string> path = FindGradeFile(GradeFileName(file));
   if (!path) return LoadFailed();
 
   std::lock_guard<std::mutex> hold(tables_lock);
   ReportGradeTable& table = tables[ata ? 1 : 0];
-  FileStamp stamp;
-  int fd = OpenGradeFile(*path, stamp);
-  if (fd < 0) return LoadFailed();
-  if (table.grades && table.file == stamp) {
-    ::close(fd);
-    return table.grades;
-  }
-  std::optional<std::string> text = ReadGradeText(fd);
-  ::close(fd);
+  std::optional<FileStamp> stamp = StampOf(*path);
+  if (!stamp) return LoadFailed();
+  if (table.grades && table.file == *stamp) return table.grades;
+  std::optional<std::string> text = ReadGradeFile(*path);
   if (!text) return LoadFailed();
   table.grades = std::make_shared<const ReportGradeNames>(ParseReportGradeNames(*text));
-  table.file = stamp;
+  table.file = *stamp;
   return table.grades;
 }
 
@@ -156,8 +143,11 @@ int GradePosition(const ReportGradeNames* grades, const std::string& grade, cons
 }
 
 int GradePositionOfLog(const std::string& grade_file, const std::string& grade, int ata_version,
-                       const std::string& health_score) {
+                       const std::string& health_score, size_t grade_length) {
   std::shared_ptr<const ReportGradeNames> grades;
   if (!grade_file.empty()) grades = LoadReportGradeTable(grade_file, ata_version != 0);
-  return GradePosition(grades.get(), grade, health_score);
+  if (!grades) return GradePosition(nullptr, grade, health_score);
+  ReportGradeNames cut;
+  for (const std::string& name : *grades) cut.push_back(name.substr(0, grade_length));
+  return GradePosition(&cut, grade, health_score);
 }

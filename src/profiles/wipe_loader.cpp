@@ -1,13 +1,14 @@
 #include "profiles/wipe_loader.h"
 
-#include <algorithm>
-
 #include "foundation/log.h"
 #include "platform/fs.h"
 #include "platform/state.h"
 #include "profiles/wipe_table.h"
 
 namespace {
+
+// A method file holds a title, a description and a few passes: anything larger is refused.
+constexpr size_t kWipeFileLimit = 64 * 1024;
 
 bool IsSkipped(const std::string& name) {
   return name.find("BlockErase.wipe") != std::string::npos || name.find("CryptoScramble.wipe") != std::string::npos;
@@ -19,7 +20,7 @@ bool IsWipeFileName(const std::string& name) { return name.size() > 5 && fs::End
 
 bool LoadWipeFile(const std::string& path, WipeMethod& method) {
   std::string bytes;
-  if (!fs::ReadFile(fs::Resolve(path), bytes)) {
+  if (!fs::ReadFile(fs::Resolve(path), bytes, kWipeFileLimit)) {
     WriteLogF(0, "Could not open/read file: %s\n", path.c_str());
     return false;
   }
@@ -51,13 +52,7 @@ void LoadCustomPasses() {
     if (!IsWipeFileName(name) || IsSkipped(name) || fs::IsDirectory(resolved + "/" + name)) continue;
     const std::string path = folder + "\\" + name;
     WipeMethod method;
-    if (!LoadWipeFile(path, method)) continue;
-    auto same = std::find_if(loaded.begin(), loaded.end(), [&](const WipeMethod& m) { return m.path == method.path; });
-    if (same != loaded.end()) {
-      *same = std::move(method);
-    } else {
-      loaded.push_back(std::move(method));
-    }
+    if (LoadWipeFile(path, method)) loaded.push_back(std::move(method));
   }
   WriteLogF(0, "TotalPassStructures = %d\n", static_cast<int>(loaded.size()));
   PublishWipeTable(OrderWipeMethods(std::move(loaded)));

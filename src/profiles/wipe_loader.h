@@ -11,5 +11,6 @@
 void LoadCustomPasses();
 
 // Reads one stored ".wipe" file into `method` (path kept, cut to its capacity). False, with
-// the log line, for a skipped, empty or unreadable file.
+// the log line, for a skipped, empty or unreadable file, one that is no regular file (a FIFO
+// is never waited on) or one of more than 64 KiB.
 bool LoadWipeFile(const std::string& path, WipeMethod& method);

@@ -6,6 +6,8 @@
 
 void RegisterWipeMethods() {
   AddPxePanelOpenStep(LoadCustomPasses);
+  // The reloaded table starts with no rules; the panel may open without loading a profile.
+  AddPxePanelOpenStep(ApplyMethodRules);
   AddProfileLoadedStep(ApplyMethodRules);
   GetProfileHooks().is_secure_method = IsSecureWipeMethod;
   SetOptionSource("PRIMARY_ERASURE_METHOD", ErasureMethodList);

@@ -14,6 +14,10 @@ namespace {
 
 using DeviceText = std::string report_device_struct::*;
 
+// The "Grade " field of a drive record (23 characters and its end): a grade file may name
+// longer grades, which the log's value then matches only cut to the same length.
+constexpr size_t kGradeWidth = 24;
+
 struct TextLabel {
   const char* label;
   size_t width;
@@ -48,7 +52,7 @@ const TextLabel kTextLabels[] = {
     {"NAA WWN", 24, &report_device_struct::wwn, false},
     {"Health Score", 8, &report_device_struct::health_score, false},
     {"GradeFile", 128, &report_device_struct::grade_file, false},
-    {"Grade ", 24, &report_device_struct::grade, false},
+    {"Grade ", kGradeWidth, &report_device_struct::grade, false},
     {"Port Config", 128, &report_device_struct::port_config, false},
     {"Asset Tag", 32, &report_device_struct::asset_tag, false},
     {"Service Tag", 32, &report_device_struct::service_tag, false},
@@ -380,7 +384,7 @@ void ReadLabels(const std::string& text, const LabelReader& labels, report_devic
                          labels.Text("Rule_Plan", 255),
                      false});
   }
-  dev.grade_index = GradePositionOfLog(dev.grade_file, dev.grade, dev.ata_version, dev.health_score);
+  dev.grade_index = GradePositionOfLog(dev.grade_file, dev.grade, dev.ata_version, dev.health_score, kGradeWidth - 1);
   labels.Get("Erasure Plan", 64, dev.erasure_plan);
   if (Contains(dev.method, "Missing")) dev.erasure_plan = "E] Device never detected";
   notes.push_back({kNotePlan, dev.method + " -> " + dev.erasure_plan, true});

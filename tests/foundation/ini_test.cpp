@@ -1,8 +1,32 @@
 #include "foundation/ini.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/temp_folder.h"
 
 namespace {
+
+// Settings files on the client-writable share: a FIFO or device named like one is not waited
+// on or read without end, and one past the settings limit is refused like a missing file.
+class LoadSettingsTextTest : public TempFolderTest {};
+
+TEST_F(LoadSettingsTextTest, OnlyRegularFilesWithinTheLimitAreRead) {
+  WriteFile("config/ok.ini", "[A]\r\nK = 1\r\n");
+  WriteFile("config/huge.ini", "[A]\r\n");
+  ASSERT_EQ(::truncate((folder_ + "/config/huge.ini").c_str(), static_cast<off_t>(kSettingsFileLimit) + 1), 0);
+  WriteFile("config/edge.ini", "[A]\r\n");
+  ASSERT_EQ(::truncate((folder_ + "/config/edge.ini").c_str(), static_cast<off_t>(kSettingsFileLimit)), 0);
+  ASSERT_EQ(::mkfifo((folder_ + "/config/pipe.ini").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (folder_ + "/config/zero.ini").c_str()), 0);
+  EXPECT_EQ(LoadSettingsText("config\\ok.ini"), std::optional<std::string>("[A]\nK = 1\n"));
+  EXPECT_EQ(LoadSettingsText("config\\ok.ini", 8), std::nullopt);
+  EXPECT_EQ(LoadSettingsText("config\\edge.ini"), std::optional<std::string>("[A]\n"));  // ends at its first NUL
+  for (const char* name : {"config\\huge.ini", "config\\pipe.ini", "config\\zero.ini", "config\\none.ini"}) {
+    EXPECT_EQ(LoadSettingsText(name), std::nullopt) << name;
+  }
+}
 
 TEST(GetIniValue, ValueTypes) {
   const std::string text =

@@ -102,6 +102,39 @@ TEST_F(FsTest, TextIsWrittenWithCrLfAndReadBackWithLf) {
   EXPECT_EQ(text, "a\nb\rc\n");
 }
 
+// Only regular files are read, never past the limit: a FIFO is not waited on, a device not
+// read without end, and a file that outgrows the limit is refused whole.
+TEST_F(FsTest, ReadsOnlyRegularFilesUpToTheLimit) {
+  WriteFile("exact.bin", std::string(100, 'x'));
+  WriteFile("over.bin", std::string(101, 'x'));
+  WriteFile("folder/keep", "k");
+  ASSERT_EQ(::mkfifo((folder_ + "/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (folder_ + "/zero").c_str()), 0);
+  ASSERT_EQ(::symlink("exact.bin", (folder_ + "/link.bin").c_str()), 0);
+  // A sparse file past the default limit costs no disk.
+  WriteFile("huge.bin", "");
+  ASSERT_EQ(::truncate((folder_ + "/huge.bin").c_str(), static_cast<off_t>(fs::kReadLimit) + 1), 0);
+  const struct {
+    const char* path;
+    size_t limit;
+    bool read;
+  } cases[] = {
+      {"exact.bin", 100, true}, {"over.bin", 100, false}, {"link.bin", 100, true}, {"folder", 100, false},
+      {"pipe", 100, false},     {"zero", 100, false},     {"zero", fs::kReadLimit, false},
+      {"huge.bin", fs::kReadLimit, false}, {"missing", 100, false},
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    EXPECT_EQ(fs::ReadFile(c.path, bytes, c.limit), c.read) << c.path << " " << c.limit;
+    EXPECT_EQ(bytes.size(), c.read ? 100u : 0u) << c.path;
+    std::string text;
+    EXPECT_EQ(fs::ReadText(c.path, text, c.limit), c.read) << c.path << " " << c.limit;
+  }
+  std::string bytes;
+  EXPECT_FALSE(fs::ReadFile("huge.bin", bytes));  // the default limit
+  EXPECT_TRUE(fs::ReadFile("over.bin", bytes));
+}
+
 TEST_F(FsTest, ListSortedIgnoresCase) {
   for (const char* name : {"b.txt", "A.txt", "c.txt", "B2.txt"}) WriteFile(name, "");
   EXPECT_EQ(fs::ListSorted("."), (std::vector<std::string>{"A.txt", "b.txt", "B2.txt", "c.txt"}));

@@ -66,6 +66,8 @@ TEST_F(ChromebookGradesTest, FunctionalGradeFromTheTestsRun) {
       {{pass}, "", "F3"},
       {{}, "F2", "not tested"},
       {{{"", ""}, {"N/A", ""}}, "F2", "not tested"},
+      {{{"Unsupported", ""}, {"NO_SUPPORT", ""}}, "F2", "not tested"},  // the diagnostics could not run them
+      {{{"Unsupported", ""}, pass}, "F2", "F2"},
       {{{"N/A", ""}, pass}, "F2", "F2"},
       {{{"FAILED", ""}}, "F2", "F0"},      // a result containing FAIL
       {{{"Fail", ""}}, "F2", "F2"},        // ran, and "Fail" is not "FAIL"

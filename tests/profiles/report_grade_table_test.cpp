@@ -81,18 +81,35 @@ TEST_F(ReportGradeTableTest, BaseNamesAreFoundInTheOverrideConfigFirstThenTheSer
   for (const auto& c : cases) EXPECT_EQ(Names(c.name), c.names) << c.name;
 }
 
-TEST_F(ReportGradeTableTest, PathLikeNamesAreRefusedWithoutOpeningAnything) {
+// A client may name the file with its own folder: only the last name counts, and it is looked
+// up where every grade file is, never in the folder given.
+TEST_F(ReportGradeTableTest, OnlyTheLastNameOfAPathIsLookedUp) {
   WriteFile("MERVO_override/Config/Gold.grd", GradeText({"G1"}));
   WriteFile("MERVO_override/Gold.grd", GradeText({"Outside"}));
   WriteFile("MERVO_override/Config/Sub/Gold.grd", GradeText({"Below"}));
+  WriteFile("MERVO_override/Config/Sub/Silver.grd", GradeText({"Below"}));
   WriteFile("elsewhere/Gold.grd", GradeText({"Outside"}));
-  for (const std::string& name :
-       {std::string("../Gold"), std::string("..\\Gold.grd"), std::string("Config/Gold"),
-        std::string("Config\\Gold.grd"), std::string("Sub/Gold"), std::string("Sub\\Gold.grd"),
-        folder_ + "/elsewhere/Gold.grd", std::string("C:Gold"),
-        std::string(".."), std::string("Gold\n"), std::string("Go\tld"), std::string("")}) {
-    EXPECT_EQ(LoadReportGradeTable(name, false), nullptr) << name;
-  }
+  const struct {
+    std::string name;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"config\\Gold.grd", {"G1"}},
+      {"Config/Gold", {"G1"}},
+      {"Sub\\Gold.grd", {"G1"}},
+      {"../Gold", {"G1"}},
+      {"..\\..\\Gold.grd", {"G1"}},
+      {folder_ + "/elsewhere/Gold.grd", {"G1"}},
+      {"C:\\grades\\Gold", {"G1"}},
+      {"Sub\\Silver", {"(none)"}},
+      {"config\\", {"(none)"}},
+      {"config\\..", {"(none)"}},
+      {"C:Gold", {"(none)"}},
+      {"..", {"(none)"}},
+      {"Gold\n", {"(none)"}},
+      {"Go\tld", {"(none)"}},
+      {"", {"(none)"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Names(c.name), c.names) << c.name;
   EXPECT_NE(ReadFile("HBserver.log").find("-- done (error)\n"), std::string::npos);
 }
 
@@ -136,10 +153,20 @@ TEST_F(ReportGradeTableTest, AFailedLoadKeepsTheTableAndIsTriedAgain) {
   EXPECT_EQ(Names("Gold"), std::vector<std::string>{"G1"});
   EXPECT_EQ(LoadReportGradeTable("Silver", true), nullptr);
   EXPECT_NE(ReadFile("HBserver.log").find("-- done (error)\n"), std::string::npos);
-  EXPECT_EQ(GradePositionOfLog("Silver", "G1", 8, "87.6"), 413);  // never graded by Gold's list
+  EXPECT_EQ(GradePositionOfLog("Silver", "G1", 8, "87.6", 23), 413);  // never graded by Gold's list
   WriteFile("MERVO_override/Config/Silver.grd", GradeText({"S1", "G1"}));
   EXPECT_EQ(Names("Silver"), (std::vector<std::string>{"S1", "G1"}));
   EXPECT_EQ(Names("Gold"), std::vector<std::string>{"G1"});
+}
+
+// A log holds at most 23 characters of its grade; a longer name of the file still matches it.
+TEST_F(ReportGradeTableTest, LongGradeNamesMatchTheLogsGradeCutToItsLength) {
+  const std::string first = "A - works, light scratches ok";  // 29 characters
+  const std::string second = "B - works, heavy scratches ok";
+  WriteFile("MERVO_override/Config/Long.grd", GradeText({first, second}));
+  EXPECT_EQ(GradePositionOfLog("Long", second.substr(0, 23), 8, "90", 23), 1);
+  EXPECT_EQ(GradePositionOfLog("Long", first.substr(0, 23), 8, "90", 23), 0);
+  EXPECT_EQ(GradePositionOfLog("Long", first.substr(0, 22), 8, "90", 23), 410);
 }
 
 TEST_F(ReportGradeTableTest, GradePositionRules) {
@@ -180,7 +207,7 @@ TEST_F(ReportGradeTableTest, ThreadsReadingLogsOfDifferentFilesEachGetTheirOwnFi
     readers.emplace_back([&wrong, t] {
       for (int i = 0; i < 200; ++i) {
         bool gold = (i + t) % 2 == 0;
-        int position = gold ? GradePositionOfLog("Gold", "G2", 8, "90") : GradePositionOfLog("Silver", "S1", 8, "90");
+        int position = gold ? GradePositionOfLog("Gold", "G2", 8, "90", 23) : GradePositionOfLog("Silver", "S1", 8, "90", 23);
         if (position != (gold ? 2 : 1)) ++wrong;
       }
     });

@@ -10,10 +10,10 @@
 #include "profile_fixture.h"
 
 // One pass as TYPE and PATTERN_TYPE.
-using PassSpec = std::pair<std::string, std::string>;
+using PassTypes = std::pair<std::string, std::string>;
 
 // The plain text of a method file with `passes` (PASSES their count).
-inline std::string WipeText(const std::string& title, const std::vector<PassSpec>& passes) {
+inline std::string WipeText(const std::string& title, const std::vector<PassTypes>& passes) {
   std::string text = "[GENERAL]\r\nTITLE = \"" + title + "\"\r\nDESCRIPTION = \"about " + title +
                      "\"\r\nPASSES = " + std::to_string(passes.size()) + "\r\n";
   for (size_t n = 0; n < passes.size(); ++n) {
@@ -29,11 +29,11 @@ class WipeTest : public ProfileTest {
   void WriteWipe(const std::string& name, const std::string& plain) {
     WriteFile("MERVO_override/wipe/" + name, ScrambleBytes(plain + "\x1A"));
   }
-  void WriteMethod(const std::string& name, const std::string& title, const std::vector<PassSpec>& passes) {
+  void WriteMethod(const std::string& name, const std::string& title, const std::vector<PassTypes>& passes) {
     WriteWipe(name, WipeText(title, passes));
   }
 };
 
-inline const std::vector<PassSpec> kWrites = {{"WRITE", "CONSTANT"}, {"VERIFY", "COMPARE_RANGE"}};
-inline const std::vector<PassSpec> kVerifies = {{"VERIFY", "0"}};
-inline const std::vector<PassSpec> kSecure = {{"SECURE_ERASE", "N/A"}, {"VERIFY", "COMPARE_RANGE"}};
+inline const std::vector<PassTypes> kWrites = {{"WRITE", "CONSTANT"}, {"VERIFY", "COMPARE_RANGE"}};
+inline const std::vector<PassTypes> kVerifies = {{"VERIFY", "0"}};
+inline const std::vector<PassTypes> kSecure = {{"SECURE_ERASE", "N/A"}, {"VERIFY", "COMPARE_RANGE"}};

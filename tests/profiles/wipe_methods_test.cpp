@@ -2,6 +2,7 @@
 // separator and built-in methods, and the method lists before any rule file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,7 +25,7 @@ Titles TableTitles() {
 
 TEST(WipeMethodMarks, FollowThePassTypes) {
   struct Case {
-    std::vector<PassSpec> passes;
+    std::vector<PassTypes> passes;
     bool secure, erasing, verify_only;
     std::vector<int> write_kinds;
   } cases[] = {
@@ -185,6 +186,11 @@ TEST_F(WipeTableTest, BadFilesAreLoggedAndLoadWithinBounds) {
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 167 + 13) & 0xFF));
   WriteFile("MERVO_override/wipe/binary.wipe", binary);
+  // Neither a FIFO nor a device is waited on or read without end; a file past 64 KiB is refused.
+  ASSERT_EQ(::mkfifo((folder_ + "/MERVO_override/wipe/pipe.wipe").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (folder_ + "/MERVO_override/wipe/zero.wipe").c_str()), 0);
+  const std::string big = "[GENERAL]\r\nTITLE = \"Big\"\r\nPASSES = 0\r\n";
+  WriteWipe("big.wipe", big + std::string(64 * 1024 - big.size(), ' '));  // one byte more with its end mark
   LoadCustomPasses();
 
   auto table = GetWipeTable();
@@ -201,6 +207,11 @@ TEST_F(WipeTableTest, BadFilesAreLoggedAndLoadWithinBounds) {
             std::string::npos);
   EXPECT_NE(log.find("Could not open/read file: " + State().override_folder + "wipe\\broken.wipe\n"),
             std::string::npos);
+  for (const char* refused : {"pipe.wipe", "zero.wipe", "big.wipe"}) {
+    EXPECT_NE(log.find("Could not open/read file: " + State().override_folder + "wipe\\" + refused + "\n"),
+              std::string::npos)
+        << refused;
+  }
   EXPECT_NE(log.find("PASSES = 99999999 held to 64"), std::string::npos);
   EXPECT_NE(log.find("PASSES = -7 held to 0"), std::string::npos);
   EXPECT_NE(log.find("TotalPassStructures = 3\n"), std::string::npos);

@@ -3,6 +3,8 @@
 // of the primary and fallback methods asks for.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <mutex>
 
 #include "profiles/fallback_check.h"
@@ -89,6 +91,32 @@ TEST_F(WipeRulesTest, RuleFilesStayInTheRulesFolderAndHugeCountsAreHeld) {
   LoadProfile("Huge.pxe", "Huge.ini", "");
   EXPECT_EQ(Options("PRIMARY_ERASURE_METHOD"), Titles{"Verify Disk"});
   EXPECT_NE(ReadFile("HBserver.log").find("[ATA_HDD] ATA_HDD_NUMBER = 2147483647 held to 256"), std::string::npos);
+}
+
+TEST_F(WipeRulesTest, AFifoOrAnOversizedRuleFileIsRefusedUnread) {
+  const std::string strict = "[ATA_HDD]\r\nATA_HDD_NUMBER = 1\r\nATA_HDD_WIPE_1 = \"Zero Fill\"\r\n";
+  WriteFile("MERVO_override/Rules/Big.ini", strict + std::string(256 * 1024 + 1 - strict.size(), ' '));
+  WriteFile("MERVO_override/Rules/Edge.ini", strict + std::string(256 * 1024 - strict.size(), ' '));
+  ASSERT_EQ(::mkfifo((folder_ + "/MERVO_override/Rules/Pipe.ini").c_str(), 0600), 0);
+  LoadProfile("Pipe.pxe", "Pipe.ini", "Big.ini");
+  EXPECT_EQ(Options("PRIMARY_ERASURE_METHOD"), kAllLoaded);
+  const std::string log = ReadFile("HBserver.log");
+  for (const char* name : {"Pipe.ini", "Big.ini"}) {
+    EXPECT_NE(log.find("Can't open rules file: " + State().override_folder + "Rules\\" + name), std::string::npos)
+        << name;
+  }
+  LoadProfile("Edge.pxe", "Edge.ini", "");
+  EXPECT_EQ(Options("PRIMARY_ERASURE_METHOD"), Titles{"Zero Fill"});
+}
+
+// Opening the panel reloads the table; the active profile's lists hold again even when the
+// opening loads no profile.
+TEST_F(WipeRulesTest, ThePanelOpeningKeepsTheActiveProfilesLists) {
+  WriteFile("MERVO_override/Rules/Strict.ini", "[ATA_HDD]\r\nATA_HDD_NUMBER = 1\r\nATA_HDD_WIPE_1 = \"Zero Fill\"\r\n");
+  LoadProfile("Strict.pxe", "Strict.ini", "");
+  ASSERT_EQ(Options("PRIMARY_ERASURE_METHOD"), Titles{"Zero Fill"});
+  RunPxePanelOpenSteps();
+  EXPECT_EQ(Options("PRIMARY_ERASURE_METHOD"), Titles{"Zero Fill"});
 }
 
 TEST_F(WipeRulesTest, TheRuleFileChoicesAreTheFilesOfTheRulesFolder) {

@@ -1,4 +1,4 @@
-// The grade position of a device log: the grade file the log names (by base name, in the
+// The grade position of a device log: the grade file the log names (by its last name, in the
 // grade folder) turns its grade into a position; otherwise the SelfDiag and health-score
 // rules apply.
 #include "platform/state.h"
@@ -32,6 +32,7 @@ class DriveLogGradeTest : public TempFolderTest {
     State().override_folder = folder_ + "/MERVO_override\\";
     WriteFile("MERVO_override/Config/Gold.grd", GradeFile({"GRADE A", "GRADE B", "GRADE C"}));
     WriteFile("config/Nvme.grd", GradeFile({"N-A", "N-B"}));
+    WriteFile("config/Long.grd", GradeFile({"A - works, light scratches ok!!", "B - works, heavy scratches ok!!"}));
     // Files a path-like name could reach, listing "GRADE C" first.
     WriteFile("MERVO_override/Secret/Gold.grd", GradeFile({"GRADE C"}));
     WriteFile("MERVO_override/Config/Sub/Gold.grd", GradeFile({"GRADE C"}));
@@ -65,14 +66,18 @@ TEST_F(DriveLogGradeTest, TheGradeFileTheLogNamesGivesThePosition) {
       {ata + "    GradeFile         : Gold\n    Grade             : SelfDiag Failed\n", 1000},
       {"    Health Score      : 12\n    GradeFile         : Nvme\n    Grade             : N-B\n", 1},
       {"    GradeFile         : Nvme\n    Grade             : GRADE Z\n", 500},
-      // Not named, missing, or named by a path: never opened, the fallback rules apply.
+      // Grades longer than the log keeps match cut to its length.
+      {ata + "    GradeFile         : Long\n    Grade             : B - works, heavy scratches ok!!\n", 1},
+      // Not named or missing: the fallback rules apply.
       {ata + "    Grade             : GRADE C\n", 413},
       {ata + "    GradeFile         : Copper\n    Grade             : GRADE C\n", 413},
-      {ata + "    GradeFile         : ../Secret/Gold\n    Grade             : GRADE C\n", 413},
-      {ata + "    GradeFile         : Sub/Gold\n    Grade             : GRADE C\n", 413},
-      {ata + "    GradeFile         : ..\\Secret\\Gold.grd\n    Grade             : GRADE C\n", 413},
-      {ata + "    GradeFile         : " + folder_ + "/elsewhere/Gold.grd\n    Grade             : GRADE C\n", 413},
       {ata + "    GradeFile         : /dev/zero\n    Grade             : SelfDiag\n", 1000},
+      // Named by a path: only its last name counts, found in the grade folder, never the one given.
+      {ata + "    GradeFile         : ../Secret/Gold\n    Grade             : GRADE C\n", 2},
+      {ata + "    GradeFile         : Sub/Gold\n    Grade             : GRADE C\n", 2},
+      {ata + "    GradeFile         : config\\Gold.grd\n    Grade             : GRADE C\n", 2},
+      {ata + "    GradeFile         : ..\\Secret\\Gold.grd\n    Grade             : GRADE C\n", 2},
+      {ata + "    GradeFile         : " + folder_ + "/elsewhere/Gold.grd\n    Grade             : GRADE C\n", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(Position(c.labels), c.position) << c.labels;
 }
