@@ -1,6 +1,7 @@
 // Building, reading and writing the erasure sequences.
 #include <gtest/gtest.h>
 
+#include "platform/fs.h"
 #include "profiles/erase_sequences.h"
 #include "profiles/profile_format.h"
 #include "support/temp_folder.h"
@@ -85,6 +86,21 @@ TEST_F(EraseSequenceTest, FileSectionsAreReadAndUnknownNamesEndTheSequence) {
   EXPECT_EQ(WriteEraseSequence("[FILTER_PURGE]", s.purge),
             "\n\n[FILTER_PURGE]\nNumSequence = 1\nFilter_00_method = \"SCSI Format\"\n"
             "Filter_00_active = \"HDD Only\"\n");
+}
+
+// The three sections as the clients read them, from defaults built with NVMe formatting
+// allowed, the cryptographic operations not first and the SCSI format for solid-state drives.
+TEST_F(EraseSequenceTest, DefaultSequencesAreWrittenInTheClientsLayout) {
+  ProductSettings s;
+  ParseProductINI(
+      "[COMMENT]\n\n[NIST_ERASURE]\nPURGE_CRYPTO_PRIORITY = 2\nNVME_FORMAT_ALLOWED = 1\n"
+      "CLEAR_SCSI_FORMAT_ALLOWED = 1\nPURGE_SECURE_ERASE_ENH_ALLOWED = 1\nPURGE_OVERWRITE_ALLOWED = 0\n",
+      s, ProfileReadOptions{true, true});
+  std::string written = WriteEraseSequence("[FILTER_PURGE]", s.purge) + WriteEraseSequence("[FILTER_CLEAR]", s.clear) +
+                        WriteEraseSequence("[FILTER_GENERAL]", s.general);
+  std::string golden;
+  ASSERT_TRUE(fs::ReadFile(std::string(HB_SOURCE_DIR) + "/tests/profiles/golden/sequences.txt", golden));
+  EXPECT_EQ(written, golden);
 }
 
 }  // namespace
