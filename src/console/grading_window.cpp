@@ -1,8 +1,7 @@
-#include <cstdlib>
-
 #include "console/grading_window_fields.h"
 #include "console/panels.h"
 #include "console/profile_windows.h"
+#include "console/reporting_fields.h"
 #include "platform/console.h"
 #include "profiles/grade_editor.h"
 #include "profiles/pxe_windows.h"
@@ -16,12 +15,13 @@ std::vector<PanelField> Fields() {
   return GradingWindowFields(editor.View());
 }
 
+// A list position, or -1 for none.
 bool ReadPosition(const std::string& value, int& position) {
-  char* end = nullptr;
-  const long n = std::strtol(value.c_str(), &end, 10);
-  if (value.empty() || *end != '\0' || n < -1 || n > 100000) return false;
-  position = static_cast<int>(n);
-  return true;
+  if (value == "-1") {
+    position = -1;
+    return true;
+  }
+  return ParseCount(value, 100000, position);
 }
 
 // A field change; "" when taken or refused in a box, else what was wrong.

@@ -1,6 +1,5 @@
 #include "foundation/template_paths.h"
 
-#include <sys/stat.h>
 
 #include <mutex>
 
@@ -39,17 +38,6 @@ std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   char last = folder.back();
   return (last == '\\' || last == '/') ? folder + name : folder + "\\" + name;
-}
-
-bool NonEmptyFile(const std::string& path) {
-  struct stat st;
-  return ::stat(fs::Resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
-
-// A template name is one file name: anything that could climb out of the kind's folder
-// (or name another folder) is not a template name.
-bool IsPlainName(const std::string& name) {
-  return name.find_first_of("\\/") == std::string::npos && name.find("..") == std::string::npos;
 }
 
 bool Found(int step, const std::string& path, std::string& out_path) {
@@ -92,7 +80,7 @@ bool FindTemplateFilePath(const std::string& name, TemplateKind kind, std::strin
   }
 
   out_path.clear();
-  if (!IsPlainName(name)) {
+  if (!fs::IsPlainFileName(name)) {
     WriteLogF(0, "FindTemplateFilePath - refused name '%s'\n", name.c_str());
     return false;
   }
@@ -100,14 +88,14 @@ bool FindTemplateFilePath(const std::string& name, TemplateKind kind, std::strin
   if (file.find('.') == std::string::npos) file += info.filter + 1;
 
   WriteLogF(0, "FindTemplateFilePath - base_path =  %s\n", folder.c_str());
-  if (!override_kind_folder.empty() && NonEmptyFile(Join(override_kind_folder, file))) {
+  if (!override_kind_folder.empty() && fs::IsNonEmptyFile(Join(override_kind_folder, file))) {
     return Found(0, Join(override_kind_folder, file), out_path);
   }
-  if (fs::IsDirectory(folder) && NonEmptyFile(Join(folder, file))) return Found(1, Join(folder, file), out_path);
-  if (!root.empty() && NonEmptyFile(Join(Join(root, "config"), file))) {
+  if (fs::IsDirectory(folder) && fs::IsNonEmptyFile(Join(folder, file))) return Found(1, Join(folder, file), out_path);
+  if (!root.empty() && fs::IsNonEmptyFile(Join(Join(root, "config"), file))) {
     return Found(2, Join(Join(root, "config"), file), out_path);
   }
-  if (NonEmptyFile(Join("config", file))) return Found(3, Join("config", file), out_path);
+  if (fs::IsNonEmptyFile(Join("config", file))) return Found(3, Join("config", file), out_path);
   return false;
 }
 

@@ -290,6 +290,15 @@ bool IsDirectory(const std::string& path) {
   return ::stat(Resolve(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsNonEmptyFile(const std::string& path) {
+  struct stat st;
+  return ::stat(Resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+bool IsPlainFileName(const std::string& name) {
+  return name.find_first_of("\\/") == std::string::npos && name.find("..") == std::string::npos;
+}
+
 bool CreateDirectories(const std::string& path) {
   std::string resolved = Resolve(path);
   std::string current = resolved[0] == '/' ? "/" : "";

@@ -34,6 +34,10 @@ std::optional<std::string> ResolveUnder(const std::string& base, const std::stri
 // would be "." or ".." (or empty) becomes "_". The same cleaner serves writers and look-ups.
 std::string CleanNamePart(const std::string& value);
 
+// Whether a name (from a file or a client) is one file name: no path separator and no "..",
+// so it cannot climb out of, or name another, folder.
+bool IsPlainFileName(const std::string& name);
+
 // Whole-file save: writes a temporary file in the same folder, flushes it and renames it
 // over `path`, so readers see the old or the new content, never a part. Returns false when
 // any step fails; the old file is then untouched.
@@ -59,6 +63,9 @@ bool ReadText(const std::string& path, std::string& text, size_t limit = kReadLi
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// A regular file holding at least one byte, found without reading it (a FIFO or a folder
+// is not one).
+bool IsNonEmptyFile(const std::string& path);
 
 // Creates the folder with all missing parents; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);

@@ -10,12 +10,6 @@ std::string SystemConditionFolder(const std::string& override_folder) {
   return override_folder.empty() ? std::string("SystemCondition\\") : override_folder + "SystemCondition\\";
 }
 
-// A profile (on the share the clients write) names the file: only a plain file name stays
-// inside the folder.
-bool IsPlainFileName(const std::string& name) {
-  return name.find_first_of("\\/") == std::string::npos && name.find("..") == std::string::npos;
-}
-
 constexpr const char* kConditionFileHead =
     "# This allows a user to pick between standard responses in the Edit Device / System Info window.\n"
     "# In addition to standard responses, the user may always type in their own comment if\n"
@@ -79,7 +73,7 @@ bool SaveSystemConditionFile(const std::string& path, const std::vector<SystemCo
 std::vector<SystemConditionCategory> LoadSystemConditionFile(const std::string& override_folder,
                                                              const std::string& name) {
   WriteLogF(0, "LoadSystemConditionFile(%s)\n", name.c_str());
-  if (name.empty() || !IsPlainFileName(name)) {
+  if (name.empty() || !fs::IsPlainFileName(name)) {
     WriteLog("No SystemCondition file.\n", 0);
     return {};
   }

@@ -1,6 +1,5 @@
 #include "profiles/profile_list.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <mutex>
@@ -134,11 +133,6 @@ ListChange ChangeProfileList(const std::function<bool(ProfileList&)>& change) {
   return result;
 }
 
-bool IsNonEmptyFile(const std::string& path) {
-  struct stat st;
-  return ::stat(fs::Resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
-
 std::vector<std::string> ListProfileFiles() {
   std::string folder;
   FindTemplateFilePath("", TemplateKind::kPxe, folder);
@@ -156,7 +150,7 @@ void CreateProfileList() {
   {
     std::lock_guard<std::mutex> change(change_mutex);
     if (State().override_folder.empty() || fs::Exists(OverrideListPath())) return;
-    if (!IsNonEmptyFile(State().override_folder + "config\\mervox.ini")) return;
+    if (!fs::IsNonEmptyFile(State().override_folder + "config\\mervox.ini")) return;
     ProfileList list;
     list.title = kDefaultProfileTitle;
     for (std::string& name : ListProfileFiles()) {

@@ -58,7 +58,3 @@ void CreateProfileList();
 // The client-profile folder's ".pxe" file names (files only, without the extension), in
 // folder order.
 std::vector<std::string> ListProfileFiles();
-
-// A regular file holding at least one byte, found without reading it (a FIFO or a folder
-// is not one).
-bool IsNonEmptyFile(const std::string& path);

@@ -57,7 +57,7 @@ std::vector<PanelField> PxePanel::ProfileChoiceFields() const {
   std::vector<std::string> profiles = ImageCaptureStubNames();
   for (std::string& name : ProfileNames()) profiles.push_back(std::move(name));
   std::vector<bool> configured;
-  for (const std::string& c : ChassisNames()) configured.push_back(IsNonEmptyFile(ChassisPath(c)));
+  for (const std::string& c : ChassisNames()) configured.push_back(fs::IsNonEmptyFile(ChassisPath(c)));
   std::lock_guard<std::mutex> lock(choice_mutex_);
   const bool chassis = pending_mode_ == kUseChassisProfile;
 
@@ -209,7 +209,7 @@ bool PxePanel::CommitChassisProfiles(const std::vector<bool>& chosen) {
   std::string profile;
   bool read = false;
   WithProfileFileLocked([&] {
-    read = IsNonEmptyFile(ActiveProfilePath()) && fs::ReadFile(ActiveProfilePath(), profile) && !profile.empty();
+    read = fs::IsNonEmptyFile(ActiveProfilePath()) && fs::ReadFile(ActiveProfilePath(), profile) && !profile.empty();
   });
   if (!read) {
     GetConsole().Notify(kChassisCaption, "The current PXE profile could not be read: " + ActiveProfilePath());

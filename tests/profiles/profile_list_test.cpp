@@ -196,11 +196,11 @@ TEST_F(ProfileListTest, OnlyARegularFileWithBytesIsNonEmpty) {
   WriteFile("MERVO_override/config/empty.ini", "");
   WriteFile("MERVO_override/config/full.ini", "x");
   ASSERT_EQ(::mkfifo((folder_ + "/MERVO_override/config/fifo.ini").c_str(), 0600), 0);
-  EXPECT_FALSE(IsNonEmptyFile(State().override_folder + "config\\empty.ini"));
-  EXPECT_TRUE(IsNonEmptyFile(State().override_folder + "config\\FULL.ini"));
-  EXPECT_FALSE(IsNonEmptyFile(State().override_folder + "config\\fifo.ini"));
-  EXPECT_FALSE(IsNonEmptyFile(State().override_folder + "config"));
-  EXPECT_FALSE(IsNonEmptyFile(State().override_folder + "config\\missing.ini"));
+  EXPECT_FALSE(fs::IsNonEmptyFile(State().override_folder + "config\\empty.ini"));
+  EXPECT_TRUE(fs::IsNonEmptyFile(State().override_folder + "config\\FULL.ini"));
+  EXPECT_FALSE(fs::IsNonEmptyFile(State().override_folder + "config\\fifo.ini"));
+  EXPECT_FALSE(fs::IsNonEmptyFile(State().override_folder + "config"));
+  EXPECT_FALSE(fs::IsNonEmptyFile(State().override_folder + "config\\missing.ini"));
 }
 
 TEST_F(ProfileListTest, AServerProfileThatIsNoFileWritesNoFirstList) {
