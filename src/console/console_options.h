@@ -8,9 +8,13 @@ struct ConsoleOptions {
   std::string address = "127.0.0.1";
   uint16_t port = 8080;
   std::string web_folder;  // the pages (index.html, console.js, console.css)
+  int idle_logout_seconds = 900;  // [CONSOLE] IDLE_LOGOUT: a session without requests ends
+  std::string certificate;  // [CONSOLE] CERTIFICATE and KEY: the HTTPS pair of a console
+  std::string key;          // reachable from other hosts ("" makes a self-signed one)
 };
 
-// "config/console.ini" ([CONSOLE] ADDRESS and PORT) over the defaults.
+// "config/console.ini" ([CONSOLE] ADDRESS, PORT, IDLE_LOGOUT, CERTIFICATE, KEY) over the
+// defaults.
 ConsoleOptions LoadConsoleOptions();
 
 // True for 127.0.0.0/8 and ::1: only such a console may run without operator login.

@@ -1,0 +1,17 @@
+// The certificate a console reachable from other hosts serves HTTPS with: the operator's
+// pair from "config\console.ini" ([CONSOLE] CERTIFICATE and KEY), else a self-signed pair made
+// once for the console's address and kept as "config\console.crt" and "config\console.key".
+#pragma once
+
+#include <string>
+
+struct ConsoleCertificate {
+  std::string certificate_pem;
+  std::string key_pem;
+};
+
+// The pair for `address` (the listener's address, written into a new certificate's
+// subjectAltName). False with `error` set when the configured files cannot be read or a new
+// pair cannot be made or saved (the key with mode 0600, both atomically).
+bool LoadConsoleCertificate(const std::string& address, const std::string& certificate_path,
+                            const std::string& key_path, ConsoleCertificate& out, std::string& error);
