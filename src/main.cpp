@@ -35,6 +35,7 @@
 #include "foundation/startup.h"
 #include "monitor/register.h"
 #include "netboot/register.h"
+#include "operators/operators.h"
 #include "platform/console.h"
 #include "platform/main_loop.h"
 #include "platform/signals.h"
@@ -57,6 +58,7 @@ void RegisterParts() {
   RegisterReports(GetParts());
   RegisterDatabase(GetParts());
   RegisterErp(GetParts());
+  RegisterOperators(GetParts());
 }
 
 void PrintHelp() {

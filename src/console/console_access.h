@@ -34,3 +34,9 @@ std::map<int, bool> RestrictedGreys(const ConsoleAccess& access);
 // The panel's JSON (as PanelJson) with the buttons the access lacks disabled; "" when no
 // such panel.
 std::string PanelJsonFor(const ConsoleAccess& access, const std::string& panel);
+
+class WebConsole;
+// The console state (WebConsole::StateJson) as `session` sees it: RestrictedGreys merged
+// into "greys", and "session": {"kind", "operator", "group", "privileges" (names),
+// "operatorStatus" (the status-line text), "operatorsPanel"}.
+std::string StateJsonFor(WebConsole& console, const ConsoleSession& session, uint64_t* version);

@@ -1,0 +1,4 @@
+#include "foundation/parts.h"
+#include "operators/operators.h"
+
+void RegisterOperators(Parts&) {}
