@@ -80,6 +80,19 @@ TEST_F(OperatorStoreTest, TooHighACountIsClampedAndLogged) {
             std::string::npos);
 }
 
+TEST_F(OperatorStoreTest, ALargerFileIsReadInItsFirst25610Bytes) {
+  std::vector<OperatorAccount> accounts;
+  for (int i = 0; i < 200; ++i) accounts.push_back({"op" + std::to_string(i), "", "h", 0});
+  std::string plain = UnscrambleBytes(FormatAccountFile({}, accounts));
+  plain.replace(0, 5, std::string("300\0\0", 5));
+  plain += std::string(128 * 100, 'x');  // records 200 to 299, never read
+  WriteFile(kAccountFile, ScrambleBytes(plain));
+  LoadOperators();
+  EXPECT_EQ(OperatorAccounts().size(), 200u);
+  EXPECT_NE(ReadFile("HBserver.log").find("Login file: 300 operators in its header, 200 records read, 200 taken\n"),
+            std::string::npos);
+}
+
 TEST_F(OperatorStoreTest, AddingChecksNamesAndSavesTheFile) {
   LoadOperators();
   EXPECT_EQ(OperatorAction("*", "Dana", "pw1", 0x0044), 77);
