@@ -81,8 +81,13 @@ TEST_F(PrivilegeGroupTest, AGroupOperatorGetsExactlyTheGroupsPrivileges) {
   EXPECT_EQ(LogInOperator("Dana", "pw")->privileges, kPxe);
   EXPECT_EQ(FindOperator("Dana")->privileges, kPxe);
   EXPECT_EQ(PrivilegeGroupNames(), std::vector<std::string>{"Floor"});
-  // Administrator keeps the record's bits whatever group it names.
+  // Administrator's privileges are not edited.
   EXPECT_EQ(SetOperatorPrivileges("Administrator", "Floor", kPxe).error, OperatorError::kBadInput);
+  // Leaving the group: the record's own bits count again.
+  ASSERT_EQ(SetOperatorPrivileges("Dana", "", 0x0008).error, OperatorError::kOk);
+  EXPECT_EQ(LogInOperator("Dana", "pw")->privileges, 0x0008);
+  EXPECT_EQ(SetOperatorPrivileges("Nobody", "", 0x0008).error, OperatorError::kUnknown);
+  EXPECT_EQ(SetOperatorPrivileges("Dana", "..", 0x0008).error, OperatorError::kBadInput);
 }
 
 }  // namespace
