@@ -32,6 +32,12 @@ HttpResponse NoStore(HttpResponse r) {
   return r;
 }
 
+// The privileges a session has of the table, by name.
+std::vector<std::string> SessionPrivileges(const ConsoleSession& session) {
+  const ConsoleAccess access = AccessOf(session);
+  return PrivilegeNames(access.all_controls ? 0xFFFF : access.privileges);
+}
+
 // The name as the throttle and the audit keep it: long names are cut.
 std::string NameKey(const std::string& name) { return name.substr(0, 64); }
 
@@ -98,9 +104,7 @@ std::string LoginRoutes::SessionJson(const ConsoleSession& session) const {
   json.Key("operator").String(session.operator_name);
   json.Key("group").String(session.group);
   json.Key("privileges").BeginArray();
-  if (session.kind != SessionKind::kAnonymous) {
-    for (const std::string& name : PrivilegeNames(session.privileges)) json.String(name);
-  }
+  for (const std::string& name : SessionPrivileges(session)) json.String(name);
   json.EndArray();
   json.Key("loginRequired").Bool(LoginRequired());
   json.Key("operatorsPanel").Bool(AccessOf(session).operators_panel);
@@ -235,7 +239,7 @@ void LoginRoutes::Answer(Check& check) {
   json.Key("operator").String(session->operator_name);
   json.Key("group").String(session->group);
   json.Key("privileges").BeginArray();
-  for (const std::string& name : PrivilegeNames(session->privileges)) json.String(name);
+  for (const std::string& name : SessionPrivileges(*session)) json.String(name);
   json.EndArray();
   json.Key("token").String(session->token);
   json.Key("kind").String(KindName(session->kind));
