@@ -128,6 +128,15 @@ class LoginPeerTest : public TempFolderTest {
     return Parse(out);
   }
 
+  // The session cookie in the browser's jar, as a Cookie header's text ("" when none).
+  std::string Cookie(const Browser& b) {
+    if (::access(b.jar.c_str(), F_OK) != 0) return {};
+    std::string jar = ReadFile(b.jar.substr(folder_.size() + 1));
+    size_t at = jar.find("hbsession\t");
+    if (at == std::string::npos) return {};
+    return "hbsession=" + jar.substr(at + 10, jar.find('\n', at) - at - 10);
+  }
+
   Browser NewBrowser() { return Browser{folder_ + "/jar" + std::to_string(++browsers_), ""}; }
 
   // GET /api/session; the token it gives.
@@ -225,12 +234,18 @@ TEST_F(LoginPeerTest, EachKindOfSessionGetsItsPathsAndNoMore) {
     }
     for (size_t i = 0; i < paths.size(); ++i) {
       std::string path = paths[i].path;
-      std::string args;
+      Reply r;
       if (path == "/api/events") {
+        // The stream's status line is all this row needs.
         path += "?token=" + row.browser->token;
-        args = "--max-time 2";  // the stream's headers are all this row needs
+        Stream stream(server_->ConsolePort(), path, Cookie(*row.browser));
+        stream.Read("\r\n\r\n", 10000);
+        std::sscanf(stream.Received().c_str(), "HTTP/1.1 %d", &r.status);
+        size_t body = stream.Received().find("\r\n\r\n");
+        if (r.status != 200 && body != std::string::npos) r.body = stream.Received().substr(body + 4);
+      } else {
+        r = Curl(row.browser, paths[i].method, path);
       }
-      Reply r = Curl(row.browser, paths[i].method, path, args);
       EXPECT_EQ(r.status, row.statuses[i]) << row.who << ": " << paths[i].method << " " << path << " " << r.body;
       if (r.status == 403 && path.rfind("/api/events", 0) != 0) {
         EXPECT_NE(r.body.find("Your operator account has no access to"), std::string::npos) << row.who << " " << path;
@@ -294,11 +309,7 @@ TEST_F(LoginPeerTest, LogoutEndsTheSessionAndItsEventStream) {
   StartServer();
   Browser admin = NewBrowser();
   ASSERT_EQ(Login(admin, "Administrator", "tamvi").status, 200);
-  std::string jar = ReadFile(admin.jar.substr(folder_.size() + 1));
-  size_t at = jar.find("hbsession\t");
-  ASSERT_NE(at, std::string::npos) << jar;
-  std::string cookie = "hbsession=" + jar.substr(at + 10, jar.find('\n', at) - at - 10);
-  Stream stream(server_->ConsolePort(), "/api/events?token=" + admin.token, cookie);
+  Stream stream(server_->ConsolePort(), "/api/events?token=" + admin.token, Cookie(admin));
   ASSERT_TRUE(stream.Read("data: ", 10000)) << stream.Received();
 
   EXPECT_EQ(Curl(&admin, "POST", "/api/logout", "-H 'X-HB-Token: wrong'").status, 403);
