@@ -83,10 +83,8 @@ HttpResponse Hardened(HttpResponse r) {
 
 // The sessions and logins of one console; the operators' listener holds them weakly.
 struct ConsoleServer::Logins {
-  Logins(WebConsole& web, const ConsoleOptions& options, bool loopback)
-      : console(web),
-        sessions(options.idle_logout_seconds, {}, OperatorSessionEnded),
-        routes(sessions, !loopback, loopback, Hardened) {}
+  Logins(WebConsole& web, const ConsoleOptions& options)
+      : console(web), sessions(options.idle_logout_seconds, {}, OperatorSessionEnded), routes(sessions, Hardened) {}
   WebConsole& console;
   ConsoleSessions sessions;
   LoginRoutes routes;
@@ -94,9 +92,7 @@ struct ConsoleServer::Logins {
 
 ConsoleServer::ConsoleServer(WebConsole& console, ConsoleOptions options)
     : console_(console), options_(std::move(options)) {
-  // A console reachable from other hosts serves HTTPS only, with login.
-  const bool loopback = options_.address == "localhost" || IsLoopbackAddress(options_.address);
-  logins_ = std::make_shared<Logins>(console_, options_, loopback);
+  logins_ = std::make_shared<Logins>(console_, options_);
   std::weak_ptr<Logins> weak = logins_;
   AddOperatorsListener([weak] {
     auto logins = weak.lock();
@@ -116,6 +112,9 @@ ConsoleServer::~ConsoleServer() {
 }
 
 bool ConsoleServer::Serve() {
+  // A console reachable from other hosts serves HTTPS only, with login.
+  const bool loopback = IsLoopbackAddress(front_->Address());
+  logins_->routes.Listening(loopback, !loopback);
   HttpRoute login;
   login.max_body = 4096;
   login.later = [this](const HttpRequest& r, HttpReply reply) {

@@ -48,13 +48,13 @@ void OperatorSessionEnded(const ConsoleSession& session, SessionEnd why) {
   LogOutOperator(session.operator_name);
 }
 
-LoginRoutes::LoginRoutes(ConsoleSessions& sessions, bool secure, bool loopback,
-                         std::function<HttpResponse(HttpResponse)> finish)
-    : sessions_(sessions),
-      secure_(secure),
-      loopback_(loopback),
-      finish_(std::move(finish)),
-      throttle_(SteadyNowMs) {}
+LoginRoutes::LoginRoutes(ConsoleSessions& sessions, std::function<HttpResponse(HttpResponse)> finish)
+    : sessions_(sessions), finish_(std::move(finish)), throttle_(SteadyNowMs) {}
+
+void LoginRoutes::Listening(bool loopback, bool secure) {
+  loopback_ = loopback;
+  secure_ = secure;
+}
 
 LoginRoutes::~LoginRoutes() {
   RequestStop();

@@ -3,6 +3,7 @@
 // passwords and holds a failed login's answer until 2 s after its request.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -21,11 +22,12 @@ class LoginRoutes : public Service {
  public:
   static constexpr int64_t kFailureDelayMs = 2000;
 
-  // `secure`: the console serves HTTPS (the cookie says Secure). `loopback`: the console
-  // listens on a loopback address only (login may then be optional). `finish` is applied to
-  // every answer (the console's common headers).
-  LoginRoutes(ConsoleSessions& sessions, bool secure, bool loopback,
-              std::function<HttpResponse(HttpResponse)> finish);
+  // `finish` is applied to every answer (the console's common headers).
+  LoginRoutes(ConsoleSessions& sessions, std::function<HttpResponse(HttpResponse)> finish);
+
+  // Where the console listens: `loopback`, a loopback address only (login may then be
+  // optional); `secure`, HTTPS (the cookie says Secure). Until told: neither.
+  void Listening(bool loopback, bool secure);
   ~LoginRoutes() override;
 
   // The worker that checks passwords and sends the answers that wait.
@@ -68,8 +70,8 @@ class LoginRoutes : public Service {
   std::string Cookie(const std::string& value, bool clear) const;
 
   ConsoleSessions& sessions_;
-  const bool secure_;
-  const bool loopback_;
+  std::atomic<bool> secure_{false};
+  std::atomic<bool> loopback_{false};
   std::function<HttpResponse(HttpResponse)> finish_;
   LoginThrottle throttle_;
   std::mutex mutex_;
