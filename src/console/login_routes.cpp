@@ -1,5 +1,7 @@
 #include "console/login_routes.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 
 #include "console/console_access.h"
@@ -211,6 +213,7 @@ void LoginRoutes::Answer(Check& check) {
   }
   std::optional<OperatorLogin> login;
   if (!check.name.empty() && CheckOperatorName(check.name).empty()) login = LogInOperator(check.name, check.password);
+  OPENSSL_cleanse(check.password.data(), check.password.size());
   if (!login) {
     WriteAudit("login failed", check.name, check.address);
     if (throttle_.Failed(key, check.address)) WriteAudit("lockout", check.name, check.address);

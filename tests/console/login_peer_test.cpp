@@ -322,6 +322,7 @@ TEST_F(LoginPeerTest, LogoutEndsTheSessionAndItsEventStream) {
   EXPECT_LT(SteadyNowMs() - logged_out, 3000);
   EXPECT_EQ(Curl(&admin, "GET", "/api/state").status, 401);
   EXPECT_TRUE(server_->WaitForLog("AUDIT: logout operator \"Administrator\" from 127.0.0.1")) << server_->Log();
+  EXPECT_NE(server_->Log().find("AUDIT: login operator \"Administrator\" from 127.0.0.1\n"), std::string::npos);
 }
 
 TEST_F(LoginPeerTest, PythonReadsTheAccountFileAndAnOlderHashIsRewrittenAtLogin) {
