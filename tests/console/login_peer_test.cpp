@@ -99,7 +99,9 @@ class Stream {
 class LoginPeerTest : public TempFolderTest {
  protected:
   void TearDown() override {
-    if (server_) EXPECT_EQ(server_->Stop(SIGTERM), 1);
+    if (server_) {
+      EXPECT_EQ(server_->Stop(SIGTERM), 1);
+    }
     server_.reset();
     TempFolderTest::TearDown();
   }
@@ -210,6 +212,7 @@ TEST_F(LoginPeerTest, EachKindOfSessionGetsItsPathsAndNoMore) {
       {"GET", "/api/panel?name=Database%20Configuration"},
       {"GET", "/api/operators"},
       {"GET", "/api/events"},
+      {"GET", "/monitor"},  // the page of the server panel's restricted button "monitor"
   };
   // Administrator is checked with the login-required switch on: the restricted controls
   // stay locked for it.
@@ -220,11 +223,11 @@ TEST_F(LoginPeerTest, EachKindOfSessionGetsItsPathsAndNoMore) {
     std::vector<int> statuses;  // one per path
   };
   const std::vector<Row> rows = {
-      {"no session", &none, false, {401, 401, 401, 401, 401, 401, 401}},
-      {"anonymous", &anonymous, false, {200, 200, 200, 200, 200, 403, 200}},
-      {"operator with PXE Configuration", &pxe, false, {200, 200, 403, 200, 403, 403, 200}},
-      {"Administrator, login required", &admin, true, {200, 403, 403, 403, 403, 200, 200}},
-      {"no session, login required", &none, true, {401, 401, 401, 401, 401, 401, 401}},
+      {"no session", &none, false, {401, 401, 401, 401, 401, 401, 401, 200}},
+      {"anonymous", &anonymous, false, {200, 200, 200, 200, 200, 403, 200, 200}},
+      {"operator with PXE Configuration", &pxe, false, {200, 200, 403, 200, 403, 403, 200, 403}},
+      {"Administrator, login required", &admin, true, {200, 403, 403, 403, 403, 200, 200, 403}},
+      {"no session, login required", &none, true, {401, 401, 401, 401, 401, 401, 401, 200}},
   };
   for (const Row& row : rows) {
     if (row.switch_on) {
@@ -247,7 +250,7 @@ TEST_F(LoginPeerTest, EachKindOfSessionGetsItsPathsAndNoMore) {
         r = Curl(row.browser, paths[i].method, path);
       }
       EXPECT_EQ(r.status, row.statuses[i]) << row.who << ": " << paths[i].method << " " << path << " " << r.body;
-      if (r.status == 403 && path.rfind("/api/events", 0) != 0) {
+      if (r.status == 403 && path.rfind("/api/events", 0) != 0) {  // a page's 403 is JSON too
         EXPECT_NE(r.body.find("Your operator account has no access to"), std::string::npos) << row.who << " " << path;
       }
       if (r.status == 401) {
@@ -304,11 +307,16 @@ TEST_F(LoginPeerTest, AFailedLoginAnswersAfterTwoSecondsAndTheSixthIsLockedOut) 
   }
 }
 
-TEST_F(LoginPeerTest, LogoutEndsTheSessionAndItsEventStream) {
+TEST_F(LoginPeerTest, ALoginReplacesTheBrowsersSessionAndLogoutEndsItAndItsEventStream) {
   WriteFile("HBserver/config/HBServer.ini", "[PXE_CONFIG]\nHBSERVER_LOGLEVEL = 1\n");
   StartServer();
   Browser admin = NewBrowser();
   ASSERT_EQ(Login(admin, "Administrator", "tamvi").status, 200);
+  // A login replaces the browser's earlier session.
+  const std::string earlier = "-H " + Quote("Cookie: " + Cookie(admin)) + " -H " + Quote("X-HB-Token: " + admin.token);
+  EXPECT_EQ(Curl(nullptr, "GET", "/api/state", earlier).status, 200);
+  ASSERT_EQ(Login(admin, "Administrator", "tamvi").status, 200);
+  EXPECT_EQ(Curl(nullptr, "GET", "/api/state", earlier).status, 401);
   Stream stream(server_->ConsolePort(), "/api/events?token=" + admin.token, Cookie(admin));
   ASSERT_TRUE(stream.Read("data: ", 10000)) << stream.Received();
 
