@@ -177,7 +177,7 @@ TEST_F(RemoteConsolePeerTest, TheBenchFloorConsoleServesHttpsOnlyOnceAdministrat
   ASSERT_TRUE(std::regex_search(out, cookie, std::regex("Set-Cookie: hbsession=[^\r\n]*", std::regex::icase))) << out;
   EXPECT_NE(cookie.str().find("; Secure"), std::string::npos) << cookie.str();
   EXPECT_NE(cookie.str().find("HttpOnly"), std::string::npos) << cookie.str();
-  ASSERT_EQ(Curl(Https() + "/api/state", out), 0) << out;
+  ASSERT_EQ(Curl("-H 'X-HB-Token: " + session_token + "' " + Https() + "/api/state", out), 0) << out;
   EXPECT_NE(out.find("HTTP/1.1 200"), std::string::npos) << out;
   // A page of another origin drives nothing, and another Host is not this console.
   ASSERT_EQ(Curl("-H 'Origin: http://" + address_ + ":" + std::to_string(kPort) + "' -H 'X-HB-Token: " + session_token +
@@ -185,7 +185,10 @@ TEST_F(RemoteConsolePeerTest, TheBenchFloorConsoleServesHttpsOnlyOnceAdministrat
                  out),
             0);
   EXPECT_NE(out.find("HTTP/1.1 403"), std::string::npos) << out;
-  ASSERT_EQ(Curl("-H 'Host: rebound.example:" + std::to_string(kPort) + "' " + Https() + "/api/state", out), 0);
+  ASSERT_EQ(Curl("-H 'Host: rebound.example:" + std::to_string(kPort) + "' -H 'X-HB-Token: " + session_token + "' " +
+                     Https() + "/api/state",
+                 out),
+            0);
   EXPECT_EQ(out.find("HTTP/1.1 200"), std::string::npos) << out;
 
   // A later start keeps the pair it made.
