@@ -136,6 +136,19 @@ int main(int argc, char** argv) {
   static WebConsole web_console;
   SetConsole(&headless_console);
   std::unique_ptr<ConsoleServer> console_server;
+  bool console_after_start_up = false;
+  auto start_console = [&] {
+    bool started = console_server->Start();
+    if (!console_server->Refusal().empty()) std::fprintf(stderr, "hbserver: %s\n", console_server->Refusal().c_str());
+    if (started) {
+      SetConsole(&web_console);
+      std::printf("Console: %s\n", console_server->Url().c_str());
+      std::fflush(stdout);
+    } else {
+      SetConsole(&headless_console);
+      std::fprintf(stderr, "hbserver: %s\nRunning without a console.\n", console_server->Error().c_str());
+    }
+  };
   if (!headless) {
     ConsoleOptions options = LoadConsoleOptions();
     options.web_folder = web_folder;
@@ -145,12 +158,13 @@ int main(int argc, char** argv) {
       if (colon != std::string::npos) options.port = static_cast<uint16_t>(std::atoi(console_address.c_str() + colon + 1));
     }
     console_server = std::make_unique<ConsoleServer>(web_console, options);
-    if (console_server->Start()) {
+    // A console other hosts reach opens once the operator accounts are loaded (start-up);
+    // meanwhile the web console keeps start-up's menus and notices for its pages.
+    console_after_start_up = !IsLoopbackAddress(options.address);
+    if (console_after_start_up) {
       SetConsole(&web_console);
-      std::printf("Console: %s\n", console_server->Url().c_str());
-      std::fflush(stdout);
     } else {
-      std::fprintf(stderr, "hbserver: %s\nRunning without a console.\n", console_server->Error().c_str());
+      start_console();
     }
   }
   RegisterShellCommands();
@@ -166,6 +180,8 @@ int main(int argc, char** argv) {
 
   RegisterParts();
   InitServer(switches);
+  if (console_after_start_up) start_console();
+  if (console_server && !console_server->Refusal().empty()) WriteLog(console_server->Refusal() + "\n", 1);
   if (console_server && !console_server->Url().empty()) {
     WriteLog("Console at " + console_server->Url() + "\n", 1);
   } else if (console_server) {

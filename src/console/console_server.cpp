@@ -4,6 +4,7 @@
 
 #include "console/console_audit.h"
 #include "console/console_replies.h"
+#include "console/console_tls.h"
 #include "console/document_routes.h"
 #include "console/event_stream.h"
 #include "console/form_body.h"
@@ -13,6 +14,7 @@
 #include "console/monitor_thumbnail.h"
 #include "console/operators_routes.h"
 #include "console/panels.h"
+#include "console/remote_console.h"
 #include "console/shell.h"
 #include "operators/operators.h"
 #include "operators/privileges.h"
@@ -130,15 +132,32 @@ bool ConsoleServer::Serve() {
 
 bool ConsoleServer::Start() {
   std::string address = options_.address == "localhost" ? "127.0.0.1" : options_.address;
-  if (!IsLoopbackAddress(address)) {
-    error_ = "The console address " + options_.address +
-             " is not a loopback address: a console reachable from other hosts needs operator login, "
-             "which this version does not have. Use 127.0.0.1 in config/console.ini.";
-    return false;
-  }
   HttpFrontOptions front_options;
   front_options.max_body = 1024 * 1024;
-  front_ = std::make_unique<HttpFront>(address, options_.port, front_options);
+  refusal_.clear();
+  host_names_.clear();
+  tls_ = false;
+  // The bench floor reaches a console on any other address: HTTPS only, and only once
+  // Administrator's password is the operator's own. Refused, it serves on loopback, where
+  // that password can be changed.
+  if (!IsLoopbackAddress(address)) {
+    refusal_ = RemoteConsoleRefusal(address, options_.port);
+    ConsoleCertificate pair;
+    std::string error;
+    if (refusal_.empty() && !LoadConsoleCertificate(address, options_.certificate, options_.key, pair, error)) {
+      refusal_ = "The console is not opened on " + address + ": " + error + ". The console listens on http://127.0.0.1:" +
+                 std::to_string(options_.port) + "/ instead.";
+    }
+    if (refusal_.empty()) {
+      tls_ = true;
+      host_names_ = CertificateNames(pair.certificate_pem);
+      front_options.tls_certificate_pem = std::move(pair.certificate_pem);
+      front_options.tls_key_pem = std::move(pair.key_pem);
+    } else {
+      address = "127.0.0.1";
+    }
+  }
+  front_ = std::make_unique<HttpFront>(address, options_.port, std::move(front_options));
   if (!Serve() || !front_->Start()) {
     error_ = "The console could not start: " + front_->Error();
     front_.reset();
@@ -157,15 +176,26 @@ void ConsoleServer::Stop() {
 
 std::string ConsoleServer::Url() const {
   if (!front_) return {};
-  return "http://" + front_->Address() + ":" + std::to_string(front_->Port()) + "/";
+  return std::string(tls_ ? "https://" : "http://") + front_->Address() + ":" + std::to_string(front_->Port()) + "/";
 }
 
 bool ConsoleServer::HostAllowed(const HttpRequest& request) const {
   // Only names of this listener: a foreign name pointed at it (DNS rebinding) gets nothing.
+  // Under HTTPS the names the certificate is for are its own too; a browser leaves the port
+  // out of Host when it is the scheme's default.
   auto host = request.headers.find("host");
   if (host == request.headers.end() || !front_) return false;
-  std::string port = ":" + std::to_string(front_->Port());
-  return host->second == front_->Address() + port || host->second == "localhost" + port;
+  const uint16_t port = front_->Port();
+  const bool default_port = port == (tls_ ? 443 : 80);
+  auto names = [&](const std::string& name) {
+    return host->second == name + ":" + std::to_string(port) || (default_port && host->second == name);
+  };
+  if (names(front_->Address())) return true;
+  if (!tls_) return names("localhost");
+  for (const std::string& name : host_names_) {
+    if (names(name)) return true;
+  }
+  return false;
 }
 
 bool ConsoleServer::SameOrigin(const HttpRequest& request) const {
@@ -174,7 +204,7 @@ bool ConsoleServer::SameOrigin(const HttpRequest& request) const {
   auto origin = request.headers.find("origin");
   if (origin == request.headers.end()) return true;
   auto host = request.headers.find("host");
-  return host != request.headers.end() && origin->second == "http://" + host->second;
+  return host != request.headers.end() && origin->second == (tls_ ? "https://" : "http://") + host->second;
 }
 
 bool ConsoleServer::Authorized(const HttpRequest& request, const ConsoleSession& session,

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console_access.h"
 #include "console/console_options.h"
@@ -19,11 +20,16 @@ class ConsoleServer {
   ConsoleServer(WebConsole& console, ConsoleOptions options);
   ~ConsoleServer();
 
-  // Starts serving; false with Error() set when the address is refused, no session token
-  // can be made or the port is busy.
+  // Starts serving; false with Error() set when no session token can be made or the port is
+  // busy. An address other hosts reach serves HTTPS; when that is refused (see Refusal()) the
+  // console serves on loopback, same port, instead.
   bool Start();
   void Stop();
   std::string Url() const;
+  // Why the configured address was not taken ("" when it was), for the operator.
+  const std::string& Refusal() const { return refusal_; }
+  // True while the console serves HTTPS.
+  bool Tls() const { return tls_; }
   const std::string& Error() const { return error_; }
 
  private:
@@ -49,6 +55,9 @@ class ConsoleServer {
   WebConsole& console_;
   ConsoleOptions options_;
   std::unique_ptr<HttpFront> front_;
+  bool tls_ = false;
+  std::vector<std::string> host_names_;  // the certificate's names, under HTTPS
+  std::string refusal_;
   std::shared_ptr<Logins> logins_;
   std::string error_;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct ConsoleCertificate {
   std::string certificate_pem;
@@ -15,3 +16,7 @@ struct ConsoleCertificate {
 // pair cannot be made or saved (the key with mode 0600, both atomically).
 bool LoadConsoleCertificate(const std::string& address, const std::string& certificate_path,
                             const std::string& key_path, ConsoleCertificate& out, std::string& error);
+
+// The host names and addresses a certificate is for (its subjectAltName entries), which the
+// console accepts as its own in requests' Host.
+std::vector<std::string> CertificateNames(const std::string& certificate_pem);

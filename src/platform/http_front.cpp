@@ -372,8 +372,16 @@ bool HttpFront::Start() {
     error_code_ = EINVAL;
     return false;
   }
+  const bool tls = !options_.tls_certificate_pem.empty() && !options_.tls_key_pem.empty();
+  if (tls && MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES) {
+    error_ = "cannot serve HTTPS on " + address_ + ":" + std::to_string(port_) +
+             ": this libmicrohttpd was built without TLS";
+    error_code_ = ENOTSUP;
+    return false;
+  }
   stopping_.store(false);
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD;
+  if (tls) flags |= MHD_USE_TLS;
   if (options_.threads == 0) {
     flags |= MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL;
   } else {
@@ -389,12 +397,19 @@ bool HttpFront::Start() {
   if (options_.per_address_limit > 0) {
     settings.push_back({MHD_OPTION_PER_IP_CONNECTION_LIMIT, options_.per_address_limit, nullptr});
   }
+  if (tls) {
+    // The library reads the pair from these texts, which the front keeps for its life.
+    settings.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(options_.tls_certificate_pem.c_str())});
+    settings.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(options_.tls_key_pem.c_str())});
+  }
   settings.push_back({MHD_OPTION_END, 0, nullptr});
+  errno = 0;
   MHD_Daemon* daemon = MHD_start_daemon(flags, port_, nullptr, nullptr, &Impl::Answer, this, MHD_OPTION_ARRAY,
                                         settings.data(), MHD_OPTION_END);
   if (daemon == nullptr) {
     error_code_ = errno;
-    error_ = "cannot listen on " + address_ + ":" + std::to_string(port_) + ": " + std::strerror(errno);
+    error_ = "cannot listen on " + address_ + ":" + std::to_string(port_) + ": " +
+             (tls && errno == 0 ? std::string("the HTTPS certificate and key are unusable") : std::strerror(errno));
     return false;
   }
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
