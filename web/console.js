@@ -27,8 +27,9 @@ const LOGIN = "10463";
 const LOGOUT = "10464";
 const operators = new OperatorsWindow();
 
+// Who the page's session is (a console without login: nobody, "anonymous").
 function sessionOf() {
-  return (state && state.session) || api.session || { kind: "anonymous" };
+  return { kind: "anonymous", ...((state && state.session) || api.session) };
 }
 
 // The server wants a login before anything else: the form stays until somebody logged in.
