@@ -35,7 +35,9 @@ function sessionOf() {
 // The server wants a login before anything else: the form stays until somebody logged in.
 // Administrator goes on to the account management.
 onLoginNeeded(async () => {
-  const answer = await showLoginForm();
+  let answer = null;
+  // A form opened from the menu may still be open, and cancelled: this one cannot be.
+  while (!answer) answer = await showLoginForm();
   if (answer.kind === "administrator") operators.open();
 });
 
