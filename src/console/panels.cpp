@@ -78,6 +78,18 @@ std::string PanelJson(const std::string& name) {
   return model.json ? model.json() : PanelFieldsJson(model.fields());
 }
 
+std::optional<std::vector<PanelField>> PanelFields(const std::string& name) {
+  if (name == kServerPanelName) return ServerPanelFields();
+  PanelModel model;
+  {
+    std::lock_guard<std::mutex> lock(panels_mutex);
+    auto it = panels.find(name);
+    if (it == panels.end() || !it->second.fields || it->second.json) return std::nullopt;
+    model = it->second;
+  }
+  return model.fields();
+}
+
 std::string RunPanelCommand(const std::string& name, const std::string& command, const PanelArgs& args) {
   if (name == kServerPanelName) return ServerPanelCommand(command, args);
   PanelModel model;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ void RegisterPanel(const std::string& name, PanelModel model);
 // The model's JSON (its fields as {"fields":[...]}, or its own object), or "" when no
 // model is registered under `name`.
 std::string PanelJson(const std::string& name);
+// The fields of a field-list model (the server panel included), for callers that adjust
+// them before PanelFieldsJson; none for a model with its own JSON or no model at all.
+std::optional<std::vector<PanelField>> PanelFields(const std::string& name);
 // Runs a command of a model; "no such panel" when none is registered.
 std::string RunPanelCommand(const std::string& name, const std::string& command, const PanelArgs& args);
 

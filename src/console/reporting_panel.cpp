@@ -84,6 +84,15 @@ void ResetReportingPanel() {
   shown_view = kTemplateView;
 }
 
+std::string ReportingShownView() { return kViews[shown_view.load()].key; }
+
+bool ReportingViewButton(const std::string& key) {
+  for (const ViewButton& view : kViews) {
+    if (key == view.key) return true;
+  }
+  return false;
+}
+
 void RegisterReportingPanel() {
   PanelModel model;
   model.fields = ReportingPanelFields;

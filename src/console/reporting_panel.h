@@ -19,5 +19,9 @@ std::string RunReportingPanelCommand(const std::string& command, const PanelArgs
 bool ReportingPanelPicture(const std::string& key, std::string& bytes, std::string& type);
 // Closes every editor and shows the report-template editor (a new server folder in tests).
 void ResetReportingPanel();
+// The key of the layout button whose view is shown ("show_templates", ... "show_reports").
+std::string ReportingShownView();
+// True for the keys of the layout buttons, which switch the shown view.
+bool ReportingViewButton(const std::string& key);
 
 void RegisterReportingPanel();

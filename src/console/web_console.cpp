@@ -241,7 +241,10 @@ int64_t WebConsole::LastDocumentId() {
   return documents_.empty() ? 0 : documents_.back().id;
 }
 
-std::string WebConsole::StateJson(uint64_t* version) {
+std::string WebConsole::StateJson(uint64_t* version) { return StateJson(version, {}, {}); }
+
+std::string WebConsole::StateJson(uint64_t* version, const std::map<int, bool>& extra_greys,
+                                  const std::map<std::string, std::string>& extra_members) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (version != nullptr) *version = version_;
   JsonWriter json;
@@ -254,8 +257,10 @@ std::string WebConsole::StateJson(uint64_t* version) {
   json.Key("checks").BeginObject();
   for (const auto& [id, on] : checks_) json.Key(std::to_string(id)).Bool(on);
   json.EndObject();
+  std::map<int, bool> greys = greys_;
+  for (const auto& [id, on] : extra_greys) greys[id] = greys[id] || on;
   json.Key("greys").BeginObject();
-  for (const auto& [id, on] : greys_) json.Key(std::to_string(id)).Bool(on);
+  for (const auto& [id, on] : greys) json.Key(std::to_string(id)).Bool(on);
   json.EndObject();
   json.Key("panels").BeginObject();
   for (const auto& [name, v] : panel_versions_) json.Key(name).Number(static_cast<int64_t>(v));
@@ -291,6 +296,7 @@ std::string WebConsole::StateJson(uint64_t* version) {
   WriteMenu(json, MainMenu());
   json.Key("monitorMenu");
   WriteMenu(json, MonitorMenu());
+  for (const auto& [name, value] : extra_members) json.Key(name).Raw(value);
   json.EndObject();
   return json.Text();
 }

@@ -51,6 +51,11 @@ class WebConsole : public Console {
 
   // The whole state the pages render, as JSON, and its version.
   std::string StateJson(uint64_t* version);
+  // The same as one page sees it: a command `extra_greys` marks true is greyed whatever
+  // its own state, and each of
+  // `extra_members` (name, ready JSON value) is added to the object.
+  std::string StateJson(uint64_t* version, const std::map<int, bool>& extra_greys,
+                        const std::map<std::string, std::string>& extra_members);
   // Waits up to `ms` for a version other than `seen`; returns the current version.
   uint64_t WaitForChange(uint64_t seen, int ms);
 
