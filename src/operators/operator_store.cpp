@@ -1,0 +1,363 @@
+#include "operators/operator_store.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "foundation/log.h"
+#include "operators/account_file.h"
+#include "operators/operators.h"
+#include "operators/password_hash.h"
+#include "operators/private_file.h"
+#include "platform/fs.h"
+#include "platform/state.h"
+#include "profiles/local_client_file.h"
+
+namespace {
+
+constexpr const char* kDefaultPassword = "tamvi";
+constexpr const char* kNobodyTitle = "Operator Login : No operator is logged in!";
+
+struct Store {
+  std::mutex mutex;
+  std::vector<OperatorAccount> accounts;
+  OperatorSettings settings;
+  bool loaded = false;
+  std::vector<std::string> logged_in;  // in login order; the last is the current operator
+  std::string title = kNobodyTitle;
+  std::vector<std::function<void()>> listeners;
+  // One save at a time, each taking the accounts as they are once it runs.
+  std::mutex save_mutex;
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+std::vector<OperatorAccount>::iterator Find(std::vector<OperatorAccount>& accounts, const std::string& name) {
+  return std::find_if(accounts.begin(), accounts.end(), [&](const OperatorAccount& a) { return a.name == name; });
+}
+
+std::string AccountFolder() {
+  const ProcessState& state = State();
+  std::string folder = state.override_folder.empty() ? state.server_folder : state.override_folder;
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
+}
+
+std::string AccountFilePath() {
+  std::string folder = AccountFolder();
+  return (folder.empty() ? std::string() : folder + "\\") + "config\\login.pass";
+}
+
+OperatorOutcome Refused(OperatorError error, const std::string& message) { return {error, message}; }
+
+// After a good login with an older-form hash: the scrypt form replaces it, if nobody changed
+// the password meanwhile.
+void RewriteLegacyHash(const std::string& name, const std::string& old_hash, const std::string& password) {
+  std::string hash = HashPassword(password);
+  if (hash.empty()) return;
+  Store& s = TheStore();
+  {
+    std::lock_guard lock(s.mutex);
+    auto it = Find(s.accounts, name);
+    if (it == s.accounts.end() || it->hash != old_hash) return;
+    it->hash = hash;
+  }
+  if (SaveOperators()) WriteLogF(0, "Operator %s: password hash rewritten as scrypt\n", name.c_str());
+}
+
+}  // namespace
+
+void NotifyOperatorsListeners() {
+  Store& s = TheStore();
+  std::vector<std::function<void()>> listeners;
+  {
+    std::lock_guard lock(s.mutex);
+    listeners = s.listeners;
+  }
+  for (const auto& listener : listeners) listener();
+}
+
+void ApplyGroupPrivileges(const std::string& group, uint16_t privileges) {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  for (OperatorAccount& a : s.accounts) {
+    if (a.name != kAdministrator && !a.group.empty() && fs::EqualsIgnoreCase(a.group, group)) {
+      a.privileges = privileges;
+    }
+  }
+}
+
+void AddOperatorsListener(std::function<void()> listener) {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  s.listeners.push_back(std::move(listener));
+}
+
+void LoadOperators() {
+  Store& s = TheStore();
+  {
+    std::lock_guard lock(s.mutex);
+    s.accounts.clear();
+  }
+  const std::string path = AccountFilePath();
+  WriteLogF(0, "\nReading Login file: %s\n", path.c_str());
+  if (!fs::Exists(path)) {
+    OperatorAccount admin{kAdministrator, "", HashPassword(kDefaultPassword), 0};
+    {
+      std::lock_guard lock(s.mutex);
+      s.accounts = {admin};
+      s.settings = OperatorSettings();
+      s.loaded = true;
+    }
+    SaveOperators();
+    NotifyOperatorsListeners();
+    return;
+  }
+  std::string stored;
+  if (!ReadFileStart(path, kAccountFileLimit, stored)) WriteLogF(0, "Can not read %s\n", path.c_str());
+  AccountFileContent content = ParseAccountFile(stored);
+  const size_t taken = std::min<size_t>(
+      std::min<size_t>(static_cast<size_t>(std::max(content.header_count, 0L)), kOperatorLimit), content.records_read);
+  if (content.header_count < 0 || static_cast<size_t>(content.header_count) != taken) {
+    WriteLogF(0, "Login file: %ld operators in its header, %zu records read, %zu taken\n", content.header_count,
+              content.records_read, taken);
+  }
+  for (size_t i = 0; i < content.accounts.size(); ++i) {
+    OperatorAccount& a = content.accounts[i];
+    WriteLogF(0, "Operator %d: %-15s  Passwd Hash: %s   Priv: %x\n", static_cast<int>(i), a.name.c_str(),
+              HashKindName(StoredHashKind(a.hash)), a.privileges);
+    if (a.name != kAdministrator && !a.group.empty()) {
+      if (auto bits = LoadPrivilegeGroup(a.group)) a.privileges = *bits;
+    }
+  }
+  WriteLogPlain("\n\n");
+  {
+    std::lock_guard lock(s.mutex);
+    s.accounts = std::move(content.accounts);
+    s.settings = content.settings;
+    s.loaded = true;
+  }
+  NotifyOperatorsListeners();
+}
+
+bool OperatorsLoaded() {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  return s.loaded;
+}
+
+bool SaveOperators() {
+  Store& s = TheStore();
+  std::lock_guard save(s.save_mutex);
+  std::vector<OperatorAccount> accounts;
+  OperatorSettings settings;
+  {
+    std::lock_guard lock(s.mutex);
+    accounts = s.accounts;
+    settings = s.settings;
+  }
+  for (OperatorAccount& a : accounts) {
+    if (a.name == kAdministrator || a.group.empty()) continue;
+    if (auto bits = LoadPrivilegeGroup(a.group)) a.privileges = *bits;
+  }
+  const std::string folder = AccountFolder();
+  fs::CreateDirectories((folder.empty() ? std::string() : folder + "\\") + "config");
+  if (SavePrivateFile(AccountFilePath(), FormatAccountFile(settings, accounts))) return true;
+  WriteLogPlain("Can not update passwords file\n");
+  return false;
+}
+
+OperatorOutcome AddOperator(const std::string& name, const std::string& password, const std::string& group,
+                            uint16_t privileges) {
+  for (const std::string& reason : {CheckOperatorName(name), CheckGroupName(group), CheckPassword(password)}) {
+    if (!reason.empty()) return Refused(OperatorError::kBadInput, reason);
+  }
+  Store& s = TheStore();
+  auto check = [&]() -> OperatorError {
+    if (Find(s.accounts, name) != s.accounts.end()) return OperatorError::kExists;
+    if (s.accounts.size() >= kOperatorLimit) return OperatorError::kFull;
+    return OperatorError::kOk;
+  };
+  auto refuse = [&](OperatorError error) {
+    if (error == OperatorError::kExists) {
+      ShowOperatorStatus("User Already Exists!");
+      return Refused(error, "User Already Exists!");
+    }
+    return Refused(error, FormatText("No more than %zu operators can be kept", kOperatorLimit));
+  };
+  OperatorError error;
+  {
+    std::lock_guard lock(s.mutex);
+    error = check();
+  }
+  if (error != OperatorError::kOk) return refuse(error);
+  std::string hash = HashPassword(password);
+  if (hash.empty()) return Refused(OperatorError::kNotSaved, "The password could not be hashed");
+  OperatorAccount account{name, group, hash, TablePrivilegeBits(privileges)};
+  if (!group.empty()) {
+    if (auto bits = LoadPrivilegeGroup(group)) account.privileges = *bits;
+  }
+  {
+    std::lock_guard lock(s.mutex);
+    error = check();
+    if (error == OperatorError::kOk) s.accounts.push_back(account);
+  }
+  if (error != OperatorError::kOk) return refuse(error);
+  if (!SaveOperators()) {
+    std::lock_guard lock(s.mutex);
+    auto it = Find(s.accounts, name);
+    if (it != s.accounts.end()) s.accounts.erase(it);
+    return Refused(OperatorError::kNotSaved, "Can not update passwords file");
+  }
+  NotifyOperatorsListeners();
+  return {};
+}
+
+OperatorOutcome ChangePassword(const std::string& name, const std::string& password) {
+  if (std::string reason = CheckPassword(password); !reason.empty()) return Refused(OperatorError::kBadInput, reason);
+  if (!FindOperator(name)) return Refused(OperatorError::kUnknown, "Unknown operator");
+  Store& s = TheStore();
+  if (!password.empty()) {
+    std::string hash = HashPassword(password);
+    if (hash.empty()) return Refused(OperatorError::kNotSaved, "The password could not be hashed");
+    std::lock_guard lock(s.mutex);
+    auto it = Find(s.accounts, name);
+    if (it == s.accounts.end()) return Refused(OperatorError::kUnknown, "Unknown operator");
+    it->hash = hash;
+  }
+  if (!SaveOperators()) return Refused(OperatorError::kNotSaved, "Can not update passwords file");
+  NotifyOperatorsListeners();
+  return {};
+}
+
+OperatorOutcome SetOperatorPrivileges(const std::string& name, const std::string& group, uint16_t privileges) {
+  if (name == kAdministrator) return Refused(OperatorError::kBadInput, "Administrator's privileges cannot be changed");
+  if (std::string reason = CheckGroupName(group); !reason.empty()) return Refused(OperatorError::kBadInput, reason);
+  uint16_t bits = TablePrivilegeBits(privileges);
+  if (!group.empty()) {
+    if (auto group_bits = LoadPrivilegeGroup(group)) bits = *group_bits;
+  }
+  Store& s = TheStore();
+  OperatorAccount before;
+  {
+    std::lock_guard lock(s.mutex);
+    auto it = Find(s.accounts, name);
+    if (it == s.accounts.end()) return Refused(OperatorError::kUnknown, "Unknown operator");
+    before = *it;
+    it->group = group;
+    it->privileges = bits;
+  }
+  if (!SaveOperators()) {
+    std::lock_guard lock(s.mutex);
+    auto it = Find(s.accounts, name);
+    if (it != s.accounts.end()) {
+      it->group = before.group;
+      it->privileges = before.privileges;
+    }
+    return Refused(OperatorError::kNotSaved, "Can not update passwords file");
+  }
+  NotifyOperatorsListeners();
+  return {};
+}
+
+OperatorOutcome SetOperatorSettings(const OperatorSettings& settings) {
+  if (settings.duration_type < 0 || settings.duration_type > 2) {
+    return Refused(OperatorError::kBadInput, "The login duration type is 0, 1 or 2");
+  }
+  if (settings.restriction < 0 || settings.restriction > 255) {
+    return Refused(OperatorError::kBadInput, "The restriction is 0 to 255");
+  }
+  Store& s = TheStore();
+  OperatorSettings before;
+  {
+    std::lock_guard lock(s.mutex);
+    before = s.settings;
+    s.settings = settings;
+  }
+  SaveLocalClientINI();
+  bool saved = SaveOperators();
+  if (!saved) {
+    std::lock_guard lock(s.mutex);
+    s.settings = before;
+  }
+  NotifyOperatorsListeners();
+  if (!saved) return Refused(OperatorError::kNotSaved, "Can not update passwords file");
+  return {};
+}
+
+OperatorSettings GetOperatorSettings() {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  return s.settings;
+}
+
+std::vector<OperatorAccount> OperatorAccounts() {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  return s.accounts;
+}
+
+std::optional<OperatorAccount> FindOperator(const std::string& name) {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  auto it = Find(s.accounts, name);
+  if (it == s.accounts.end()) return std::nullopt;
+  return *it;
+}
+
+std::optional<OperatorLogin> LogInOperator(const std::string& name, const std::string& password) {
+  std::optional<OperatorAccount> account = FindOperator(name);
+  if (!account || !CheckPassword(password).empty() || !PasswordMatches(account->hash, name, password)) {
+    ShowOperatorStatus("Invalid Password");
+    return std::nullopt;
+  }
+  if (StoredHashKind(account->hash) == HashKind::kLegacy) RewriteLegacyHash(name, account->hash, password);
+  OperatorLogin login{account->name, account->group, account->privileges, account->name == kAdministrator};
+  if (!login.administrator && !login.group.empty()) {
+    if (auto bits = LoadPrivilegeGroup(login.group)) login.privileges = *bits;
+  }
+  Store& s = TheStore();
+  {
+    std::lock_guard lock(s.mutex);
+    std::erase(s.logged_in, name);
+    s.logged_in.push_back(name);
+  }
+  ShowOperatorStatus("Password Accepted");
+  SaveLocalClientINI();
+  return login;
+}
+
+void LogOutOperator(const std::string& name) {
+  Store& s = TheStore();
+  {
+    std::lock_guard lock(s.mutex);
+    if (name.empty()) {
+      s.logged_in.clear();
+    } else {
+      std::erase(s.logged_in, name);
+    }
+  }
+  ShowOperatorStatus();
+}
+
+std::string CurrentOperator() {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  return s.logged_in.empty() ? std::string() : s.logged_in.back();
+}
+
+void ShowOperatorStatus(const std::string& text) {
+  std::string current = CurrentOperator();
+  std::string title = !text.empty() ? text : !current.empty() ? current + " Logged In" : kNobodyTitle;
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  s.title = title;
+}
+
+std::string OperatorWindowTitle() {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  return s.title;
+}
