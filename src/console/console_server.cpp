@@ -1,15 +1,21 @@
 #include "console/console_server.h"
 
+#include <openssl/crypto.h>
+
+#include "console/console_audit.h"
 #include "console/console_replies.h"
 #include "console/document_routes.h"
 #include "console/event_stream.h"
 #include "console/form_body.h"
 #include "console/json_writer.h"
 #include "console/live_stream.h"
+#include "console/login_routes.h"
 #include "console/monitor_thumbnail.h"
+#include "console/operators_routes.h"
 #include "console/panels.h"
-#include "console/session_token.h"
 #include "console/shell.h"
+#include "operators/operators.h"
+#include "operators/privileges.h"
 #include "platform/fs.h"
 #include "platform/main_loop.h"
 
@@ -46,6 +52,23 @@ bool LiveEventsPath(const std::string& path, LiveSource& source) {
   return name.find('/') == std::string::npos && FindLiveSource(name, source);
 }
 
+constexpr const char* kMonitorName = "Panorel System Monitor";
+
+// The monitor's window opens from the server panel's client-link button "monitor".
+bool MonitorAllowed(const ConsoleAccess& access) {
+  return PanelCommandAllowed(access, "server", "run", {{"button", "monitor"}});
+}
+
+// What a refused command is called: its privilege's name.
+std::string CommandName(int command) {
+  for (const PrivilegeRow& row : PrivilegeTable()) {
+    for (int id : row.commands) {
+      if (id == command) return row.name;
+    }
+  }
+  return command == kReportingViewCommand ? "Reporting" : "command " + std::to_string(command);
+}
+
 // Every answer forbids framing (no click-jacking of the console's buttons), loading from
 // elsewhere, and telling other sites the addresses that carry the token.
 HttpResponse Hardened(HttpResponse r) {
@@ -58,10 +81,53 @@ HttpResponse Hardened(HttpResponse r) {
 
 }  // namespace
 
-ConsoleServer::ConsoleServer(WebConsole& console, ConsoleOptions options)
-    : console_(console), options_(std::move(options)) {}
+// The sessions and logins of one console; the operators' listener holds them weakly.
+struct ConsoleServer::Logins {
+  Logins(WebConsole& web, const ConsoleOptions& options, bool loopback)
+      : console(web),
+        sessions(options.idle_logout_seconds, {}, OperatorSessionEnded),
+        routes(sessions, !loopback, loopback, Hardened) {}
+  WebConsole& console;
+  ConsoleSessions sessions;
+  LoginRoutes routes;
+};
 
-ConsoleServer::~ConsoleServer() { Stop(); }
+ConsoleServer::ConsoleServer(WebConsole& console, ConsoleOptions options)
+    : console_(console), options_(std::move(options)) {
+  // A console reachable from other hosts serves HTTPS only, with login.
+  const bool loopback = options_.address == "localhost" || IsLoopbackAddress(options_.address);
+  logins_ = std::make_shared<Logins>(console_, options_, loopback);
+  std::weak_ptr<Logins> weak = logins_;
+  AddOperatorsListener([weak] {
+    auto logins = weak.lock();
+    if (!logins) return;
+    // The switch went on: pages without login go back to the login form. Either way the
+    // pages take the restricted controls anew.
+    if (logins->routes.LoginRequired()) logins->sessions.EndAnonymous();
+    logins->console.PanelChanged("server");
+  });
+}
+
+ConsoleServer::~ConsoleServer() {
+  Stop();
+  logins_->routes.RequestStop();
+  logins_->routes.Join(std::chrono::seconds(5));
+  logins_->sessions.EndAll();
+}
+
+bool ConsoleServer::Serve() {
+  HttpRoute login;
+  login.max_body = 4096;
+  login.later = [this](const HttpRequest& r, HttpReply reply) {
+    if (!SameOrigin(r) || !HostAllowed(r)) {
+      reply.Send(Hardened(JsonError(403, "requests from other sites are refused")));
+      return;
+    }
+    logins_->routes.Login(r, std::move(reply));
+  };
+  return front_->Handle("/", [this](const HttpRequest& r) { return Hardened(Route(r)); }) &&
+         front_->Handle("/api/login", std::move(login)) && logins_->routes.Start();
+}
 
 bool ConsoleServer::Start() {
   std::string address = options_.address == "localhost" ? "127.0.0.1" : options_.address;
@@ -71,17 +137,10 @@ bool ConsoleServer::Start() {
              "which this version does not have. Use 127.0.0.1 in config/console.ini.";
     return false;
   }
-  std::optional<std::string> token = NewSessionToken();
-  if (!token) {
-    error_ = "The console could not start: the system gave no random bytes for its session token.";
-    return false;
-  }
-  token_ = *token;
   HttpFrontOptions front_options;
   front_options.max_body = 1024 * 1024;
   front_ = std::make_unique<HttpFront>(address, options_.port, front_options);
-  front_->Handle("/", [this](const HttpRequest& r) { return Hardened(Route(r)); });
-  if (!front_->Start()) {
+  if (!Serve() || !front_->Start()) {
     error_ = "The console could not start: " + front_->Error();
     front_.reset();
     return false;
@@ -119,59 +178,101 @@ bool ConsoleServer::SameOrigin(const HttpRequest& request) const {
   return host != request.headers.end() && origin->second == "http://" + host->second;
 }
 
-bool ConsoleServer::Authorized(const HttpRequest& request, bool token_in_query) const {
-  if (!HostAllowed(request)) return false;
+bool ConsoleServer::Authorized(const HttpRequest& request, const ConsoleSession& session,
+                               bool token_in_query) const {
+  const std::string* token = nullptr;
   if (token_in_query) {
     auto t = request.query.find("token");
-    return t != request.query.end() && t->second == token_;
+    if (t != request.query.end()) token = &t->second;
+  } else {
+    auto t = request.headers.find("x-hb-token");
+    if (t != request.headers.end()) token = &t->second;
   }
-  auto t = request.headers.find("x-hb-token");
-  return t != request.headers.end() && t->second == token_;
+  return token && token->size() == session.token.size() &&
+         CRYPTO_memcmp(token->data(), session.token.data(), token->size()) == 0;
+}
+
+std::shared_ptr<ConsoleSession> ConsoleServer::CookieSession(const HttpRequest& request) {
+  auto cookie = request.headers.find("cookie");
+  if (cookie == request.headers.end()) return nullptr;
+  for (const std::string& id : SessionCookies(cookie->second)) {
+    auto session = logins_->sessions.Find(id);
+    if (!session) continue;
+    if (session->kind == SessionKind::kAnonymous && logins_->routes.LoginRequired()) {
+      logins_->sessions.End(session, SessionEnd::kLoginRequired);
+      continue;
+    }
+    return session;
+  }
+  return nullptr;
+}
+
+HttpResponse ConsoleServer::Refused(const ConsoleSession& session, const std::string& what) {
+  WriteAudit("refused", session.operator_name, session.address, what);
+  return JsonError(403, "Your operator account has no access to " + what);
 }
 
 HttpResponse ConsoleServer::Route(const HttpRequest& r) {
   const std::string& p = r.path;
   if (r.method == "GET" && (p == "/" || p == "/index.html")) return ServeStatic("index.html");
-  // The live views open in windows of their own.
+  // The live views open in windows of their own; the monitor's is a restricted button's.
+  if (r.method == "GET" && p == "/monitor") {
+    auto session = CookieSession(r);
+    if (session && !MonitorAllowed(AccessOf(*session))) return Refused(*session, kMonitorName);
+  }
   if (r.method == "GET" && (p == "/monitor" || p == "/listview")) return ServeStatic(p.substr(1) + ".html");
   if (r.method == "GET" && p.rfind("/static/", 0) == 0) return ServeStatic(p.substr(8));
   if (p.rfind("/api/", 0) != 0) return HttpResponse::Text(404, "Not found\n");
   // The token alone is not enough: a page of another site that learnt it still drives
-  // nothing here.
+  // nothing here, and a foreign host name pointed at the console (DNS rebinding) gets no
+  // session.
   if (!SameOrigin(r)) return JsonError(403, "requests from other sites are refused");
+  if (!HostAllowed(r)) return JsonError(403, "forbidden");
+  auto session = CookieSession(r);
+  if (r.method == "GET" && p == "/api/session") return logins_->routes.Session(r, session);
+  if (!session) return logins_->routes.NoSession();
+  return Api(r, session);
+}
 
-  if (r.method == "GET" && p == "/api/session") {
-    if (!HostAllowed(r)) return JsonError(403, "forbidden");
-    return JsonReply(200, "{\"token\":" + JsonQuote(token_) + "}");
+HttpResponse ConsoleServer::Api(const HttpRequest& r, const std::shared_ptr<ConsoleSession>& session) {
+  const std::string& p = r.path;
+  const ConsoleAccess access = AccessOf(*session);
+  auto alive = [logins = logins_, session] { return logins->sessions.Alive(session); };
+  // Event streams hold the session without keeping it from idling.
+  if (r.method == "GET" && p == "/api/events") {
+    if (!Authorized(r, *session, true)) return JsonError(403, "forbidden");
+    return ConsoleEventStream(console_, *front_, session, alive);
   }
-  // Links and the event stream cannot send headers: their token rides in the query.
+  LiveSource live;
+  if (r.method == "GET" && LiveEventsPath(p, live)) {
+    if (!Authorized(r, *session, true)) return JsonError(403, "forbidden");
+    if (p == "/api/monitor/events" && !MonitorAllowed(access)) return Refused(*session, kMonitorName);
+    live.alive = alive;
+    return LiveStream(std::move(live), *front_);
+  }
+  logins_->sessions.Touch(*session);
+  // Links cannot send headers: their token rides in the query.
   if (r.method == "GET" && p == "/api/open") {
-    if (!Authorized(r, true)) return HttpResponse::Text(403, "Forbidden\n");
+    if (!Authorized(r, *session, true)) return HttpResponse::Text(403, "Forbidden\n");
     int64_t id = 0;
     if (!ParseId(r.query, "id", id) || !CommandOpensDocument(static_cast<int>(id)) ||
         !GetShell().Available(static_cast<int>(id))) {
       return HttpResponse::Text(404, "Not available\n");
     }
+    if (!CommandAllowed(access, static_cast<int>(id))) return Refused(*session, CommandName(static_cast<int>(id)));
     return OpenCommandReply(console_, static_cast<int>(id));
   }
-  if (r.method == "GET" && p == "/api/events") {
-    if (!Authorized(r, true)) return JsonError(403, "forbidden");
-    return ConsoleEventStream(console_, *front_);
-  }
-  LiveSource live;
-  if (r.method == "GET" && LiveEventsPath(p, live)) {
-    if (!Authorized(r, true)) return JsonError(403, "forbidden");
-    return LiveStream(std::move(live), *front_);
-  }
   if (r.method == "GET" && p == "/api/monitor/thumbnail") {
-    if (!Authorized(r, true)) return JsonError(403, "forbidden");
+    if (!Authorized(r, *session, true)) return JsonError(403, "forbidden");
+    if (!MonitorAllowed(access)) return Refused(*session, kMonitorName);
     auto ip = r.query.find("ip");
     return MonitorThumbnailReply(ip == r.query.end() ? std::string() : ip->second);
   }
   if (r.method == "GET" && p == "/api/panel/picture") {
-    if (!Authorized(r, true)) return JsonError(403, "forbidden");
+    if (!Authorized(r, *session, true)) return JsonError(403, "forbidden");
     auto name = r.query.find("name");
     auto key = r.query.find("key");
+    if (name != r.query.end() && !PanelAllowed(access, name->second)) return Refused(*session, name->second);
     HttpResponse picture;
     if (name == r.query.end() || key == r.query.end() ||
         !PanelPicture(name->second, key->second, picture.body, picture.content_type)) {
@@ -182,29 +283,36 @@ HttpResponse ConsoleServer::Route(const HttpRequest& r) {
     return picture;
   }
   if (r.method == "GET" && p == "/api/document") {
-    if (!Authorized(r, true)) return HttpResponse::Text(403, "Forbidden\n");
+    if (!Authorized(r, *session, true)) return HttpResponse::Text(403, "Forbidden\n");
     int64_t id = 0;
     if (!ParseId(r.query, "id", id)) return HttpResponse::Text(400, "Bad document id\n");
     return DocumentReply(console_, id);
   }
-  if (!Authorized(r, false)) return JsonError(403, "forbidden");
+  if (!Authorized(r, *session, false)) return JsonError(403, "forbidden");
 
-  if (r.method == "GET" && p == "/api/state") return JsonReply(200, console_.StateJson(nullptr));
+  if (p == "/api/operators") return OperatorsRoute(r, *session);
+  if (r.method == "GET" && p == "/api/state") return JsonReply(200, StateJsonFor(console_, *session, nullptr));
   if (r.method == "GET" && p == "/api/panel") {
     auto name = r.query.find("name");
-    std::string json = name == r.query.end() ? std::string() : PanelJson(name->second);
+    if (name == r.query.end()) return JsonError(404, "no such panel");
+    if (!PanelAllowed(access, name->second) || (name->second == "monitor" && !MonitorAllowed(access))) {
+      return Refused(*session, name->second);
+    }
+    std::string json = PanelJsonFor(access, name->second);
     if (json.empty()) return JsonError(404, "no such panel");
     return JsonReply(200, json);
   }
   if (r.method != "POST") return JsonError(405, "method not allowed");
-  return Command(r);
+  if (p == "/api/logout") return logins_->routes.Logout(session);
+  return Command(r, *session, access);
 }
 
-HttpResponse ConsoleServer::Command(const HttpRequest& r) {
+HttpResponse ConsoleServer::Command(const HttpRequest& r, const ConsoleSession& session, const ConsoleAccess& access) {
   const std::string& p = r.path;
   if (p == "/api/command") {
     int64_t id = 0;
     if (!ParseId(r.query, "id", id)) return JsonError(400, "bad command id");
+    if (!CommandAllowed(access, static_cast<int>(id))) return Refused(session, CommandName(static_cast<int>(id)));
     if (!GetShell().Available(static_cast<int>(id))) return JsonError(404, kNotAvailable);
     PostToMainLoop([id] { GetShell().Dispatch(static_cast<int>(id)); });
     return JsonReply(200, "{\"ok\":true}");
@@ -238,6 +346,13 @@ HttpResponse ConsoleServer::Command(const HttpRequest& r) {
     args.erase("name");
     args.erase("command");
     for (auto& [key, value] : ParseFormBody(r.body)) args[key] = std::move(value);
+    if (!PanelAllowed(access, name->second) || (name->second == "monitor" && !MonitorAllowed(access))) {
+      return Refused(session, name->second);
+    }
+    if (!PanelCommandAllowed(access, name->second, command->second, args)) {
+      auto button = args.find("button");
+      return Refused(session, button == args.end() ? name->second : name->second + " " + button->second);
+    }
     std::string error = RunPanelCommand(name->second, command->second, args);
     if (!error.empty()) return JsonError(400, error);
     console_.PanelChanged(name->second);

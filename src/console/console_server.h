@@ -1,13 +1,16 @@
 // Serves the console: the pages of the web folder, the JSON API under /api/ and the
 // server-sent events that keep pages up to date. API requests must come from the console's
-// own pages: its host name, its origin, and for anything that changes state the session
-// token, so no other site can drive the console.
+// own pages: its host name, its origin, the cookie of a live session (anonymous on a
+// loopback console without the login-required switch, else a login's), and for anything
+// that changes state that session's token, so no other site can drive the console.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "console/console_access.h"
 #include "console/console_options.h"
+#include "console/console_sessions.h"
 #include "console/web_console.h"
 #include "platform/http_front.h"
 
@@ -22,21 +25,30 @@ class ConsoleServer {
   void Stop();
   std::string Url() const;
   const std::string& Error() const { return error_; }
-  const std::string& Token() const { return token_; }
 
  private:
+  struct Logins;
+  // Registers the console's routes on the started front and starts the login worker.
+  bool Serve();
   HttpResponse Route(const HttpRequest& request);
-  HttpResponse Command(const HttpRequest& request);
+  HttpResponse Api(const HttpRequest& request, const std::shared_ptr<ConsoleSession>& session);
+  HttpResponse Command(const HttpRequest& request, const ConsoleSession& session, const ConsoleAccess& access);
   HttpResponse ServeStatic(const std::string& path);
   bool HostAllowed(const HttpRequest& request) const;
   // False for a request a page of another origin made (its Origin, or the browser's
   // Sec-Fetch-Site, says so); requests without either (command-line tools) pass.
   bool SameOrigin(const HttpRequest& request) const;
-  bool Authorized(const HttpRequest& request, bool token_in_query) const;
+  // True when the request carries `session`'s token: in the query (links and streams) or
+  // in X-HB-Token.
+  bool Authorized(const HttpRequest& request, const ConsoleSession& session, bool token_in_query) const;
+  // The live session of the request's cookie; null when none.
+  std::shared_ptr<ConsoleSession> CookieSession(const HttpRequest& request);
+  // 403 for what `session` may not use, audited.
+  HttpResponse Refused(const ConsoleSession& session, const std::string& what);
 
   WebConsole& console_;
   ConsoleOptions options_;
   std::unique_ptr<HttpFront> front_;
-  std::string token_;
+  std::shared_ptr<Logins> logins_;
   std::string error_;
 };

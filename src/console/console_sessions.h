@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,26 +30,55 @@ struct ConsoleSession {
 };
 
 // Why a session ended, as the audit line names it.
-enum class SessionEnd { kLogout, kIdle, kTimeRestriction, kLoginRequired };
+enum class SessionEnd { kLogout, kIdle, kTimeRestriction, kLoginRequired, kReplaced, kCrowded };
 
 class ConsoleSessions {
  public:
+  using Clock = std::function<int64_t()>;
+  // Told (outside the lock) of every session that ended, with the reason.
+  using EndHook = std::function<void(const ConsoleSession&, SessionEnd)>;
+
+  // At most this many sessions live at once: a new one ends the one unused longest.
+  static constexpr size_t kLimit = 256;
+
   // `idle_seconds`: a session without a request (other than its streams) this long ends.
-  explicit ConsoleSessions(int idle_seconds);
+  // `clock`: the steady clock in milliseconds (tests pass their own).
+  explicit ConsoleSessions(int idle_seconds, Clock clock = {}, EndHook ended = {});
   // A new session with fresh random id and token; null when the system gives no random bytes.
+  // `restriction_minutes` > 0 ends it that long after the login.
   std::shared_ptr<ConsoleSession> Create(SessionKind kind, const std::string& operator_name,
-                                         const std::string& group, uint16_t privileges, const std::string& address);
+                                         const std::string& group, uint16_t privileges, const std::string& address,
+                                         int restriction_minutes = 0);
   // The live session of a cookie value (ends idle and time-restricted ones first); null
   // when there is none.
   std::shared_ptr<ConsoleSession> Find(const std::string& id);
+  // A request of the session other than its streams: it is not idle.
+  void Touch(ConsoleSession& session);
+  // False once the session ended; ends it first when it is idle or its time is over.
+  bool Alive(const std::shared_ptr<ConsoleSession>& session);
   // Ends a session: its streams stop at their next wake-up.
   void End(const std::shared_ptr<ConsoleSession>& session, SessionEnd why);
   // Ends every anonymous session (the login-required switch went on).
   void EndAnonymous();
+  // Ends every session (the console stops).
+  void EndAll();
   std::vector<std::shared_ptr<ConsoleSession>> Live();
 
  private:
+  // Why `session` must end now, if it must; call with mutex_ held.
+  bool Expired(const ConsoleSession& session, int64_t now, SessionEnd& why) const;
+  // Takes the sessions that must end out of the list; call with mutex_ held.
+  void Sweep(int64_t now, std::vector<std::pair<std::shared_ptr<ConsoleSession>, SessionEnd>>& ended);
+  void Finish(const std::vector<std::pair<std::shared_ptr<ConsoleSession>, SessionEnd>>& ended);
+
   std::mutex mutex_;
-  int idle_ms_;
+  int64_t idle_ms_;
+  Clock clock_;
+  EndHook ended_;
   std::vector<std::shared_ptr<ConsoleSession>> sessions_;
 };
+
+// The audit event of an end ("logout", "idle end", ...).
+const char* SessionEndName(SessionEnd why);
+// The cookie value of `kSessionCookie` in a Cookie header's text, each when it has several.
+std::vector<std::string> SessionCookies(const std::string& cookie_header);

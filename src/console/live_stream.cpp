@@ -42,7 +42,7 @@ HttpResponse LiveStream(LiveSource source, const HttpFront& front) {
   r.stream = [&front, holder, seen, pending, quiet_since](uint64_t, char* buffer, size_t max) -> ssize_t {
     const LiveSource& s = holder->source;
     while (pending->empty()) {
-      if (front.Stopping() || State().stop.load()) return -1;
+      if (front.Stopping() || State().stop.load() || (s.alive && !s.alive())) return -1;
       uint64_t version = *seen == 0 ? 1 : s.wait(*seen, 1000);
       if (*seen == 0 || version != *seen) {
         *pending = "data: " + s.event(*seen) + "\n\n";

@@ -19,9 +19,12 @@ struct LiveSource {
   // Called when a page's stream begins and when it ends.
   std::function<void()> opened;
   std::function<void()> closed;
+  // False once the page's session ended: the stream then ends at its next wake-up (within
+  // about a second). Unset: the stream lasts as long as the front.
+  std::function<bool()> alive;
 };
 
-// The stream ends when `front` or the server stops; `front` must outlive it (the front's
+// The stream ends when `front` or the server stops, or its session ends; `front` must outlive it (the front's
 // Join ends every stream first).
 HttpResponse LiveStream(LiveSource source, const HttpFront& front);
 

@@ -21,7 +21,8 @@ constexpr int kListViewUpdate = 219;
 // A plain HTTP connection to the console on loopback.
 class HttpConnection {
  public:
-  HttpConnection(int port, const std::string& method, const std::string& target, const std::string& token) {
+  HttpConnection(int port, const std::string& method, const std::string& target, const std::string& token,
+                 const std::string& cookie) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -29,7 +30,8 @@ class HttpConnection {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
     std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                          "\r\nX-HB-Token: " + token + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                          "\r\nX-HB-Token: " + token + "\r\nCookie: " + cookie +
+                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL);
   }
   ~HttpConnection() { ::close(fd_); }
@@ -67,7 +69,7 @@ class ListViewPeerTest : public TempFolderTest {
   }
 
   std::string Request(const std::string& method, const std::string& target) {
-    return HttpConnection(server_->ConsolePort(), method, target, token_).ReadAll();
+    return HttpConnection(server_->ConsolePort(), method, target, token_, cookie_).ReadAll();
   }
 
   static std::string Text(const std::string& t) { return std::string(t.c_str(), t.size() + 1); }
@@ -92,6 +94,7 @@ class ListViewPeerTest : public TempFolderTest {
 
   std::unique_ptr<ServerProcess> server_;
   std::string token_;
+  std::string cookie_;  // the session's, as a page's browser keeps it
 };
 
 TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView) {
@@ -107,6 +110,9 @@ TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView
   size_t at = session.find("{\"token\":\"");
   ASSERT_NE(at, std::string::npos) << session;
   token_ = session.substr(at + 10, session.find('"', at + 10) - at - 10);
+  size_t set = session.find("Set-Cookie: hbsession=");
+  ASSERT_NE(set, std::string::npos) << session;
+  cookie_ = session.substr(set + 12, session.find(';', set) - set - 12);
 
   ASSERT_NE(Request("POST", "/api/panel?name=listview&command=configure&csv=manifest&profile=Wipe").find(" 200 "),
             std::string::npos);
@@ -118,7 +124,7 @@ TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView
                              "[DISK_0]\r\nSN = \"WD-1\"\r\nPERCENT = 40\r\n";
   EXPECT_EQ(Update("ABC123", record), (std::vector<std::string>{"1", "No Commands"})) << "no page holds the list view";
 
-  auto stream = std::make_unique<HttpConnection>(server_->ConsolePort(), "GET", "/api/listview/events?token=" + token_, "");
+  auto stream = std::make_unique<HttpConnection>(server_->ConsolePort(), "GET", "/api/listview/events?token=" + token_, "", cookie_);
   std::string first = stream->ReadUntil([](const std::string& s) { return s.find("\"status_line\"") != std::string::npos; });
   ASSERT_NE(first.find("Systems : 0/2    Drives : 0/2"), std::string::npos) << first;
   // The lists live while the list view is open: the operator starts the systems from the page.

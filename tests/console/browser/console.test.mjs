@@ -262,8 +262,14 @@ test("Exit asks, and Yes stops the server", async () => {
 test("requests without the session token change nothing", async () => {
   const s = await startServer();
   try {
+    // Without a session the console asks for one; with a session but without its token,
+    // the request is refused.
     const forged = await fetch(`${s.url}api/command?id=4000`, { method: "POST" });
-    assert.equal(forged.status, 403);
+    assert.equal(forged.status, 401);
+    assert.deepEqual(await forged.json(), { login: false });
+    const { cookie } = await openSession(s);
+    const tokenless = await fetch(`${s.url}api/command?id=4000`, { method: "POST", headers: { Cookie: cookie } });
+    assert.equal(tokenless.status, 403);
     // A foreign host name pointed at the console (DNS rebinding) gets no token.
     const status = await new Promise((resolve, reject) => {
       const req = request(`${s.url}api/session`, { headers: { Host: "evil.example:80" } }, (res) => {
@@ -286,11 +292,21 @@ function send(url, { method = "GET", headers = {} } = {}) {
     const req = request(url, { method, headers }, (res) => {
       let body = "";
       res.on("data", (chunk) => { body += chunk; });
-      res.on("end", () => resolve({ status: res.statusCode, body }));
+      res.on("end", () => resolve({ status: res.statusCode, body, headers: res.headers }));
     });
     req.on("error", reject);
     req.end();
   });
+}
+
+// A session of its own, as a page without login gets it: its token and the cookie that
+// must come with it.
+async function openSession(s) {
+  const reply = await send(`${s.url}api/session`);
+  assert.equal(reply.status, 200, reply.body);
+  const cookie = (reply.headers["set-cookie"] || []).map((c) => c.split(";")[0]).find((c) => c.startsWith("hbsession="));
+  assert.ok(cookie, "the session comes with its cookie");
+  return { token: JSON.parse(reply.body).token, cookie };
 }
 
 test("a page of another site cannot drive the console, even with the token", async () => {
@@ -302,7 +318,7 @@ test("a page of another site cannot drive the console, even with the token", asy
   await new Promise((resolve) => evil.listen(0, "127.0.0.1", resolve));
   try {
     const { page, context } = await openConsole(s);
-    const { token } = JSON.parse((await send(`${s.url}api/session`)).body);
+    const { token, cookie } = await openSession(s);
     const modeChange = `${s.url}api/command?id=10629`;
 
     // From the other site's page, in the browser: the request with the token is stopped.
@@ -326,7 +342,8 @@ test("a page of another site cannot drive the console, even with the token", asy
       { "X-HB-Token": token, "Sec-Fetch-Site": "same-site" },
     ];
     for (const headers of cases) {
-      assert.equal((await send(modeChange, { method: "POST", headers })).status, 403, JSON.stringify(headers));
+      assert.equal((await send(modeChange, { method: "POST", headers: { ...headers, Cookie: cookie } })).status, 403,
+        JSON.stringify(headers));
     }
     assert.equal((await send(`${s.url}api/session`, { headers: { "Sec-Fetch-Site": "cross-site" } })).status, 403);
 
@@ -334,9 +351,9 @@ test("a page of another site cannot drive the console, even with the token", asy
     // they ask for is the first box the page shows, so no mode change was ever queued.
     const own = new URL(s.url).origin;
     const version = `${s.url}api/command?id=10027`;
-    assert.equal((await send(version, { method: "POST", headers: { "X-HB-Token": token, Origin: own } })).status, 200);
+    assert.equal((await send(version, { method: "POST", headers: { "X-HB-Token": token, Cookie: cookie, Origin: own } })).status, 200);
     await box(page, "Version");
-    assert.equal((await send(version, { method: "POST", headers: { "X-HB-Token": token } })).status, 200);
+    assert.equal((await send(version, { method: "POST", headers: { "X-HB-Token": token, Cookie: cookie } })).status, 200);
     await page.waitForFunction(() => document.querySelectorAll('#boxes .box[aria-label="Version"]').length === 2);
     const titles = await page.locator("#boxes .box h3").allTextContents();
     assert.deepEqual(titles, ["Version", "Version"]);
@@ -350,8 +367,8 @@ test("a page of another site cannot drive the console, even with the token", asy
 
 // Sends a request with the session token, as a tool would.
 async function api(s, path, method = "POST") {
-  const { token } = JSON.parse((await send(`${s.url}api/session`)).body);
-  const reply = await send(`${s.url}${path}`, { method, headers: { "X-HB-Token": token } });
+  const { token, cookie } = await openSession(s);
+  const reply = await send(`${s.url}${path}`, { method, headers: { "X-HB-Token": token, Cookie: cookie } });
   assert.equal(reply.status, 200, `${path}: ${reply.body}`);
   return reply.body;
 }
@@ -416,17 +433,17 @@ test("a document asked for while the server is busy is not opened later", async 
   const s = await startServer();
   try {
     const { page, context } = await openConsole(s);
-    const { token } = JSON.parse((await send(`${s.url}api/session`)).body);
+    const { token, cookie } = await openSession(s);
     // The mode-change question holds the main loop until it is answered.
     await choose(page, 10629);
     const question = await box(page, "Server Mode change -> Chromebook Server");
-    const busy = await send(`${s.url}api/open?id=4013&token=${token}`);
+    const busy = await send(`${s.url}api/open?id=4013&token=${token}`, { headers: { Cookie: cookie } });
     assert.equal(busy.status, 503);
     await question.locator('button[data-answer="cancel"]').click();
     await mainLoopDone(page);
     assert.equal(await page.locator("#documents a").count(), 0, "the log was never opened");
     // Once free, the same request opens the log.
-    const opened = await send(`${s.url}api/open?id=4013&token=${token}`);
+    const opened = await send(`${s.url}api/open?id=4013&token=${token}`, { headers: { Cookie: cookie } });
     assert.equal(opened.status, 200);
     assert.match(opened.body, /HBserver Version: {2}14\.2\.0b/);
     await context.close();

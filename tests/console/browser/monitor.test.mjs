@@ -16,22 +16,26 @@ const SLOT_FIELDS = ["ip", "alias", "group", "x", "y", "width", "height", "state
 
 const browser = useBrowser();
 
-function getText(url) {
+// A session of its own, as a page without login gets it: its token and its cookie.
+function openSession(url) {
   return new Promise((resolve, reject) => {
-    request(url, (res) => {
+    request(`${url}api/session`, (res) => {
       let body = "";
       res.on("data", (c) => { body += c; });
-      res.on("end", () => resolve(body));
+      res.on("end", () => {
+        const cookie = (res.headers["set-cookie"] || []).map((c) => c.split(";")[0]).find((c) => c.startsWith("hbsession="));
+        resolve({ token: JSON.parse(body).token, cookie });
+      });
     }).on("error", reject).end();
   });
 }
 
 // Reads the monitor's event stream as a page would; `events` fills as they come.
 async function readStream(url) {
-  const { token } = JSON.parse(await getText(`${url}api/session`));
+  const { token, cookie } = await openSession(url);
   const stream = { events: [], close: () => {} };
   await new Promise((resolve, reject) => {
-    const req = request(`${url}api/monitor/events?token=${token}`, (res) => {
+    const req = request(`${url}api/monitor/events?token=${token}`, { headers: { Cookie: cookie } }, (res) => {
       let buffer = "";
       res.setEncoding("utf8");
       res.on("data", (chunk) => {

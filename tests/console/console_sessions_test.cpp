@@ -1,0 +1,121 @@
+#include "console/console_sessions.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct Fixture {
+  int64_t now = 1000000;
+  std::vector<std::pair<std::string, SessionEnd>> ended;
+  ConsoleSessions sessions{60, [this] { return now; },
+                           [this](const ConsoleSession& s, SessionEnd why) { ended.emplace_back(s.id, why); }};
+};
+
+TEST(ConsoleSessions, EachSessionHasItsOwnRandomIdAndToken) {
+  Fixture f;
+  auto a = f.sessions.Create(SessionKind::kAnonymous, {}, {}, 0, "127.0.0.1");
+  auto b = f.sessions.Create(SessionKind::kOperator, "Ann", "Bench", 3, "127.0.0.1");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->id.size(), 32u);
+  EXPECT_EQ(a->token.size(), 32u);
+  EXPECT_NE(a->id, b->id);
+  EXPECT_NE(a->token, b->token);
+  EXPECT_NE(a->id, a->token);
+  EXPECT_EQ(f.sessions.Find(b->id), b);
+  EXPECT_EQ(f.sessions.Find(b->token), nullptr);
+  EXPECT_EQ(f.sessions.Find(""), nullptr);
+}
+
+TEST(ConsoleSessions, RequestsKeepASessionStreamsDoNot) {
+  Fixture f;
+  auto kept = f.sessions.Create(SessionKind::kOperator, "Ann", "", 1, "10.0.0.2");
+  auto idle = f.sessions.Create(SessionKind::kOperator, "Bob", "", 1, "10.0.0.3");
+  f.now += 59000;
+  f.sessions.Touch(*kept);
+  EXPECT_TRUE(f.sessions.Alive(idle));  // a stream asking: 59 s is not yet idle
+  f.now += 1000;
+  EXPECT_FALSE(f.sessions.Alive(idle));
+  EXPECT_TRUE(idle->ended);
+  EXPECT_EQ(f.sessions.Find(kept->id), kept);
+  ASSERT_EQ(f.ended.size(), 1u);
+  EXPECT_EQ(f.ended[0], std::make_pair(idle->id, SessionEnd::kIdle));
+  f.now += 60000;
+  EXPECT_EQ(f.sessions.Find(kept->id), nullptr);
+  EXPECT_TRUE(kept->ended);
+}
+
+TEST(ConsoleSessions, ATimeRestrictedLoginEndsAfterItsMinutesWhateverItsRequests) {
+  Fixture f;
+  ConsoleSessions sessions{3600, [&f] { return f.now; },
+                           [&f](const ConsoleSession& s, SessionEnd why) { f.ended.emplace_back(s.id, why); }};
+  auto limited = sessions.Create(SessionKind::kOperator, "Ann", "", 1, "10.0.0.2", 2);
+  auto open = sessions.Create(SessionKind::kOperator, "Bob", "", 1, "10.0.0.3", 0);
+  for (int i = 0; i < 11; ++i) {
+    f.now += 10000;
+    sessions.Touch(*limited);
+    sessions.Touch(*open);
+  }
+  EXPECT_EQ(sessions.Find(limited->id), limited);
+  f.now += 10000;
+  EXPECT_EQ(sessions.Find(limited->id), nullptr);
+  EXPECT_EQ(sessions.Find(open->id), open);
+  ASSERT_EQ(f.ended.size(), 1u);
+  EXPECT_EQ(f.ended[0].second, SessionEnd::kTimeRestriction);
+}
+
+TEST(ConsoleSessions, EndAnonymousLeavesLogins) {
+  Fixture f;
+  auto page = f.sessions.Create(SessionKind::kAnonymous, {}, {}, 0, "127.0.0.1");
+  auto op = f.sessions.Create(SessionKind::kOperator, "Ann", "", 1, "127.0.0.1");
+  auto admin = f.sessions.Create(SessionKind::kAdministrator, "Administrator", "", 0, "127.0.0.1");
+  f.sessions.EndAnonymous();
+  EXPECT_TRUE(page->ended);
+  EXPECT_FALSE(f.sessions.Alive(page));
+  EXPECT_EQ(f.sessions.Find(page->id), nullptr);
+  EXPECT_EQ(f.sessions.Live().size(), 2u);
+  EXPECT_FALSE(op->ended);
+  EXPECT_FALSE(admin->ended);
+  ASSERT_EQ(f.ended.size(), 1u);
+  EXPECT_EQ(f.ended[0].second, SessionEnd::kLoginRequired);
+}
+
+TEST(ConsoleSessions, EndIsToldOnceAndTheSessionStaysEnded) {
+  Fixture f;
+  auto s = f.sessions.Create(SessionKind::kOperator, "Ann", "", 1, "127.0.0.1");
+  f.sessions.End(s, SessionEnd::kLogout);
+  f.sessions.End(s, SessionEnd::kLogout);
+  EXPECT_EQ(f.ended.size(), 1u);
+  EXPECT_FALSE(f.sessions.Alive(s));
+  EXPECT_EQ(f.sessions.Find(s->id), nullptr);
+}
+
+TEST(ConsoleSessions, TheTableIsBoundedByEndingTheLeastUsed) {
+  Fixture f;
+  auto first = f.sessions.Create(SessionKind::kAnonymous, {}, {}, 0, "127.0.0.1");
+  f.now += 1;
+  auto second = f.sessions.Create(SessionKind::kAnonymous, {}, {}, 0, "127.0.0.1");
+  f.now += 1;
+  f.sessions.Touch(*first);
+  for (size_t i = 2; i < ConsoleSessions::kLimit; ++i) f.sessions.Create(SessionKind::kAnonymous, {}, {}, 0, "x");
+  EXPECT_EQ(f.sessions.Live().size(), ConsoleSessions::kLimit);
+  f.sessions.Create(SessionKind::kAnonymous, {}, {}, 0, "x");
+  EXPECT_EQ(f.sessions.Live().size(), ConsoleSessions::kLimit);
+  EXPECT_TRUE(second->ended);
+  EXPECT_FALSE(first->ended);
+}
+
+TEST(ConsoleSessions, CookieValuesAreFoundAmongOtherCookies) {
+  const std::map<std::string, std::vector<std::string>> cases = {
+      {"hbsession=abc", {"abc"}},
+      {"a=1; hbsession=abc; b=2", {"abc"}},
+      {"xhbsession=no; hbsession=yes", {"yes"}},
+      {"hbsession=one;hbsession=two", {"one", "two"}},
+      {"other=1", {}},
+      {"", {}},
+  };
+  for (const auto& [header, values] : cases) EXPECT_EQ(SessionCookies(header), values) << header;
+}
+
+}  // namespace
