@@ -35,12 +35,14 @@ export function showLoginForm({ cancellable = false } = {}) {
   overlay.append(form);
 
   let countdown = null;
-  // A lockout: the Login button waits out the server's Retry-After, counting down.
+  // A lockout: the title line keeps the server's message, and the Login button waits out
+  // its Retry-After, counting down.
   function lockedOut(message, seconds) {
+    title.textContent = message;
     let left = seconds;
     const show = () => {
-      title.textContent = left > 0 ? `${message} (try again in ${left} s)` : message;
       login.disabled = left > 0;
+      login.textContent = left > 0 ? `Wait ${left} s` : "Login";
     };
     show();
     countdown = setInterval(() => {

@@ -7,10 +7,15 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
+import { fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
+
+// The accounts are read late in the start-up; a login before that finds nobody.
+async function accountsLoaded(s) {
+  await fileMatching(join(s.folder, "HBserver.log"), /## done initialization/, 30000);
+}
 
 // The panels' button-bar (up) and View menu ids.
 const PXE = { row: 1, up: 10122, view: 10015 };
@@ -100,6 +105,7 @@ test("on loopback with the switch off the console works without login, every con
 test("with login required an operator logs in, sees only its privileges and logs out", async () => {
   const s = await startServer();
   try {
+    await accountsLoaded(s);
     // The console shows the database panel; then Administrator adds ann (PXE only) and
     // requires login.
     await (await apiSession(s)).post(`/api/command?id=${RESTRICTED[2].up}`);

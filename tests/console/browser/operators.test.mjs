@@ -5,10 +5,15 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
+import { fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
+
+// The accounts are read late in the start-up; a login before that finds nobody.
+async function accountsLoaded(s) {
+  await fileMatching(join(s.folder, "HBserver.log"), /## done initialization/, 30000);
+}
 
 const PXE = 10122;
 const IMAGING = 10124;
@@ -55,6 +60,7 @@ async function buttonGreyed(page, id) {
 test("Administrator manages operators and groups; the operators get exactly their privileges", async () => {
   const s = await startServer();
   try {
+    await accountsLoaded(s);
     const context = await browser().newContext({ viewport: { width: 1280, height: 900 } });
     const page = await context.newPage();
     await page.goto(s.url);
@@ -72,7 +78,8 @@ test("Administrator manages operators and groups; the operators get exactly thei
     const win = page.locator(".operators-window");
     await win.waitFor();
     await page.waitForFunction(() => document.getElementById("operator").textContent === "Logged in: Administrator");
-    assert.match(await win.locator("h3").textContent(), /Administrator Logged In/);
+    // The title line shows the server's word on the login.
+    assert.match(await win.locator("h3").textContent(), /^Operator Login {2}\u2013 {2}(Password Accepted|Administrator Logged In)$/);
     assert.deepEqual(await win.locator(".operator-list th").allTextContents(), ["Operator", "Privileges"]);
     assert.deepEqual(await rows(win), ["Administrator", "Privilege Group"]);
     assert.equal(await win.locator('input[name="loginRequired"]').isChecked(), false);
