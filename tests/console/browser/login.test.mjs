@@ -2,8 +2,8 @@
 // login-required switch works without login; with the switch on, the page shows the login
 // form, a wrong password is refused with "Invalid Password" after the server's pause, an
 // operator sees only its privileges (greyed panels, the no-access notice), secondary windows
-// go back to the login, and logout returns to the form. The login form and the greyed
-// console are saved as screenshots.
+// go back to the login, logout returns to the form, and a lockout keeps the Login button
+// waiting. The login form, its refusals and the greyed console are saved as screenshots.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
@@ -176,6 +176,33 @@ test("with login required an operator logs in, sees only its privileges and logs
     await loginForm(page).waitFor();
     const after = await page.evaluate(async () => (await fetch("/api/state")).status);
     assert.equal(after, 401, "the ended session opens nothing");
+    await context.close();
+  } finally {
+    await stopServer(s);
+  }
+});
+
+test("after five refused logins the form shows the lockout and the Login button waits it out", async () => {
+  const s = await startServer();
+  try {
+    await accountsLoaded(s);
+    const admin = await apiSession(s, { name: "Administrator", password: "tamvi" });
+    await admin.post("/api/operators", { action: "settings", loginRequired: "1" });
+    const { context, page } = await openPage(s);
+    const form = loginForm(page);
+    const title = page.locator('[data-testid="login-title"]');
+    for (let i = 0; i < 5; i += 1) {
+      await logIn(page, "Administrator", `wrong-${i}`);
+      await waitUntil("the refusal", async () => (await title.textContent()) === "Invalid Password" &&
+        (await form.locator("button.waiting").count()) === 0);
+      await page.evaluate(() => { document.querySelector('[data-testid="login-title"]').textContent = ""; });
+    }
+    await logIn(page, "Administrator", "tamvi");
+    await waitUntil("the lockout", async () => /^Too many failed logins: try again in \d+ seconds\.$/.test(await title.textContent()));
+    const login = form.locator('button[data-answer="login"]');
+    assert.ok(await login.isDisabled(), "Login waits");
+    assert.match(await login.textContent(), /^Wait \d+ s$/);
+    if (shots) await page.screenshot({ path: join(shots, "login-locked.png") });
     await context.close();
   } finally {
     await stopServer(s);
