@@ -1,10 +1,12 @@
 // The operator console: renders the server's state (pushed as server-sent events) and sends
 // menu commands, panel selections and box answers back with the session token.
 import { element } from "./dom.js";
-import { PanelView } from "./panel_view.js";
-import { api, connectionHandlers, follow, getJson, openSession, post } from "./session.js";
+import { noAccessNotice, PanelView } from "./panel_view.js";
+import { api, connectionHandlers, dropSession, follow, onLoginNeeded, openSession, post, request } from "./session.js";
 import { askText, dropServerBoxes, renderBoxes, showLocalError } from "./boxes.js";
 import { Menus } from "./menus.js";
+import { showLoginForm } from "./login.js";
+import { OperatorsWindow } from "./operators.js";
 
 let state = null;
 // The ERP settings window: one page in the mode the server opens it in. While it is open the
@@ -19,12 +21,78 @@ function openErpWindow(id) {
   post(`/api/command?id=${id}`).catch((error) => showLocalError(error.message));
 }
 
-// Show Layout Control opens the monitor with its layout editor.
+// ---- operator login ----
+
+const LOGIN = "10463";
+const LOGOUT = "10464";
+const operators = new OperatorsWindow();
+
+// Who the page's session is (a console without login: nobody, "anonymous").
+function sessionOf() {
+  return { kind: "anonymous", ...((state && state.session) || api.session) };
+}
+
+// The server wants a login before anything else: the form stays until somebody logged in.
+// Administrator goes on to the account management.
+onLoginNeeded(async () => {
+  let answer = null;
+  // A form opened from the menu may still be open, and cancelled: this one cannot be.
+  while (!answer) answer = await showLoginForm();
+  if (answer.kind === "administrator") operators.open();
+});
+
+// Operator > Login: the login form, or the account management for a logged-in Administrator.
+async function login() {
+  if (sessionOf().kind === "administrator") {
+    operators.open();
+    return;
+  }
+  const answer = await showLoginForm({ cancellable: true });
+  if (!answer) return;
+  // The login's session: its token, and the streams reopened with it.
+  await openSession();
+  if (answer.kind === "administrator") operators.open();
+}
+
+// Operator > Logout: back to the login form when login is required, else to a console
+// without login.
+async function logout() {
+  operators.close();
+  try {
+    await post("/api/logout");
+  } catch (error) {
+    showLocalError(error.message);
+    return;
+  }
+  dropSession();
+  await openSession();
+}
+
+function renderOperator() {
+  const session = sessionOf();
+  const who = session.kind === "anonymous" || !session.operator ? "No operator logged in"
+    : `Logged in: ${session.operator}${session.group ? ` (${session.group})` : ""}`;
+  document.getElementById("operator").textContent = who;
+  document.getElementById("operator-status").textContent = session.operatorStatus || "";
+  document.getElementById("operators-open").hidden = !session.operatorsPanel;
+  if (!session.operatorsPanel) operators.close();
+}
+
+// Show Layout Control opens the monitor with its layout editor. Login is greyed while an
+// operator is logged in (Administrator uses it for the account management), Logout while
+// nobody is.
 const menus = new Menus({
   10416: () => window.open("/monitor?editor=1", "monitor"),
   10466: () => openErpWindow(10466),
   10465: () => openErpWindow(10465),
   4004: () => openErpWindow(4004),
+  [LOGIN]: login,
+  [LOGOUT]: logout,
+}, (id) => {
+  const kind = sessionOf().kind;
+  if (id === LOGIN) return kind === "operator";
+  if (id === LOGOUT) return kind === "anonymous";
+  return false;
 });
 
 // ---- button bar and panels ----
@@ -84,25 +152,34 @@ function sendPanel(command, args) {
 async function refreshPanel() {
   const panel = shownPanel();
   const sequence = ++shown.requested;
-  const model = await getJson(`/api/panel?name=${encodeURIComponent(panel.model)}`);
+  const reply = await request(`/api/panel?name=${encodeURIComponent(panel.model)}`);
   if (sequence < shown.applied || panel !== shownPanel()) return;
   shown.applied = sequence;
   const container = document.getElementById("panel");
   container.dataset.row = String(panel.row);
-  if (!model) {
+  if (reply.status === 403) {
+    panelView.signature = "";
+    container.replaceChildren(element("h2", {}, panel.name), noAccessNotice());
+    return;
+  }
+  if (reply.status !== 200) {
     panelView.signature = "";
     container.replaceChildren(element("h2", {}, panel.name),
       element("p", { class: "unavailable" }, "Not available in this version"));
     return;
   }
-  panelView.show(panel.name, model.fields);
+  panelView.show(panel.name, reply.body.fields);
 }
 
+// The shown panel's button is down; a panel the session may not use is greyed.
 function applyButtonBar() {
   for (const button of document.querySelectorAll("#button-bar button")) {
     const selected = Number(button.dataset.row) === state.selectedRow;
     button.classList.toggle("down", selected);
     button.setAttribute("aria-pressed", selected ? "true" : "false");
+    const greyed = state.greys[button.dataset.id] === true;
+    button.disabled = greyed;
+    button.classList.toggle("grey", greyed);
   }
 }
 
@@ -137,6 +214,7 @@ function apply(newState) {
   }
   menus.apply(state);
   applyButtonBar();
+  renderOperator();
   renderBoxes(state.boxes);
   renderUnseen();
   renderDocuments();
@@ -162,6 +240,7 @@ function connect() {
 
 async function start() {
   renderButtonBar();
+  document.getElementById("operators-open").addEventListener("click", () => operators.open());
   await openSession();
   connect();
 }

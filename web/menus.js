@@ -26,9 +26,11 @@ export function closeMenus() {
 }
 
 // The page's own commands (`local`: id -> function) run here; any other goes to the server.
+// `localGrey(id)` tells which of the page's own commands are greyed now.
 export class Menus {
-  constructor(local = {}) {
+  constructor(local = {}, localGrey = () => false) {
     this.local = local;
+    this.localGrey = localGrey;
     this.state = null;
     document.addEventListener("click", closeMenus);
   }
@@ -80,7 +82,8 @@ export class Menus {
   }
 
   greyed(item) {
-    return !this.available(item) || this.state.greys[String(item.id)] === true;
+    const id = String(item.id);
+    return !this.available(item) || this.state.greys[id] === true || (id in this.local && this.localGrey(id));
   }
 
   // Applies the check marks and grey states of the console state; `checked(id)`, when

@@ -72,6 +72,13 @@ function tableState(field) {
   return JSON.stringify([field.rows, field.row_keys || null, field.value]);
 }
 
+// What a panel shows in place of its fields when the session's operator may not use it.
+export function noAccessNotice() {
+  const note = element("div", { class: "notice no-access", role: "note" });
+  note.append(element("strong", {}, "No access"), element("p", {}, "Your operator account has no access to this panel"));
+  return note;
+}
+
 export class PanelView {
   // `actions.set(key, value)` and `actions.run(key, prompt)` carry the operator's changes
   // to the server; each returns a promise that settles when the server has answered.

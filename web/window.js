@@ -2,8 +2,8 @@
 // model named by the page's "model" parameter, drawn as every panel is, kept up to date by the
 // console's event stream, with the server's boxes shown here too.
 import { element } from "./dom.js";
-import { PanelView } from "./panel_view.js";
-import { api, connectionHandlers, follow, getJson, openSession, post } from "./session.js";
+import { noAccessNotice, PanelView } from "./panel_view.js";
+import { api, connectionHandlers, follow, openSession, post, request } from "./session.js";
 import { askText, dropServerBoxes, renderBoxes, showLocalError } from "./boxes.js";
 
 const MODEL = new URLSearchParams(location.search).get("model") || "";
@@ -33,14 +33,20 @@ const view = new PanelView(document.getElementById("panel"), {
 
 async function refresh() {
   const sequence = ++shown.requested;
-  const model = await getJson(`/api/panel?name=${encodeURIComponent(MODEL)}`);
+  const reply = await request(`/api/panel?name=${encodeURIComponent(MODEL)}`);
   if (sequence < shown.applied) return;
   shown.applied = sequence;
-  if (!model) {
+  if (reply.status === 403) {
+    view.signature = "";
+    document.getElementById("panel").replaceChildren(element("h2", {}, MODEL), noAccessNotice());
+    return;
+  }
+  if (reply.status !== 200) {
     view.signature = "";
     document.getElementById("panel").replaceChildren(element("p", { class: "unavailable" }, "Not available"));
     return;
   }
+  const model = reply.body;
   // A model may give its own heading (a window of several modes) and say it was closed.
   const heading = model.title || MODEL;
   document.title = heading;
