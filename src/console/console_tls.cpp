@@ -1,17 +1,13 @@
 #include "console/console_tls.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -104,29 +100,6 @@ bool MakePair(const std::string& address, ConsoleCertificate& out) {
   return !out.certificate_pem.empty() && !out.key_pem.empty();
 }
 
-// As fs::SaveFile (a temporary file in the same folder, then a rename), but readable by the
-// owner only from the first byte on.
-bool SavePrivateFile(const std::string& path, const std::string& bytes) {
-  std::string target = fs::Resolve(path);
-  auto slash = target.find_last_of('/');
-  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." +
-                     target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
-
 bool ReadPair(const std::string& certificate_path, const std::string& key_path, ConsoleCertificate& out) {
   return fs::ReadFile(certificate_path, out.certificate_pem, 1u << 20) && fs::ReadFile(key_path, out.key_pem, 1u << 20);
 }
@@ -163,7 +136,7 @@ bool LoadConsoleCertificate(const std::string& address, const std::string& certi
     return false;
   }
   // The key first: a certificate on disk always has its key beside it.
-  if (!SavePrivateFile(kMadeKey, out.key_pem) || !fs::SaveFile(kMadeCertificate, out.certificate_pem)) {
+  if (!fs::SaveFile(kMadeKey, out.key_pem, 0600) || !fs::SaveFile(kMadeCertificate, out.certificate_pem)) {
     error = "cannot save the console certificate as config/console.crt and config/console.key";
     out = {};
     return false;

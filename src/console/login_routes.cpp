@@ -91,6 +91,12 @@ HttpResponse LoginRoutes::NoSession() const {
   return NoStore(JsonReply(401, std::string("{\"login\":") + (LoginRequired() ? "true" : "false") + "}"));
 }
 
+HttpResponse LoginRoutes::Starting() {
+  HttpResponse r = NoStore(JsonError(503, "The server is starting: the operator accounts are not read yet."));
+  r.headers.emplace_back("Retry-After", "1");
+  return r;
+}
+
 std::string LoginRoutes::Cookie(const std::string& value, bool clear) const {
   std::string cookie = std::string(kSessionCookie) + "=" + value + "; HttpOnly; SameSite=Strict; Path=/";
   if (clear) cookie += "; Max-Age=0";
@@ -119,6 +125,9 @@ HttpResponse LoginRoutes::Session(const HttpRequest& request, const std::shared_
     sessions_.Touch(*live);
     return NoStore(JsonReply(200, SessionJson(*live)));
   }
+  // Until start-up has read the accounts nobody knows whether login is required: a page
+  // asks again.
+  if (!OperatorsLoaded()) return Starting();
   if (LoginRequired()) return NoSession();
   auto session = sessions_.Create(SessionKind::kAnonymous, {}, {}, 0, request.client_address);
   if (!session) return JsonError(503, "The system gave no random bytes for a session.");
@@ -141,6 +150,10 @@ void LoginRoutes::Login(const HttpRequest& request, HttpReply reply) {
   }
   if (request.method != "POST") {
     reply.Send(finish_(JsonError(405, "method not allowed")));
+    return;
+  }
+  if (!OperatorsLoaded()) {
+    reply.Send(finish_(Starting()));
     return;
   }
   auto form = ParseFormBody(request.body);

@@ -45,6 +45,8 @@ class LoginRoutes : public Service {
   HttpResponse Session(const HttpRequest& request, const std::shared_ptr<ConsoleSession>& live);
   // The answer to an /api/ request without a live session: 401 {"login": LoginRequired()}.
   HttpResponse NoSession() const;
+  // 503 with Retry-After: the accounts are not read yet, so no session can be judged.
+  static HttpResponse Starting();
   // The login-required switch is on, or the console is reachable from other hosts.
   bool LoginRequired() const;
 

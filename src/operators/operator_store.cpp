@@ -7,7 +7,6 @@
 #include "operators/account_file.h"
 #include "operators/operators.h"
 #include "operators/password_hash.h"
-#include "operators/private_file.h"
 #include "platform/fs.h"
 #include "platform/state.h"
 #include "profiles/local_client_file.h"
@@ -116,7 +115,7 @@ void LoadOperators() {
     return;
   }
   std::string stored;
-  if (!ReadFileStart(path, kAccountFileLimit, stored)) WriteLogF(0, "Can not read %s\n", path.c_str());
+  if (!fs::ReadFileStart(path, kAccountFileLimit, stored)) WriteLogF(0, "Can not read %s\n", path.c_str());
   AccountFileContent content = ParseAccountFile(stored);
   const size_t taken = std::min<size_t>(
       std::min<size_t>(static_cast<size_t>(std::max(content.header_count, 0L)), kOperatorLimit), content.records_read);
@@ -164,7 +163,7 @@ bool SaveOperators() {
   }
   const std::string folder = AccountFolder();
   fs::CreateDirectories((folder.empty() ? std::string() : folder + "\\") + "config");
-  if (SavePrivateFile(AccountFilePath(), FormatAccountFile(settings, accounts))) return true;
+  if (fs::SaveFile(AccountFilePath(), FormatAccountFile(settings, accounts), 0600)) return true;
   WriteLogPlain("Can not update passwords file\n");
   return false;
 }

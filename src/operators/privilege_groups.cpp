@@ -3,7 +3,6 @@
 #include "foundation/log.h"
 #include "operators/operator_store.h"
 #include "operators/operators.h"
-#include "operators/private_file.h"
 #include "operators/privilege_group_file.h"
 #include "platform/fs.h"
 #include "platform/state.h"
@@ -11,7 +10,7 @@
 std::optional<uint16_t> LoadPrivilegeGroup(const std::string& group) {
   if (group.empty() || !CheckGroupName(group).empty()) return std::nullopt;
   std::string stored;
-  if (!ReadFileStart(PrivilegeGroupPath(group), kPrivilegeGroupFileLimit, stored)) return std::nullopt;
+  if (!fs::ReadFileStart(PrivilegeGroupPath(group), kPrivilegeGroupFileLimit, stored)) return std::nullopt;
   PrivilegeGroupContent content = ParsePrivilegeGroup(stored);
   for (const std::string& name : content.unknown) {
     WriteLogF(0, "Privilege group %s: unknown privilege \"%s\" skipped\n", group.c_str(), name.c_str());
@@ -23,7 +22,7 @@ bool SavePrivilegeGroup(const std::string& group, uint16_t privileges) {
   if (group.empty() || !CheckGroupName(group).empty()) return false;
   std::string path = PrivilegeGroupPath(group);
   fs::CreateDirectories(path.substr(0, path.find_last_of('/')));
-  if (!SavePrivateFile(path, FormatPrivilegeGroup(privileges))) {
+  if (!fs::SaveFile(path, FormatPrivilegeGroup(privileges), 0600)) {
     WriteLogPlain("Can not update privilege group file\n");
     return false;
   }

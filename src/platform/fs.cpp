@@ -202,7 +202,7 @@ bool AppendFileSynced(const std::string& path, const std::string& bytes) {
   return ok;
 }
 
-bool SaveFile(const std::string& path, const std::string& bytes) {
+bool SaveFile(const std::string& path, const std::string& bytes, unsigned mode) {
   std::string target = Resolve(path);
   auto slash = target.find_last_of('/');
   std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
@@ -210,10 +210,9 @@ bool SaveFile(const std::string& path, const std::string& bytes) {
   std::string temp = Join(folder, "." + name + ".XXXXXX");
   std::vector<char> temp_name(temp.begin(), temp.end());
   temp_name.push_back('\0');
-  int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
+  int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);  // made 0600
   if (fd < 0) return false;
-  ::fchmod(fd, 0644);
-  bool ok = WriteAll(fd, bytes);
+  bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && WriteAll(fd, bytes);
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp_name.data(), target.c_str()) != 0) ok = false;
@@ -235,13 +234,27 @@ bool SaveText(const std::string& path, const std::string& text) {
   return SaveFile(path, ToCrLf(text));
 }
 
-bool ReadFile(const std::string& path, std::string& bytes, size_t limit) {
+namespace {
+
+// A regular file opened for reading, without waiting on a FIFO or device; -1 otherwise.
+int OpenRegular(const std::string& path, struct stat& st) {
   int fd = ::open(Resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
+  if (fd < 0) return -1;
   int flags = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uintmax_t>(st.st_size) > limit ||
-      flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool ReadFile(const std::string& path, std::string& bytes, size_t limit) {
+  struct stat st;
+  int fd = OpenRegular(path, st);
+  if (fd < 0) return false;
+  if (static_cast<uintmax_t>(st.st_size) > limit) {
     ::close(fd);
     return false;
   }
@@ -266,6 +279,25 @@ bool ReadFile(const std::string& path, std::string& bytes, size_t limit) {
   ::close(fd);
   bytes.clear();
   return false;
+}
+
+bool ReadFileStart(const std::string& path, size_t limit, std::string& bytes) {
+  struct stat st;
+  int fd = OpenRegular(path, st);
+  if (fd < 0) return false;
+  bytes.assign(limit, '\0');
+  size_t done = 0;
+  bool ok = true;
+  while (done < limit) {
+    ssize_t n = ::read(fd, bytes.data() + done, limit - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return ok;
 }
 
 bool ReadText(const std::string& path, std::string& text, size_t limit) {

@@ -40,8 +40,9 @@ bool IsPlainFileName(const std::string& name);
 
 // Whole-file save: writes a temporary file in the same folder, flushes it and renames it
 // over `path`, so readers see the old or the new content, never a part. Returns false when
-// any step fails; the old file is then untouched.
-bool SaveFile(const std::string& path, const std::string& bytes);
+// any step fails; the old file is then untouched. `mode` is the file's permission bits from
+// its first byte on (0600 for files only the server's user may read).
+bool SaveFile(const std::string& path, const std::string& bytes, unsigned mode = 0644);
 
 // Appends `bytes` to the file (made when missing) and syncs it: true once they are on disk.
 bool AppendFileSynced(const std::string& path, const std::string& bytes);
@@ -60,6 +61,9 @@ constexpr size_t kReadLimit = 64u << 20;
 // streams: the open does not wait and the kind is checked first) or holds more than `limit`.
 bool ReadFile(const std::string& path, std::string& bytes, size_t limit = kReadLimit);
 bool ReadText(const std::string& path, std::string& text, size_t limit = kReadLimit);
+// The first `limit` bytes of a regular file: a larger file is read in part, a FIFO or a
+// folder not at all. False when it cannot be read.
+bool ReadFileStart(const std::string& path, size_t limit, std::string& bytes);
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -3,7 +3,7 @@
 // does nothing while the window is open. Each mode is saved as a screenshot.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chooseEntry, fileMatching, mainLoopDone, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
@@ -55,9 +55,16 @@ async function closeWindow(win) {
   await Promise.all([win.waitForEvent("close"), win.locator('#panel button[data-key="close"]').click()]);
 }
 
+// A file of the override folder's configuration folder, under whichever spelling of "config"
+// the server made it with (names are matched ignoring case).
+function configFile(s, name) {
+  const override = join(s.root, "MERVO_override");
+  const folder = readdirSync(override).find((entry) => entry.toLowerCase() === "config") ?? "Config";
+  return join(override, folder, name);
+}
+
 test("the ERP settings window edits erp.ini, market.ini and MethodMap.ini in its three modes", async () => {
   const s = await startServer();
-  const config = join(s.root, "MERVO_override", "Config");
   mkdirSync(join(s.root, "MERVO_override", "scripts"));
   writeFileSync(join(s.root, "MERVO_override", "scripts", "asset_push.api"), "[DATABASE]\r\nTYPE = \"MYSQL\"\r\n");
   writeFileSync(join(s.root, "MERVO_override", "scripts", "status_post.api"), "[DATABASE]\r\nTYPE = \"MYSQL\"\r\n");
@@ -90,7 +97,7 @@ test("the ERP settings window edits erp.ini, market.ini and MethodMap.ini in its
     await choose(win, "method_check", "Wait Until Available and Use Method");
     await tick(win, "is_default");
     await press(win, "save");
-    const erp = await fileMatching(join(config, "erp.ini"), /DEFAULT {2}= "Razor" \r\nOVERRIDE = 2 \r\n/);
+    const erp = await fileMatching(configFile(s, "erp.ini"), /DEFAULT {2}= "Razor" \r\nOVERRIDE = 2 \r\n/);
     assert.equal(erp.match(/^\[.*\]\r$/gm).length, 11);
     assert.match(erp, /\[Razor\]\r\nURL {6}= "" \r\nUSER {5}= "razor_bench" \r\nPASSWORD = "pw1" \r\n/);
     assert.match(erp, /\[Script API\]\r\nURL {6}= "" \r\n/);
@@ -104,7 +111,7 @@ test("the ERP settings window edits erp.ini, market.ini and MethodMap.ini in its
     const status = win.locator('#boxes .box[aria-label="Makor API Status"]');
     await status.waitFor();
     assert.match(await status.textContent(), /Makor Successfully Configured in API2 Mode!/);
-    await fileMatching(join(config, "erp.ini"), /DEFAULT {2}= "Makor" /);
+    await fileMatching(configFile(s, "erp.ini"), /DEFAULT {2}= "Makor" /);
     await win.screenshot({ path: join(shots, "erp_settings_makor.png"), fullPage: true });
     await status.locator('button[data-answer="ok"]').click();
 
@@ -124,7 +131,7 @@ test("the ERP settings window edits erp.ini, market.ini and MethodMap.ini in its
     await tick(win, "price_cpu");
     await tick(win, "price_hdd");
     await press(win, "save");
-    const market = await fileMatching(join(config, "market.ini"),
+    const market = await fileMatching(configFile(s, "market.ini"),
       /\[NewEgg\]\r\nPRICE_SYS {6}= 0 \r\nPRICE_MB {7}= 0 \r\nPRICE_CPU {6}= 1 \r\nPRICE_MEM {6}= 0 \r\nPRICE_HDD {6}= 1 \r\n/);
     assert.match(market, /\[EBay\]\r\nPRICE_SYS {6}= 1 \r\n/);
     await win.screenshot({ path: join(shots, "erp_marketplace.png"), fullPage: true });
@@ -146,7 +153,7 @@ test("the ERP settings window edits erp.ini, market.ini and MethodMap.ini in its
     await type(win, "map_name", "SECURE");
     await type(win, "map_method", "Secure Erase");
     await press(win, "add_mapping");
-    await fileMatching(join(config, "MethodMap.ini"), new RegExp(["\\[METHOD_MAP\\]", "COUNT = 4", "",
+    await fileMatching(configFile(s, "MethodMap.ini"), new RegExp(["\\[METHOD_MAP\\]", "COUNT = 4", "",
       'MAP_0_NAME   = "DOD3"', 'MAP_0_METHOD = "DoD 5220.22-M \\(3 Pass\\)"', 'MAP_1_NAME   = "SECURE"',
       'MAP_1_METHOD = "Secure Erase"', 'MAP_2_NAME   = "NIST-CLEAR"'].join("\r\n")));
     // The file is written before the page draws the new table.
@@ -154,8 +161,8 @@ test("the ERP settings window edits erp.ini, market.ini and MethodMap.ini in its
       async () => (await rows.nth(1).locator("td").nth(1).textContent()) === "SECURE = Secure Erase");
     await rows.nth(3).click();
     await press(win, "delete_mapping");
-    await fileMatching(join(config, "MethodMap.ini"), /COUNT = 3\r\n/);
-    assert.doesNotMatch(readFileSync(join(config, "MethodMap.ini"), "latin1"), /QUICK/);
+    await fileMatching(configFile(s, "MethodMap.ini"), /COUNT = 3\r\n/);
+    assert.doesNotMatch(readFileSync(configFile(s, "MethodMap.ini"), "latin1"), /QUICK/);
     await win.screenshot({ path: join(shots, "erp_method_map.png"), fullPage: true });
     await closeWindow(win);
     await context.close();
