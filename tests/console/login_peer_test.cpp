@@ -111,6 +111,8 @@ class LoginPeerTest : public TempFolderTest {
                                               std::vector<std::pair<std::string, std::string>>{}, true);
     ASSERT_TRUE(server_->Started());
     ASSERT_TRUE(server_->WaitForLog("Enabling HBserver sockets\n", 20000)) << server_->Log();
+    // Sessions and logins are judged once start-up has read the operator accounts.
+    ASSERT_TRUE(server_->WaitForLog("## done initialization\n", 20000)) << server_->Log();
   }
 
   std::string Url(const std::string& path) const {

@@ -106,6 +106,8 @@ TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView
   server_ = std::make_unique<ServerProcess>(folder_ + "/HBserver", std::vector<std::pair<std::string, std::string>>{}, true);
   ASSERT_TRUE(server_->Started());
   ASSERT_TRUE(server_->WaitForLog("Enabling HBserver sockets\n", 20000)) << server_->Log();
+  // A page gets its session once start-up has read the operator accounts.
+  ASSERT_TRUE(server_->WaitForLog("## done initialization\n", 20000)) << server_->Log();
   std::string session = Request("GET", "/api/session");
   size_t at = session.find("{\"token\":\"");
   ASSERT_NE(at, std::string::npos) << session;

@@ -3,6 +3,7 @@
 // restart), headless Chromium, and waiting for files.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import { request } from "node:http";
 import { existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -74,6 +75,24 @@ export async function launch(s, address) {
     });
     server.on("exit", (code) => reject(new Error(`server ended with ${code}: ${out}`)));
   });
+  await accountsRead(s.url);
+}
+
+// Waits until start-up has read the operator accounts: until then the console answers a
+// session request with 503.
+async function accountsRead(url) {
+  const deadline = Date.now() + 20000;
+  for (;;) {
+    const status = await new Promise((resolve) => {
+      request(`${url}api/session`, (res) => {
+        res.resume();
+        resolve(res.statusCode);
+      }).on("error", () => resolve(0)).end();
+    });
+    if (status !== 503 && status !== 0) return;
+    if (Date.now() > deadline) throw new Error("the console never read the operator accounts");
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 // Ends the server at once, as a crash would, and starts it again in the same folder with its
