@@ -1,13 +1,16 @@
-// console_login_bench: what a console page waits for, measured with libcurl against two
-// running servers: one with its console on a bench-floor address (HTTPS, login) and one on
-// loopback (HTTP, no login). It logs in 10 times on the first, each on a new connection (the
-// TLS handshake included), and takes the median. Then it opens 20 pages on each console
-// (logged in, or with the anonymous session a loopback console gives without login), each
-// holding its /api/events stream, and times GET /api/state on the two by turns, spread over
-// the pages on their kept-alive connections, so that a busy machine weighs on both alike.
+// console_login_bench: what a console page waits for, measured with libcurl against three
+// running servers: one with its console on a bench-floor address (HTTPS, login), one on
+// loopback with login required (HTTP, login) and one on loopback without login. It logs in 10
+// times on the first, each on a new connection (the TLS handshake included), and takes the
+// median. Then it opens 20 pages on each console (logged in, or with the anonymous session a
+// loopback console gives without login), each holding its /api/events stream, and times GET
+// /api/state on the three by turns, spread over the pages on their kept-alive connections, so
+// that a busy machine weighs on all alike.
 //
-// Usage: console_login_bench FLOOR_URL CACERT NAME PASSWORD LOOPBACK_URL
-//   Prints one JSON line: {"login_median_ms":..,"floor_state_median_ms":..,"loopback_state_median_ms":..}
+// Usage: console_login_bench FLOOR_URL CACERT NAME PASSWORD LOGIN_URL LOGIN_PASSWORD LOOPBACK_URL
+//   (LOGIN_URL: the loopback console with login required, NAME logs in with LOGIN_PASSWORD)
+//   Prints one JSON line: {"login_median_ms":..,"floor_state_median_ms":..,
+//   "login_state_median_ms":..,"loopback_state_median_ms":..}
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -161,17 +164,20 @@ std::string WithoutSlash(std::string url) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s FLOOR_URL CACERT NAME PASSWORD LOOPBACK_URL\n", argv[0]);
+  if (argc != 8) {
+    std::fprintf(stderr, "usage: %s FLOOR_URL CACERT NAME PASSWORD LOGIN_URL LOGIN_PASSWORD LOOPBACK_URL\n", argv[0]);
     return 2;
   }
   const std::string floor = WithoutSlash(argv[1]);
   const std::string cacert = argv[2];
-  const std::string loopback = WithoutSlash(argv[5]);
+  const std::string login_console = WithoutSlash(argv[5]);
+  const std::string loopback = WithoutSlash(argv[7]);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   std::unique_ptr<char, decltype(&curl_free)> name(curl_easy_escape(nullptr, argv[3], 0), curl_free);
   std::unique_ptr<char, decltype(&curl_free)> password(curl_easy_escape(nullptr, argv[4], 0), curl_free);
   const std::string form = std::string("name=") + name.get() + "&password=" + password.get();
+  std::unique_ptr<char, decltype(&curl_free)> login_password(curl_easy_escape(nullptr, argv[6], 0), curl_free);
+  const std::string login_form = std::string("name=") + name.get() + "&password=" + login_password.get();
 
   std::vector<double> logins;
   for (int i = 0; i < kLogins; ++i) {
@@ -185,18 +191,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<std::unique_ptr<Page>> floor_pages, loopback_pages;
+  std::vector<std::unique_ptr<Page>> floor_pages, login_pages, loopback_pages;
   for (int i = 0; i < kPages; ++i) {
     floor_pages.push_back(OpenPage(floor, cacert, form));
+    login_pages.push_back(OpenPage(login_console, "-", login_form));
     loopback_pages.push_back(OpenPage(loopback, "-", {}));
-    if (!floor_pages.back() || !loopback_pages.back()) return 1;
+    if (!floor_pages.back() || !login_pages.back() || !loopback_pages.back()) return 1;
   }
   // Every page's stream has delivered its first event before the clock runs.
   auto streaming = [](const auto& pages) {
     return std::all_of(pages.begin(), pages.end(), [](const auto& p) { return p->streaming.load(); });
   };
   auto wait_start = std::chrono::steady_clock::now();
-  while (!streaming(floor_pages) || !streaming(loopback_pages)) {
+  while (!streaming(floor_pages) || !streaming(login_pages) || !streaming(loopback_pages)) {
     if (MsSince(wait_start) > 20000) {
       std::fprintf(stderr, "not every event stream started\n");
       return 1;
@@ -204,20 +211,24 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 
-  std::vector<double> floor_times, loopback_times;
+  std::vector<double> floor_times, login_times, loopback_times;
   for (int i = 0; i < kStateRequests; ++i) {
     size_t p = static_cast<size_t>(i % kPages);
     double a = StateTime(*floor_pages[p]);
-    double b = StateTime(*loopback_pages[p]);
-    if (a < 0 || b < 0) return 1;
+    double b = StateTime(*login_pages[p]);
+    double c = StateTime(*loopback_pages[p]);
+    if (a < 0 || b < 0 || c < 0) return 1;
     floor_times.push_back(a);
-    loopback_times.push_back(b);
+    login_times.push_back(b);
+    loopback_times.push_back(c);
   }
   stopping = true;
-  for (auto* pages : {&floor_pages, &loopback_pages}) {
+  for (auto* pages : {&floor_pages, &login_pages, &loopback_pages}) {
     for (auto& page : *pages) page->reader.join();
   }
-  std::printf("{\"login_median_ms\":%.2f,\"floor_state_median_ms\":%.3f,\"loopback_state_median_ms\":%.3f}\n",
-              Median(logins), Median(floor_times), Median(loopback_times));
+  std::printf(
+      "{\"login_median_ms\":%.2f,\"floor_state_median_ms\":%.3f,\"login_state_median_ms\":%.3f,"
+      "\"loopback_state_median_ms\":%.3f}\n",
+      Median(logins), Median(floor_times), Median(login_times), Median(loopback_times));
   return 0;
 }
