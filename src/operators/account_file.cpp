@@ -70,7 +70,9 @@ AccountFileContent ParseAccountFile(const std::string& stored) {
     account.privileges = value == kNoPrivilegesValue ? 0 : TablePrivilegeBits(value);
     bool taken = std::any_of(content.accounts.begin(), content.accounts.end(),
                              [&](const OperatorAccount& a) { return a.name == account.name; });
-    if (!account.name.empty() && !taken) content.accounts.push_back(std::move(account));
+    if (account.name.empty() || taken) continue;
+    content.accounts.push_back(std::move(account));
+    content.stored_privileges.push_back(value);
   }
   return content;
 }

@@ -15,6 +15,9 @@ constexpr size_t kAccountFileLimit = kAccountHeaderSize + kAccountRecordSize * k
 struct AccountFileContent {
   OperatorSettings settings;
   std::vector<OperatorAccount> accounts;
+  // Each taken record's privilege bytes as stored (0x00FF or unknown bits included), in the
+  // order of `accounts`.
+  std::vector<uint16_t> stored_privileges;
   long header_count = 0;     // the header's count as written (0 for text that is no number)
   size_t records_read = 0;   // whole records present after the header
 };

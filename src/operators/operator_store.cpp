@@ -7,6 +7,7 @@
 #include "operators/account_file.h"
 #include "operators/operators.h"
 #include "operators/password_hash.h"
+#include "operators/printable_text.h"
 #include "platform/fs.h"
 #include "platform/state.h"
 #include "profiles/local_client_file.h"
@@ -21,10 +22,14 @@ struct Store {
   std::vector<OperatorAccount> accounts;
   OperatorSettings settings;
   bool loaded = false;
-  std::vector<std::string> logged_in;  // in login order; the last is the current operator
+  // Why saves are refused ("" when they may write): until a load read the whole file (or
+  // made it), a save would write a partial list over it.
+  std::string save_refused = "the operator accounts have not been read";
+  std::vector<std::string> logged_in;  // one entry per login, in login order; the last is current
   std::string title = kNobodyTitle;
   std::vector<std::function<void()>> listeners;
-  // One save at a time, each taking the accounts as they are once it runs.
+  // Held from a change through its save (and its undo when the save fails), so that no other
+  // save writes a change that is then undone, and no undo takes back another's change.
   std::mutex save_mutex;
 };
 
@@ -51,19 +56,117 @@ std::string AccountFilePath() {
 
 OperatorOutcome Refused(OperatorError error, const std::string& message) { return {error, message}; }
 
+OperatorOutcome NotSaved() { return Refused(OperatorError::kNotSaved, "Can not update passwords file"); }
+
+// Writes the account file; the caller holds the save mutex.
+bool SaveHoldingSaveMutex(Store& s) {
+  std::vector<OperatorAccount> accounts;
+  OperatorSettings settings;
+  std::string refused;
+  {
+    std::lock_guard lock(s.mutex);
+    accounts = s.accounts;
+    settings = s.settings;
+    refused = s.save_refused;
+  }
+  if (!refused.empty()) {
+    WriteLogF(0, "Can not update passwords file: %s\n", refused.c_str());
+    return false;
+  }
+  for (OperatorAccount& a : accounts) {
+    if (a.name == kAdministrator || a.group.empty()) continue;
+    if (auto bits = LoadPrivilegeGroup(a.group)) a.privileges = *bits;
+  }
+  const std::string folder = AccountFolder();
+  fs::CreateDirectories((folder.empty() ? std::string() : folder + "\\") + "config");
+  if (fs::SaveFile(AccountFilePath(), FormatAccountFile(settings, accounts), 0600)) return true;
+  WriteLogPlain("Can not update passwords file\n");
+  return false;
+}
+
 // After a good login with an older-form hash: the scrypt form replaces it, if nobody changed
-// the password meanwhile.
+// the password meanwhile; the older one stays when the file cannot take the new.
 void RewriteLegacyHash(const std::string& name, const std::string& old_hash, const std::string& password) {
   std::string hash = HashPassword(password);
   if (hash.empty()) return;
   Store& s = TheStore();
+  std::lock_guard save(s.save_mutex);
   {
     std::lock_guard lock(s.mutex);
     auto it = Find(s.accounts, name);
     if (it == s.accounts.end() || it->hash != old_hash) return;
     it->hash = hash;
   }
-  if (SaveOperators()) WriteLogF(0, "Operator %s: password hash rewritten as scrypt\n", name.c_str());
+  if (SaveHoldingSaveMutex(s)) {
+    WriteLogF(0, "Operator %s: password hash rewritten as scrypt\n", PrintableText(name).c_str());
+    return;
+  }
+  std::lock_guard lock(s.mutex);
+  auto it = Find(s.accounts, name);
+  if (it != s.accounts.end() && it->hash == hash) it->hash = old_hash;
+}
+
+// First start: Administrator with the default password, saved. Without a hash nothing is
+// saved, so the next start makes Administrator again. The caller holds the save mutex.
+void CreateAdministrator(Store& s, const std::string& path) {
+  std::string hash = HashPassword(kDefaultPassword);
+  {
+    std::lock_guard lock(s.mutex);
+    s.accounts.clear();
+    s.settings = OperatorSettings();
+    s.loaded = true;
+    s.save_refused = "Administrator's password could not be hashed";
+    if (!hash.empty()) {
+      s.accounts.push_back({kAdministrator, "", hash, 0});
+      s.save_refused.clear();
+    }
+  }
+  if (hash.empty()) {
+    WriteLogF(0, "Can not hash Administrator's password: %s not made; Administrator is made at the next start\n",
+              path.c_str());
+    return;
+  }
+  SaveHoldingSaveMutex(s);
+}
+
+// Reads the account file into the store (or makes it); the caller holds the save mutex.
+void ReadAccounts(Store& s) {
+  {
+    std::lock_guard lock(s.mutex);
+    s.accounts.clear();
+  }
+  const std::string path = AccountFilePath();
+  WriteLogF(0, "\nReading Login file: %s\n", path.c_str());
+  if (!fs::Exists(path)) return CreateAdministrator(s, path);
+  std::string stored;
+  const bool whole = fs::ReadFileStart(path, kAccountFileLimit, stored);
+  if (!whole) WriteLogF(0, "Can not read %s\n", path.c_str());
+  AccountFileContent content = ParseAccountFile(stored);
+  const size_t taken = std::min<size_t>(
+      std::min<size_t>(static_cast<size_t>(std::max(content.header_count, 0L)), kOperatorLimit), content.records_read);
+  if (content.header_count < 0 || static_cast<size_t>(content.header_count) != taken) {
+    WriteLogF(0, "Login file: %ld operators in its header, %zu records read, %zu taken\n", content.header_count,
+              content.records_read, taken);
+  }
+  bool administrator = false;
+  for (size_t i = 0; i < content.accounts.size(); ++i) {
+    OperatorAccount& a = content.accounts[i];
+    WriteLogF(0, "Operator %d: %-15s  Passwd Hash: %s   Priv: %x\n", static_cast<int>(i), PrintableText(a.name).c_str(),
+              HashKindName(StoredHashKind(a.hash)), content.stored_privileges[i]);
+    administrator = administrator || a.name == kAdministrator;
+    if (a.name != kAdministrator && !a.group.empty()) {
+      if (auto bits = LoadPrivilegeGroup(a.group)) a.privileges = *bits;
+    }
+  }
+  WriteLogPlain("\n\n");
+  if (!administrator) {
+    WriteLogF(0, "No Administrator in %s: remove the file and restart to create Administrator anew\n", path.c_str());
+  }
+  std::lock_guard lock(s.mutex);
+  s.accounts = std::move(content.accounts);
+  s.settings = content.settings;
+  s.loaded = true;
+  s.save_refused = whole ? std::string() : path + " was not read whole; it is kept as it is until it reads whole";
 }
 
 }  // namespace
@@ -97,46 +200,8 @@ void AddOperatorsListener(std::function<void()> listener) {
 void LoadOperators() {
   Store& s = TheStore();
   {
-    std::lock_guard lock(s.mutex);
-    s.accounts.clear();
-  }
-  const std::string path = AccountFilePath();
-  WriteLogF(0, "\nReading Login file: %s\n", path.c_str());
-  if (!fs::Exists(path)) {
-    OperatorAccount admin{kAdministrator, "", HashPassword(kDefaultPassword), 0};
-    {
-      std::lock_guard lock(s.mutex);
-      s.accounts = {admin};
-      s.settings = OperatorSettings();
-      s.loaded = true;
-    }
-    SaveOperators();
-    NotifyOperatorsListeners();
-    return;
-  }
-  std::string stored;
-  if (!fs::ReadFileStart(path, kAccountFileLimit, stored)) WriteLogF(0, "Can not read %s\n", path.c_str());
-  AccountFileContent content = ParseAccountFile(stored);
-  const size_t taken = std::min<size_t>(
-      std::min<size_t>(static_cast<size_t>(std::max(content.header_count, 0L)), kOperatorLimit), content.records_read);
-  if (content.header_count < 0 || static_cast<size_t>(content.header_count) != taken) {
-    WriteLogF(0, "Login file: %ld operators in its header, %zu records read, %zu taken\n", content.header_count,
-              content.records_read, taken);
-  }
-  for (size_t i = 0; i < content.accounts.size(); ++i) {
-    OperatorAccount& a = content.accounts[i];
-    WriteLogF(0, "Operator %d: %-15s  Passwd Hash: %s   Priv: %x\n", static_cast<int>(i), a.name.c_str(),
-              HashKindName(StoredHashKind(a.hash)), a.privileges);
-    if (a.name != kAdministrator && !a.group.empty()) {
-      if (auto bits = LoadPrivilegeGroup(a.group)) a.privileges = *bits;
-    }
-  }
-  WriteLogPlain("\n\n");
-  {
-    std::lock_guard lock(s.mutex);
-    s.accounts = std::move(content.accounts);
-    s.settings = content.settings;
-    s.loaded = true;
+    std::lock_guard save(s.save_mutex);
+    ReadAccounts(s);
   }
   NotifyOperatorsListeners();
 }
@@ -150,22 +215,7 @@ bool OperatorsLoaded() {
 bool SaveOperators() {
   Store& s = TheStore();
   std::lock_guard save(s.save_mutex);
-  std::vector<OperatorAccount> accounts;
-  OperatorSettings settings;
-  {
-    std::lock_guard lock(s.mutex);
-    accounts = s.accounts;
-    settings = s.settings;
-  }
-  for (OperatorAccount& a : accounts) {
-    if (a.name == kAdministrator || a.group.empty()) continue;
-    if (auto bits = LoadPrivilegeGroup(a.group)) a.privileges = *bits;
-  }
-  const std::string folder = AccountFolder();
-  fs::CreateDirectories((folder.empty() ? std::string() : folder + "\\") + "config");
-  if (fs::SaveFile(AccountFilePath(), FormatAccountFile(settings, accounts), 0600)) return true;
-  WriteLogPlain("Can not update passwords file\n");
-  return false;
+  return SaveHoldingSaveMutex(s);
 }
 
 OperatorOutcome AddOperator(const std::string& name, const std::string& password, const std::string& group,
@@ -199,16 +249,19 @@ OperatorOutcome AddOperator(const std::string& name, const std::string& password
     if (auto bits = LoadPrivilegeGroup(group)) account.privileges = *bits;
   }
   {
-    std::lock_guard lock(s.mutex);
-    error = check();
-    if (error == OperatorError::kOk) s.accounts.push_back(account);
-  }
-  if (error != OperatorError::kOk) return refuse(error);
-  if (!SaveOperators()) {
-    std::lock_guard lock(s.mutex);
-    auto it = Find(s.accounts, name);
-    if (it != s.accounts.end()) s.accounts.erase(it);
-    return Refused(OperatorError::kNotSaved, "Can not update passwords file");
+    std::lock_guard save(s.save_mutex);
+    {
+      std::lock_guard lock(s.mutex);
+      error = check();
+      if (error == OperatorError::kOk) s.accounts.push_back(account);
+    }
+    if (error != OperatorError::kOk) return refuse(error);
+    if (!SaveHoldingSaveMutex(s)) {
+      std::lock_guard lock(s.mutex);
+      auto it = Find(s.accounts, name);
+      if (it != s.accounts.end()) s.accounts.erase(it);
+      return NotSaved();
+    }
   }
   NotifyOperatorsListeners();
   return {};
@@ -217,16 +270,29 @@ OperatorOutcome AddOperator(const std::string& name, const std::string& password
 OperatorOutcome ChangePassword(const std::string& name, const std::string& password) {
   if (std::string reason = CheckPassword(password); !reason.empty()) return Refused(OperatorError::kBadInput, reason);
   if (!FindOperator(name)) return Refused(OperatorError::kUnknown, "Unknown operator");
-  Store& s = TheStore();
+  std::string hash;
   if (!password.empty()) {
-    std::string hash = HashPassword(password);
+    hash = HashPassword(password);
     if (hash.empty()) return Refused(OperatorError::kNotSaved, "The password could not be hashed");
-    std::lock_guard lock(s.mutex);
-    auto it = Find(s.accounts, name);
-    if (it == s.accounts.end()) return Refused(OperatorError::kUnknown, "Unknown operator");
-    it->hash = hash;
   }
-  if (!SaveOperators()) return Refused(OperatorError::kNotSaved, "Can not update passwords file");
+  Store& s = TheStore();
+  {
+    std::lock_guard save(s.save_mutex);
+    std::string before;
+    {
+      std::lock_guard lock(s.mutex);
+      auto it = Find(s.accounts, name);
+      if (it == s.accounts.end()) return Refused(OperatorError::kUnknown, "Unknown operator");
+      before = it->hash;
+      if (!hash.empty()) it->hash = hash;
+    }
+    if (!SaveHoldingSaveMutex(s)) {
+      std::lock_guard lock(s.mutex);
+      auto it = Find(s.accounts, name);
+      if (!hash.empty() && it != s.accounts.end() && it->hash == hash) it->hash = before;
+      return NotSaved();
+    }
+  }
   NotifyOperatorsListeners();
   return {};
 }
@@ -239,23 +305,26 @@ OperatorOutcome SetOperatorPrivileges(const std::string& name, const std::string
     if (auto group_bits = LoadPrivilegeGroup(group)) bits = *group_bits;
   }
   Store& s = TheStore();
-  OperatorAccount before;
   {
-    std::lock_guard lock(s.mutex);
-    auto it = Find(s.accounts, name);
-    if (it == s.accounts.end()) return Refused(OperatorError::kUnknown, "Unknown operator");
-    before = *it;
-    it->group = group;
-    it->privileges = bits;
-  }
-  if (!SaveOperators()) {
-    std::lock_guard lock(s.mutex);
-    auto it = Find(s.accounts, name);
-    if (it != s.accounts.end()) {
-      it->group = before.group;
-      it->privileges = before.privileges;
+    std::lock_guard save(s.save_mutex);
+    OperatorAccount before;
+    {
+      std::lock_guard lock(s.mutex);
+      auto it = Find(s.accounts, name);
+      if (it == s.accounts.end()) return Refused(OperatorError::kUnknown, "Unknown operator");
+      before = *it;
+      it->group = group;
+      it->privileges = bits;
     }
-    return Refused(OperatorError::kNotSaved, "Can not update passwords file");
+    if (!SaveHoldingSaveMutex(s)) {
+      std::lock_guard lock(s.mutex);
+      auto it = Find(s.accounts, name);
+      if (it != s.accounts.end()) {
+        it->group = before.group;
+        it->privileges = before.privileges;
+      }
+      return NotSaved();
+    }
   }
   NotifyOperatorsListeners();
   return {};
@@ -269,20 +338,22 @@ OperatorOutcome SetOperatorSettings(const OperatorSettings& settings) {
     return Refused(OperatorError::kBadInput, "The restriction is 0 to 255");
   }
   Store& s = TheStore();
-  OperatorSettings before;
   {
-    std::lock_guard lock(s.mutex);
-    before = s.settings;
-    s.settings = settings;
+    std::lock_guard save(s.save_mutex);
+    OperatorSettings before;
+    {
+      std::lock_guard lock(s.mutex);
+      before = s.settings;
+      s.settings = settings;
+    }
+    if (!SaveHoldingSaveMutex(s)) {
+      std::lock_guard lock(s.mutex);
+      s.settings = before;
+      return NotSaved();
+    }
   }
   SaveLocalClientINI();
-  bool saved = SaveOperators();
-  if (!saved) {
-    std::lock_guard lock(s.mutex);
-    s.settings = before;
-  }
   NotifyOperatorsListeners();
-  if (!saved) return Refused(OperatorError::kNotSaved, "Can not update passwords file");
   return {};
 }
 
@@ -320,7 +391,6 @@ std::optional<OperatorLogin> LogInOperator(const std::string& name, const std::s
   Store& s = TheStore();
   {
     std::lock_guard lock(s.mutex);
-    std::erase(s.logged_in, name);
     s.logged_in.push_back(name);
   }
   ShowOperatorStatus("Password Accepted");
@@ -334,8 +404,8 @@ void LogOutOperator(const std::string& name) {
     std::lock_guard lock(s.mutex);
     if (name.empty()) {
       s.logged_in.clear();
-    } else {
-      std::erase(s.logged_in, name);
+    } else if (auto it = std::find(s.logged_in.rbegin(), s.logged_in.rend(), name); it != s.logged_in.rend()) {
+      s.logged_in.erase(std::next(it).base());
     }
   }
   ShowOperatorStatus();

@@ -29,14 +29,16 @@ struct OperatorSettings {
 };
 
 // Start-up: reads the account file (logging each operator with "scrypt" or "sha1" in place
-// of its hash); without a file, creates Administrator with "tamvi" and saves it.
+// of its hash, and a file without Administrator as one to remove); without a file, creates
+// Administrator with "tamvi" and saves it (nothing when the hash cannot be made).
 void LoadOperators();
 // True once LoadOperators has run.
 bool OperatorsLoaded();
-// Writes the account file (temporary file, then rename; mode 0600). False when it could not.
+// Writes the account file (temporary file, then rename; mode 0600). False when it could not,
+// and (logged) while the last load could not read the whole file: the file is then kept.
 bool SaveOperators();
 
-// The spec's entry: "*" add (with `privileges` and `group`), "+" change password, "," log in.
+// The account window's one entry: "*" add (with `privileges` and `group`), "+" change password, "," log in.
 // 77 after an add or a login, 1 after a password change, 0 on failure (an unknown name for
 // "+" included). Never sleeps: the caller delays a failed login's answer.
 int OperatorAction(const std::string& action, const std::string& name, const std::string& password,
@@ -76,10 +78,11 @@ struct OperatorLogin {
 // `name` the current operator, shows "Password Accepted", rewrites the clients' local
 // settings file and returns the login. Otherwise shows "Invalid Password" and returns none.
 std::optional<OperatorLogin> LogInOperator(const std::string& name, const std::string& password);
-// Clears the current operator when it is `name` (every operator when `name` is empty) and
-// shows "Operator Login : No operator is logged in!".
+// Ends one login of `name`, the latest (every login when `name` is empty), and shows the
+// window's status. Each login counts apart: with two logins of one name, one logout leaves
+// that name logged in.
 void LogOutOperator(const std::string& name = {});
-// The logged-in operator: the latest login still logged in; "" when nobody is.
+// The logged-in operator: the name of the latest login not yet ended; "" when none is left.
 std::string CurrentOperator();
 
 // Privilege groups: the bits of the group file's entries (unknown entries are logged and

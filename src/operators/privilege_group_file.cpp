@@ -15,16 +15,6 @@ constexpr const char* kSection = "[PRIVILEGE_GROUP]";
 // More entries than the table has rows are never written; a larger count is cut here.
 constexpr int32_t kEntryLimit = 64;
 
-std::string WithoutCr(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string FormatPrivilegeGroup(uint16_t privileges) {
@@ -39,7 +29,7 @@ std::string FormatPrivilegeGroup(uint16_t privileges) {
 
 PrivilegeGroupContent ParsePrivilegeGroup(const std::string& stored) {
   PrivilegeGroupContent content;
-  std::string text = WithoutCr(UnscrambleBytes(stored.substr(0, kPrivilegeGroupFileLimit)));
+  std::string text = fs::FromCrLf(UnscrambleBytes(stored.substr(0, kPrivilegeGroupFileLimit)));
   int32_t entries = 0;
   if (GetIniValue(text, kSection, "ENTRIES", entries) == 0) return content;
   entries = std::clamp(entries, 0, kEntryLimit);

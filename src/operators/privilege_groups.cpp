@@ -4,6 +4,7 @@
 #include "operators/operator_store.h"
 #include "operators/operators.h"
 #include "operators/privilege_group_file.h"
+#include "operators/printable_text.h"
 #include "platform/fs.h"
 #include "platform/state.h"
 
@@ -13,7 +14,7 @@ std::optional<uint16_t> LoadPrivilegeGroup(const std::string& group) {
   if (!fs::ReadFileStart(PrivilegeGroupPath(group), kPrivilegeGroupFileLimit, stored)) return std::nullopt;
   PrivilegeGroupContent content = ParsePrivilegeGroup(stored);
   for (const std::string& name : content.unknown) {
-    WriteLogF(0, "Privilege group %s: unknown privilege \"%s\" skipped\n", group.c_str(), name.c_str());
+    WriteLogF(0, "Privilege group %s: unknown privilege \"%s\" skipped\n", group.c_str(), PrintableText(name).c_str());
   }
   return content.privileges;
 }

@@ -212,7 +212,9 @@ bool SaveFile(const std::string& path, const std::string& bytes, unsigned mode) 
   temp_name.push_back('\0');
   int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);  // made 0600
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && WriteAll(fd, bytes);
+  // Some shares (vfat, CIFS) refuse modes: the file is then saved with the share's.
+  if (mode != 0600) (void)::fchmod(fd, static_cast<mode_t>(mode));
+  bool ok = WriteAll(fd, bytes);
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp_name.data(), target.c_str()) != 0) ok = false;
@@ -225,6 +227,16 @@ std::string ToCrLf(const std::string& text) {
   out.reserve(text.size() + text.size() / 16);
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+std::string FromCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     out += text[i];
   }
   return out;
@@ -303,12 +315,7 @@ bool ReadFileStart(const std::string& path, size_t limit, std::string& bytes) {
 bool ReadText(const std::string& path, std::string& text, size_t limit) {
   std::string bytes;
   if (!ReadFile(path, bytes, limit)) return false;
-  text.clear();
-  text.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
-  }
+  text = FromCrLf(bytes);
   return true;
 }
 

@@ -41,7 +41,8 @@ bool IsPlainFileName(const std::string& name);
 // Whole-file save: writes a temporary file in the same folder, flushes it and renames it
 // over `path`, so readers see the old or the new content, never a part. Returns false when
 // any step fails; the old file is then untouched. `mode` is the file's permission bits from
-// its first byte on (0600 for files only the server's user may read).
+// its first byte on (0600 for files only the server's user may read); where the file system
+// refuses a mode other than 0600, the file keeps the one it gives.
 bool SaveFile(const std::string& path, const std::string& bytes, unsigned mode = 0644);
 
 // Appends `bytes` to the file (made when missing) and syncs it: true once they are on disk.
@@ -52,6 +53,8 @@ bool SaveText(const std::string& path, const std::string& text);
 
 // LF to CR LF, leaving existing CR LF pairs alone.
 std::string ToCrLf(const std::string& text);
+// Each CR LF pair to LF; a lone CR stays.
+std::string FromCrLf(const std::string& text);
 
 // Most bytes a whole-file read takes unless the caller passes a smaller limit.
 constexpr size_t kReadLimit = 64u << 20;
