@@ -6,6 +6,7 @@
 #include "operators/operators.h"
 #include "platform/fs.h"
 #include "platform/state.h"
+#include "profiles/profile_hooks.h"
 #include "support/temp_folder.h"
 
 // The bytes of a file of tests/operators/golden.
@@ -27,6 +28,8 @@ class OperatorTest : public TempFolderTest {
 
   void TearDown() override {
     LogOutOperator();
+    // A test that registered the operators leaves no hook into the store behind.
+    GetProfileHooks().operator_name = ProfileHooks().operator_name;
     State().override_folder.clear();
     State().server_folder.clear();
     TempFolderTest::TearDown();

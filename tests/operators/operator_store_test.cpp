@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <memory>
+#include <mutex>
 
 #include "foundation/byte_rotation.h"
 #include "foundation/parts.h"
@@ -45,7 +45,6 @@ TEST_F(OperatorStoreTest, FirstStartCreatesAdministratorWithTamvi) {
   EXPECT_EQ(OperatorWindowTitle(), "Password Accepted");
   ShowOperatorStatus();
   EXPECT_EQ(OperatorWindowTitle(), "Administrator Logged In");
-  GetProfileHooks().operator_name = [] { return std::string(); };
 }
 
 TEST_F(OperatorStoreTest, WithoutAnOverrideFolderTheFileIsInTheServerFolder) {
@@ -182,6 +181,27 @@ TEST_F(OperatorStoreTest, TheCurrentOperatorIsTheLatestLoginStillLoggedIn) {
   EXPECT_EQ(OperatorWindowTitle(), "Operator Login : No operator is logged in!");
 }
 
+// Each login counts apart (two pages may log in under one name); a logout ends the latest
+// login of its name.
+TEST_F(OperatorStoreTest, EachLoginCountsApart) {
+  LoadOperators();
+  ASSERT_EQ(AddOperator("Dana", "d", "", 0).error, OperatorError::kOk);
+  ASSERT_EQ(AddOperator("Ann", "a", "", 0).error, OperatorError::kOk);
+  ASSERT_TRUE(LogInOperator("Dana", "d"));
+  ASSERT_TRUE(LogInOperator("Dana", "d"));
+  LogOutOperator("Dana");
+  EXPECT_EQ(CurrentOperator(), "Dana");
+  EXPECT_EQ(OperatorWindowTitle(), "Dana Logged In");
+  LogOutOperator("Dana");
+  EXPECT_EQ(CurrentOperator(), "");
+  ASSERT_TRUE(LogInOperator("Ann", "a"));
+  ASSERT_TRUE(LogInOperator("Dana", "d"));
+  LogOutOperator("Dana");
+  EXPECT_EQ(CurrentOperator(), "Ann");
+  LogOutOperator("Dana");  // no login of that name is left: nothing changes
+  EXPECT_EQ(CurrentOperator(), "Ann");
+}
+
 TEST_F(OperatorStoreTest, EachLoginRewritesTheClientsLocalFile) {
   Parts parts;
   RegisterOperators(parts);
@@ -190,19 +210,23 @@ TEST_F(OperatorStoreTest, EachLoginRewritesTheClientsLocalFile) {
   ASSERT_TRUE(LogInOperator("Dana", "pw"));
   EXPECT_NE(ReadFile("MERVO_override/config/mervox_local.ini").find("OPERATOR                    = \"Dana\"\r\n"),
             std::string::npos);
-  GetProfileHooks().operator_name = [] { return std::string(); };
 }
 
 TEST_F(OperatorStoreTest, SettingsAreSavedAndListenersTold) {
   LoadOperators();
-  auto told = std::make_shared<std::atomic<int>>(0);
-  AddOperatorsListener([told] {
-    // Listeners run outside the store's lock: they may read it.
-    GetOperatorSettings();
-    ++*told;
+  // Listeners stay for the process: this one is added once and counts into static state.
+  static std::atomic<int> told{0};
+  static std::once_flag added;
+  std::call_once(added, [] {
+    AddOperatorsListener([] {
+      // Listeners run outside the store's lock: they may read it.
+      GetOperatorSettings();
+      ++told;
+    });
   });
+  told = 0;
   EXPECT_EQ(SetOperatorSettings({true, 2, 7}).error, OperatorError::kOk);
-  EXPECT_EQ(told->load(), 1);
+  EXPECT_EQ(told.load(), 1);
   AccountFileContent disk = OnDisk();
   EXPECT_TRUE(disk.settings.login_required);
   EXPECT_EQ(disk.settings.duration_type, 2);
