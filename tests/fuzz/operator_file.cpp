@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   AccountFileContent content = ParseAccountFile(bytes);
-  if (content.accounts.size() > kOperatorLimit || content.accounts.size() > content.records_read) __builtin_trap();
+  if (content.accounts.size() > kOperatorLimit || content.accounts.size() > content.records_read ||
+      content.stored_privileges.size() != content.accounts.size()) {
+    __builtin_trap();
+  }
   for (const OperatorAccount& account : content.accounts) {
     if (account.name.empty() || account.name.size() > kOperatorNameLimit || account.group.size() > kGroupNameLimit ||
         account.hash.size() > 63 || account.privileges != TablePrivilegeBits(account.privileges)) {
