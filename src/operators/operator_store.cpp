@@ -166,7 +166,7 @@ void ReadAccounts(Store& s) {
   s.accounts = std::move(content.accounts);
   s.settings = content.settings;
   s.loaded = true;
-  s.save_refused = whole ? std::string() : path + " was not read whole; it is kept as it is until it reads whole";
+  s.save_refused = whole ? std::string() : path + " was not read whole, so it is not written over until a start reads it whole";
 }
 
 }  // namespace

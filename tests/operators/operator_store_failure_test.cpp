@@ -116,6 +116,12 @@ TEST_F(OperatorFailureTest, TheLogShowsStoredPrivilegesAndEscapedNames) {
       << log;
   EXPECT_EQ(log.find("\nOperator 9"), std::string::npos) << log;
   EXPECT_EQ(FindOperator("Administrator")->privileges, 0);
+  // A group file's unknown entry is logged with its control bytes escaped as well.
+  WriteFile("Privileges/Floor.pvg",
+            ScrambleBytes("[PRIVILEGE_GROUP]\r\nENTRIES = 1\r\nPRIVILEGE_0 = \"x\x1b[2Jy\"\r\n"));
+  EXPECT_EQ(LoadPrivilegeGroup("Floor"), 0);
+  EXPECT_NE(ReadFile("HBserver.log").find("Privilege group Floor: unknown privilege \"x\\x1b[2Jy\" skipped\n"),
+            std::string::npos);
 }
 
 }  // namespace
