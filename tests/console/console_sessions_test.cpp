@@ -5,6 +5,10 @@
 #include <map>
 #include <tuple>
 
+#include "console/login_routes.h"
+#include "operators/operators.h"
+#include "support/temp_folder.h"
+
 namespace {
 
 struct Fixture {
@@ -164,6 +168,24 @@ TEST(ConsoleSessions, APasswordChangeEndsThatOperatorsLoginsButTheOneThatMadeIt)
   for (const auto& [id, why] : f.ended) EXPECT_EQ(why, SessionEnd::kPasswordChanged);
   f.sessions.EndChangedPasswords(hash_of, nullptr);
   EXPECT_FALSE(admin->ended);
+}
+
+class OperatorSessionsTest : public TempFolderTest {};
+
+// Each ended login logs its operator out once, also one that a later login in the same
+// browser replaced: the operator current is one still logged in somewhere.
+TEST_F(OperatorSessionsTest, EveryEndedLoginLogsItsOperatorOut) {
+  LoadOperators();
+  ASSERT_EQ(AddOperator("Ann", "ann-pw", "", 0x004).error, OperatorError::kOk);
+  ConsoleSessions sessions{60, {}, OperatorSessionEnded};
+  ASSERT_TRUE(LogInOperator("Ann", "ann-pw"));
+  auto ann = sessions.Create(SessionKind::kOperator, "Ann", "", 0x004, "127.0.0.1");
+  ASSERT_TRUE(LogInOperator(kAdministrator, "tamvi"));
+  sessions.End(ann, SessionEnd::kReplaced);
+  auto admin = sessions.Create(SessionKind::kAdministrator, kAdministrator, "", 0, "127.0.0.1");
+  EXPECT_EQ(CurrentOperator(), kAdministrator);
+  sessions.End(admin, SessionEnd::kLogout);
+  EXPECT_EQ(CurrentOperator(), "");
 }
 
 TEST(ConsoleSessions, CookieValuesAreFoundAmongOtherCookies) {
