@@ -8,6 +8,7 @@
 #include "console/login_routes.h"
 #include "operators/operators.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -186,6 +187,23 @@ TEST_F(OperatorSessionsTest, EveryEndedLoginLogsItsOperatorOut) {
   EXPECT_EQ(CurrentOperator(), kAdministrator);
   sessions.End(admin, SessionEnd::kLogout);
   EXPECT_EQ(CurrentOperator(), "");
+}
+
+// An abandoned page sends no request: the login worker ends its session all the same.
+TEST(ConsoleSessions, TheLoginWorkerEndsIdleSessionsWithoutARequest) {
+  std::atomic<int64_t> now{1000000};
+  std::atomic<int> idle_ends{0};
+  ConsoleSessions sessions{60, [&now] { return now.load(); }, [&idle_ends](const ConsoleSession&, SessionEnd why) {
+                             if (why == SessionEnd::kIdle) ++idle_ends;
+                           }};
+  LoginRoutes routes(sessions, [](HttpResponse r) { return r; });
+  auto abandoned = sessions.Create(SessionKind::kOperator, "Ann", "", 1, "10.0.0.2");
+  ASSERT_TRUE(routes.Start());
+  now += 61000;
+  EXPECT_TRUE(WaitUntil([&] { return idle_ends.load() == 1; }, 30000));
+  EXPECT_TRUE(abandoned->ended);
+  routes.RequestStop();
+  routes.Join(std::chrono::seconds(5));
 }
 
 TEST(ConsoleSessions, CookieValuesAreFoundAmongOtherCookies) {
