@@ -1,5 +1,7 @@
 #include "console/console_access.h"
 
+#include <mutex>
+
 #include "console/data_miner_window.h"
 #include "console/database_panel.h"
 #include "console/json_writer.h"
@@ -90,23 +92,6 @@ bool ReportingCommandAllowed(const ConsoleAccess& access, const std::string& com
   return ReportingViewButton(button);
 }
 
-const char* KindName(SessionKind kind) {
-  switch (kind) {
-    case SessionKind::kOperator: return "operator";
-    case SessionKind::kAdministrator: return "administrator";
-    case SessionKind::kAnonymous: break;
-  }
-  return "anonymous";
-}
-
-std::vector<std::string> AccessNames(const ConsoleAccess& access) {
-  std::vector<std::string> names;
-  for (const PrivilegeRow& row : PrivilegeTable()) {
-    if (Has(access, row)) names.emplace_back(row.name);
-  }
-  return names;
-}
-
 std::string OperatorStatus(const ConsoleSession& session) {
   if (session.kind == SessionKind::kAnonymous) return "No Operator";
   const OperatorSettings settings = GetOperatorSettings();
@@ -129,7 +114,63 @@ std::string SessionJson(const ConsoleSession& session, const ConsoleAccess& acce
   return json.Text();
 }
 
+// An operator's privileges as they are now, read once per change of the accounts or groups.
+class CurrentPrivileges {
+ public:
+  CurrentPrivileges() {
+    AddOperatorsListener([this] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      bits_.clear();
+      ++generation_;
+    });
+  }
+  uint16_t Of(const std::string& name) {
+    uint64_t generation;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = bits_.find(name);
+      if (it != bits_.end()) return it->second;
+      generation = generation_;
+    }
+    uint16_t bits = 0;
+    if (std::optional<OperatorAccount> account = FindOperator(name)) {
+      bits = account->privileges;
+      if (!account->group.empty()) bits = LoadPrivilegeGroup(account->group).value_or(bits);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation == generation_) bits_[name] = bits;  // not what a change since then made stale
+    return bits;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, uint16_t> bits_;
+  uint64_t generation_ = 0;
+};
+
+uint16_t OperatorPrivilegesNow(const std::string& name) {
+  static CurrentPrivileges current;
+  return current.Of(name);
+}
+
 }  // namespace
+
+const char* KindName(SessionKind kind) {
+  switch (kind) {
+    case SessionKind::kOperator: return "operator";
+    case SessionKind::kAdministrator: return "administrator";
+    case SessionKind::kAnonymous: break;
+  }
+  return "anonymous";
+}
+
+std::vector<std::string> AccessNames(const ConsoleAccess& access) {
+  std::vector<std::string> names;
+  for (const PrivilegeRow& row : PrivilegeTable()) {
+    if (Has(access, row)) names.emplace_back(row.name);
+  }
+  return names;
+}
 
 ConsoleAccess AccessOf(const ConsoleSession& session) {
   ConsoleAccess access;
@@ -138,7 +179,7 @@ ConsoleAccess AccessOf(const ConsoleSession& session) {
       access.all_controls = true;
       break;
     case SessionKind::kOperator:
-      access.privileges = session.privileges;
+      access.privileges = OperatorPrivilegesNow(session.operator_name);
       access.reporting = true;
       break;
     case SessionKind::kAdministrator:

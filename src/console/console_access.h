@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console/console_sessions.h"
 #include "console/panels.h"
@@ -17,9 +18,14 @@ struct ConsoleAccess {
   bool operators_panel = false;  // the account management (Administrator)
 };
 
-// Anonymous: all controls. Operator: its privileges and Reporting. Administrator: the
+// Anonymous: all controls. Operator: its privileges as they are now (its group file's when
+// it has a group, else its record's; none once it is gone) and Reporting. Administrator: the
 // operators panel, and all controls only while the login-required switch is off.
 ConsoleAccess AccessOf(const ConsoleSession& session);
+// The names of the privilege table's rows the access has, in table order.
+std::vector<std::string> AccessNames(const ConsoleAccess& access);
+// "anonymous", "operator" or "administrator".
+const char* KindName(SessionKind kind);
 
 // False for a restricted command (button-bar button, View command) the access lacks.
 bool CommandAllowed(const ConsoleAccess& access, int command);

@@ -61,6 +61,13 @@ bool MonitorAllowed(const ConsoleAccess& access) {
   return PanelCommandAllowed(access, "server", "run", {{"button", "monitor"}});
 }
 
+// The monitor's page however a static address spells it.
+bool MonitorPage(const std::string& web_folder, const std::string& path) {
+  if (path.rfind("/static/", 0) != 0) return false;
+  auto file = fs::ResolveUnder(web_folder, path.substr(8));
+  return file && file == fs::ResolveUnder(web_folder, "monitor.html");
+}
+
 // What a refused command is called: its privilege's name.
 std::string CommandName(int command) {
   for (const PrivilegeRow& row : PrivilegeTable()) {
@@ -80,6 +87,10 @@ HttpResponse Hardened(HttpResponse r) {
   r.headers.emplace_back("Referrer-Policy", "no-referrer");
   return r;
 }
+
+// The session whose request is changing the accounts on this thread: a password it changes
+// for its own operator does not end it.
+thread_local const ConsoleSession* changing_session = nullptr;
 
 }  // namespace
 
@@ -102,6 +113,13 @@ ConsoleServer::ConsoleServer(WebConsole& console, ConsoleOptions options)
     // The switch went on: pages without login go back to the login form. Either way the
     // pages take the restricted controls anew.
     if (logins->routes.LoginRequired()) logins->sessions.EndAnonymous();
+    // A changed password (or a removed operator) ends that operator's logins.
+    logins->sessions.EndChangedPasswords(
+        [](const std::string& name) -> std::optional<std::string> {
+          if (auto account = FindOperator(name)) return account->hash;
+          return std::nullopt;
+        },
+        changing_session);
     logins->console.PanelChanged("server");
   });
 }
@@ -245,7 +263,7 @@ HttpResponse ConsoleServer::Route(const HttpRequest& r) {
   const std::string& p = r.path;
   if (r.method == "GET" && (p == "/" || p == "/index.html")) return ServeStatic("index.html");
   // The live views open in windows of their own; the monitor's is a restricted button's.
-  if (r.method == "GET" && p == "/monitor") {
+  if (r.method == "GET" && (p == "/monitor" || MonitorPage(options_.web_folder, p))) {
     auto session = CookieSession(r);
     if (session && !MonitorAllowed(AccessOf(*session))) return Refused(*session, kMonitorName);
   }
@@ -279,10 +297,14 @@ HttpResponse ConsoleServer::Api(const HttpRequest& r, const std::shared_ptr<Cons
     live.alive = alive;
     return LiveStream(std::move(live), *front_);
   }
-  logins_->sessions.Touch(*session);
+  // Only what the operator does keeps the session from idling, not what a page asks by itself.
+  auto touch = [&] {
+    if (TouchesSession(r.method, p)) logins_->sessions.Touch(*session);
+  };
   // Links cannot send headers: their token rides in the query.
   if (r.method == "GET" && p == "/api/open") {
     if (!Authorized(r, *session, true)) return HttpResponse::Text(403, "Forbidden\n");
+    touch();
     int64_t id = 0;
     if (!ParseId(r.query, "id", id) || !CommandOpensDocument(static_cast<int>(id)) ||
         !GetShell().Available(static_cast<int>(id))) {
@@ -301,7 +323,11 @@ HttpResponse ConsoleServer::Api(const HttpRequest& r, const std::shared_ptr<Cons
     if (!Authorized(r, *session, true)) return JsonError(403, "forbidden");
     auto name = r.query.find("name");
     auto key = r.query.find("key");
-    if (name != r.query.end() && !PanelAllowed(access, name->second)) return Refused(*session, name->second);
+    // A picture shows what its panel's part shows: an editor's preview is that editor's.
+    if (name != r.query.end() &&
+        !PanelCommandAllowed(access, name->second, key == r.query.end() ? std::string() : key->second, {})) {
+      return Refused(*session, name->second);
+    }
     HttpResponse picture;
     if (name == r.query.end() || key == r.query.end() ||
         !PanelPicture(name->second, key->second, picture.body, picture.content_type)) {
@@ -313,20 +339,25 @@ HttpResponse ConsoleServer::Api(const HttpRequest& r, const std::shared_ptr<Cons
   }
   if (r.method == "GET" && p == "/api/document") {
     if (!Authorized(r, *session, true)) return HttpResponse::Text(403, "Forbidden\n");
+    touch();
     int64_t id = 0;
     if (!ParseId(r.query, "id", id)) return HttpResponse::Text(400, "Bad document id\n");
     return DocumentReply(console_, id);
   }
   if (!Authorized(r, *session, false)) return JsonError(403, "forbidden");
+  touch();
 
-  if (p == "/api/operators") return OperatorsRoute(r, *session);
+  if (p == "/api/operators") {
+    changing_session = session.get();
+    HttpResponse reply = OperatorsRoute(r, *session);
+    changing_session = nullptr;
+    return reply;
+  }
   if (r.method == "GET" && p == "/api/state") return JsonReply(200, StateJsonFor(console_, *session, nullptr));
   if (r.method == "GET" && p == "/api/panel") {
     auto name = r.query.find("name");
     if (name == r.query.end()) return JsonError(404, "no such panel");
-    if (!PanelAllowed(access, name->second) || (name->second == "monitor" && !MonitorAllowed(access))) {
-      return Refused(*session, name->second);
-    }
+    if (!PanelAllowed(access, name->second)) return Refused(*session, name->second);
     std::string json = PanelJsonFor(access, name->second);
     if (json.empty()) return JsonError(404, "no such panel");
     return JsonReply(200, json);
@@ -375,9 +406,7 @@ HttpResponse ConsoleServer::Command(const HttpRequest& r, const ConsoleSession& 
     args.erase("name");
     args.erase("command");
     for (auto& [key, value] : ParseFormBody(r.body)) args[key] = std::move(value);
-    if (!PanelAllowed(access, name->second) || (name->second == "monitor" && !MonitorAllowed(access))) {
-      return Refused(session, name->second);
-    }
+    if (!PanelAllowed(access, name->second)) return Refused(session, name->second);
     if (!PanelCommandAllowed(access, name->second, command->second, args)) {
       auto button = args.find("button");
       return Refused(session, button == args.end() ? name->second : name->second + " " + button->second);

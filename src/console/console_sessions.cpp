@@ -24,8 +24,14 @@ const char* SessionEndName(SessionEnd why) {
     case SessionEnd::kLoginRequired: return "login required end";
     case SessionEnd::kReplaced: return "replaced by login";
     case SessionEnd::kCrowded: return "too many sessions end";
+    case SessionEnd::kPasswordChanged: return "password change end";
   }
   return "end";
+}
+
+bool TouchesSession(const std::string& method, const std::string& path) {
+  if (method == "POST") return true;
+  return method == "GET" && (path == "/api/session" || path == "/api/open" || path == "/api/document");
 }
 
 std::vector<std::string> SessionCookies(const std::string& cookie_header) {
@@ -53,7 +59,8 @@ ConsoleSessions::ConsoleSessions(int idle_seconds, Clock clock, EndHook ended)
 
 std::shared_ptr<ConsoleSession> ConsoleSessions::Create(SessionKind kind, const std::string& operator_name,
                                                         const std::string& group, uint16_t privileges,
-                                                        const std::string& address, int restriction_minutes) {
+                                                        const std::string& address, int restriction_minutes,
+                                                        const std::string& password_hash) {
   std::optional<std::string> id = NewSessionToken();
   std::optional<std::string> token = NewSessionToken();
   if (!id || !token) return nullptr;
@@ -65,6 +72,7 @@ std::shared_ptr<ConsoleSession> ConsoleSessions::Create(SessionKind kind, const 
   session->group = group;
   session->privileges = privileges;
   session->address = address;
+  session->password_hash = password_hash;
   std::vector<std::pair<std::shared_ptr<ConsoleSession>, SessionEnd>> ended;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -74,7 +82,11 @@ std::shared_ptr<ConsoleSession> ConsoleSessions::Create(SessionKind kind, const 
     if (restriction_minutes > 0) session->ends_ms = now + static_cast<int64_t>(restriction_minutes) * 60000;
     Sweep(now, ended);
     if (sessions_.size() >= kLimit) {
+      // Anonymous sessions go first: a flood of pages cannot push the operators out.
       auto oldest = std::min_element(sessions_.begin(), sessions_.end(), [](const auto& a, const auto& b) {
+        const bool a_operator = a->kind != SessionKind::kAnonymous;
+        const bool b_operator = b->kind != SessionKind::kAnonymous;
+        if (a_operator != b_operator) return b_operator;
         return a->last_request_ms.load() < b->last_request_ms.load();
       });
       (*oldest)->ended = true;
@@ -162,6 +174,30 @@ std::vector<std::shared_ptr<ConsoleSession>> ConsoleSessions::Live() {
   }
   Finish(ended);
   return live;
+}
+
+void ConsoleSessions::EndChangedPasswords(
+    const std::function<std::optional<std::string>(const std::string&)>& hash_of, const ConsoleSession* own) {
+  std::vector<std::pair<std::shared_ptr<ConsoleSession>, SessionEnd>> ended;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+      ConsoleSession& session = **it;
+      std::optional<std::string> hash;
+      if (session.kind != SessionKind::kAnonymous) hash = hash_of(session.operator_name);
+      if (session.kind == SessionKind::kAnonymous || (hash && SameSecret(*hash, session.password_hash))) {
+        ++it;
+      } else if (&session == own && hash) {
+        session.password_hash = *hash;
+        ++it;
+      } else {
+        session.ended = true;
+        ended.emplace_back(*it, SessionEnd::kPasswordChanged);
+        it = sessions_.erase(it);
+      }
+    }
+  }
+  Finish(ended);
 }
 
 bool ConsoleSessions::Expired(const ConsoleSession& session, int64_t now, SessionEnd& why) const {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,13 @@ struct ConsoleSession {
   std::atomic<int64_t> last_request_ms{0};  // steady clock; streams do not count
   int64_t ends_ms = 0;      // a time-restricted login's end (steady), 0 none
   std::atomic<bool> ended{false};  // logged out, idle, restricted time over, or server gone
+  // The operator's stored password hash when it logged in: a change of the password ends
+  // the session. Never logged.
+  std::string password_hash;
 };
 
 // Why a session ended, as the audit line names it.
-enum class SessionEnd { kLogout, kIdle, kTimeRestriction, kLoginRequired, kReplaced, kCrowded };
+enum class SessionEnd { kLogout, kIdle, kTimeRestriction, kLoginRequired, kReplaced, kCrowded, kPasswordChanged };
 
 class ConsoleSessions {
  public:
@@ -38,7 +42,8 @@ class ConsoleSessions {
   // Told (outside the lock) of every session that ended, with the reason.
   using EndHook = std::function<void(const ConsoleSession&, SessionEnd)>;
 
-  // At most this many sessions live at once: a new one ends the one unused longest.
+  // At most this many sessions live at once: a new one ends the anonymous one unused
+  // longest, an operator's only when there is no anonymous one.
   static constexpr size_t kLimit = 256;
 
   // `idle_seconds`: a session without a request (other than its streams) this long ends.
@@ -48,7 +53,7 @@ class ConsoleSessions {
   // `restriction_minutes` > 0 ends it that long after the login.
   std::shared_ptr<ConsoleSession> Create(SessionKind kind, const std::string& operator_name,
                                          const std::string& group, uint16_t privileges, const std::string& address,
-                                         int restriction_minutes = 0);
+                                         int restriction_minutes = 0, const std::string& password_hash = {});
   // The live session of a cookie value (ends idle and time-restricted ones first); null
   // when there is none.
   std::shared_ptr<ConsoleSession> Find(const std::string& id);
@@ -62,7 +67,13 @@ class ConsoleSessions {
   void EndAnonymous();
   // Ends every session (the console stops).
   void EndAll();
+  // The live sessions; ends idle and time-restricted ones first (the console sweeps with it).
   std::vector<std::shared_ptr<ConsoleSession>> Live();
+  // Ends the operator sessions whose operator is gone or whose password changed since their
+  // login: `hash_of` gives an operator's stored hash now (none when gone). `own` (the
+  // session that changed a password) is kept, taking its operator's new hash.
+  void EndChangedPasswords(const std::function<std::optional<std::string>(const std::string&)>& hash_of,
+                           const ConsoleSession* own);
 
  private:
   // Why `session` must end now, if it must; call with mutex_ held.
@@ -80,5 +91,9 @@ class ConsoleSessions {
 
 // The audit event of an end ("logout", "idle end", ...).
 const char* SessionEndName(SessionEnd why);
+// Whether a request is the operator's own doing and so keeps its session from idling: every
+// POST, and GET /api/session, /api/open, /api/document. What a page asks by itself (state,
+// panels, pictures, thumbnails, streams) does not.
+bool TouchesSession(const std::string& method, const std::string& path);
 // The cookie value of `kSessionCookie` in a Cookie header's text, each when it has several.
 std::vector<std::string> SessionCookies(const std::string& cookie_header);

@@ -20,33 +20,27 @@ namespace {
 constexpr size_t kWaitingChecks = 32;     // logins waiting for their check
 constexpr size_t kWaitingAnswers = 1024;  // failed logins waiting for their answer
 
-const char* KindName(SessionKind kind) {
-  switch (kind) {
-    case SessionKind::kAnonymous: return "anonymous";
-    case SessionKind::kOperator: return "operator";
-    case SessionKind::kAdministrator: return "administrator";
-  }
-  return "anonymous";
-}
+// How often the worker ends idle and time-restricted sessions when no request asks.
+constexpr int64_t kSweepMs = 5000;
 
 HttpResponse NoStore(HttpResponse r) {
   r.headers.emplace_back("Cache-Control", "no-store");
   return r;
 }
 
-// The privileges a session has of the table, by name.
-std::vector<std::string> SessionPrivileges(const ConsoleSession& session) {
-  const ConsoleAccess access = AccessOf(session);
-  return PrivilegeNames(access.all_controls ? 0xFFFF : access.privileges);
-}
-
 // The name as the throttle and the audit keep it: long names are cut.
 std::string NameKey(const std::string& name) { return name.substr(0, 64); }
 
+// The name as the audit writes it: a name that is no operator's (a password typed into the
+// name field, say) is not written.
+std::string AuditName(const std::string& name) {
+  return !name.empty() && CheckOperatorName(name).empty() && FindOperator(name) ? name : "(unknown)";
+}
+
 }  // namespace
 
-void OperatorSessionEnded(const ConsoleSession& session, SessionEnd why) {
-  if (session.kind == SessionKind::kAnonymous || why == SessionEnd::kReplaced) return;
+void OperatorSessionEnded(const ConsoleSession& session, SessionEnd) {
+  if (session.kind == SessionKind::kAnonymous) return;
   LogOutOperator(session.operator_name);
 }
 
@@ -112,7 +106,7 @@ std::string LoginRoutes::SessionJson(const ConsoleSession& session) const {
   json.Key("operator").String(session.operator_name);
   json.Key("group").String(session.group);
   json.Key("privileges").BeginArray();
-  for (const std::string& name : SessionPrivileges(session)) json.String(name);
+  for (const std::string& name : AccessNames(AccessOf(session))) json.String(name);
   json.EndArray();
   json.Key("loginRequired").Bool(LoginRequired());
   json.Key("operatorsPanel").Bool(AccessOf(session).operators_panel);
@@ -169,17 +163,21 @@ void LoginRoutes::Login(const HttpRequest& request, HttpReply reply) {
     reply.Send(finish_(Locked(check, retry)));
     return;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (stop_ || checks_.size() >= kWaitingChecks) {
-    reply.Send(finish_(JsonError(503, "The console is busy: try again.")));
-    return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stop_ && checks_.size() < kWaitingChecks) {
+      checks_.push_back(std::move(check));
+      wake_.notify_all();
+      return;
+    }
   }
-  checks_.push_back(std::move(check));
-  wake_.notify_all();
+  reply.Send(finish_(JsonError(503, "The console is busy: try again.")));
 }
 
 HttpResponse LoginRoutes::Locked(const Check& check, int retry_seconds) {
-  WriteAudit("login refused while locked", check.name, check.address);
+  if (throttle_.FirstRefusal(NameKey(check.name), check.address)) {
+    WriteAudit("login refused while locked", AuditName(check.name), check.address);
+  }
   HttpResponse r = NoStore(JsonError(429, "Too many failed logins: try again in " + std::to_string(retry_seconds) +
                                               " seconds."));
   r.headers.emplace_back("Retry-After", std::to_string(retry_seconds));
@@ -188,16 +186,29 @@ HttpResponse LoginRoutes::Locked(const Check& check, int retry_seconds) {
 
 void LoginRoutes::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
+  int64_t swept_ms = SteadyNowMs();
   while (!stop_) {
     const int64_t now = SteadyNowMs();
     // Answers that are due go out first.
+    std::vector<Later> due;
     for (auto it = later_.begin(); it != later_.end();) {
       if (it->due_ms <= now) {
-        it->reply.Send(std::move(it->response));
+        due.push_back(std::move(*it));
         it = later_.erase(it);
       } else {
         ++it;
       }
+    }
+    // An abandoned page's session ends (and its operator is logged out) without waiting
+    // for a request.
+    const bool sweep = now - swept_ms >= kSweepMs;
+    if (!due.empty() || sweep) {
+      lock.unlock();
+      for (Later& l : due) l.reply.Send(std::move(l.response));
+      if (sweep) sessions_.Live();
+      lock.lock();
+      if (sweep) swept_ms = now;
+      continue;
     }
     if (!checks_.empty()) {
       Check check = std::move(checks_.front());
@@ -207,13 +218,9 @@ void LoginRoutes::Run() {
       lock.lock();
       continue;
     }
-    int64_t next = -1;
-    for (const Later& l : later_) next = next < 0 ? l.due_ms : std::min(next, l.due_ms);
-    if (next < 0) {
-      wake_.wait(lock);
-    } else {
-      wake_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(next - now, 1)));
-    }
+    int64_t next = swept_ms + kSweepMs;
+    for (const Later& l : later_) next = std::min(next, l.due_ms);
+    wake_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(next - now, 1)));
   }
 }
 
@@ -228,8 +235,9 @@ void LoginRoutes::Answer(Check& check) {
   if (!check.name.empty() && CheckOperatorName(check.name).empty()) login = LogInOperator(check.name, check.password);
   OPENSSL_cleanse(check.password.data(), check.password.size());
   if (!login) {
-    WriteAudit("login failed", check.name, check.address);
-    if (throttle_.Failed(key, check.address)) WriteAudit("lockout", check.name, check.address);
+    const std::string audit_name = AuditName(check.name);
+    WriteAudit("login failed", audit_name, check.address);
+    if (throttle_.Failed(key, check.address)) WriteAudit("lockout", audit_name, check.address);
     HttpResponse r = finish_(NoStore(JsonError(401, "Invalid Password")));
     std::lock_guard<std::mutex> lock(mutex_);
     if (later_.size() >= kWaitingAnswers) return;  // dropped: the connection is closed
@@ -242,9 +250,12 @@ void LoginRoutes::Answer(Check& check) {
     if (auto previous = sessions_.Find(id)) sessions_.End(previous, SessionEnd::kReplaced);
   }
   const OperatorSettings settings = GetOperatorSettings();
+  // The hash as the login left it (an older form is rewritten by the login).
+  const std::optional<OperatorAccount> account = FindOperator(login->name);
   const int restriction = !login->administrator && settings.duration_type == 1 ? settings.restriction : 0;
   auto session = sessions_.Create(login->administrator ? SessionKind::kAdministrator : SessionKind::kOperator,
-                                  login->name, login->group, login->privileges, check.address, restriction);
+                                  login->name, login->group, login->privileges, check.address, restriction,
+                                  account ? account->hash : std::string());
   if (!session) {
     check.reply.Send(finish_(JsonError(503, "The system gave no random bytes for a session.")));
     return;
@@ -255,7 +266,7 @@ void LoginRoutes::Answer(Check& check) {
   json.Key("operator").String(session->operator_name);
   json.Key("group").String(session->group);
   json.Key("privileges").BeginArray();
-  for (const std::string& name : SessionPrivileges(*session)) json.String(name);
+  for (const std::string& name : AccessNames(AccessOf(*session))) json.String(name);
   json.EndArray();
   json.Key("token").String(session->token);
   json.Key("kind").String(KindName(session->kind));

@@ -66,8 +66,8 @@ class LoginRoutes : public Service {
   };
   void Run();
   void Answer(Check& check);
-  // 429 with Retry-After, audited.
-  static HttpResponse Locked(const Check& check, int retry_seconds);
+  // 429 with Retry-After, audited once per lock.
+  HttpResponse Locked(const Check& check, int retry_seconds);
   std::string SessionJson(const ConsoleSession& session) const;
   std::string Cookie(const std::string& value, bool clear) const;
 
@@ -84,6 +84,6 @@ class LoginRoutes : public Service {
   std::thread thread_;
 };
 
-// What a session's end does to the account store: the operator of an ended login is
-// logged out (not when a new login of the same browser replaced it).
+// What a session's end does to the account store: each ended login logs its operator out
+// once (another login of the same name keeps that operator current).
 void OperatorSessionEnded(const ConsoleSession& session, SessionEnd why);

@@ -24,6 +24,19 @@ int LoginThrottle::RetryAfterSeconds(const std::string& name, const std::string&
   return static_cast<int>((until - now + 999) / 1000);
 }
 
+bool LoginThrottle::FirstRefusal(const std::string& name, const std::string& address) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int64_t now = clock_();
+  bool first = false;
+  for (const std::string& key : {NameKey(name), AddressKey(address)}) {
+    auto it = entries_.find(key);
+    if (it == entries_.end() || it->second.locked_until <= now) continue;
+    if (it->second.refusal_told != it->second.locked_until) first = true;
+    it->second.refusal_told = it->second.locked_until;
+  }
+  return first;
+}
+
 bool LoginThrottle::Failed(const std::string& name, const std::string& address) {
   std::lock_guard<std::mutex> lock(mutex_);
   const int64_t now = clock_();
@@ -66,19 +79,22 @@ void LoginThrottle::Lock(Entry& entry, int64_t now) {
   entry.failures = 0;
 }
 
+int LoginThrottle::EvictionRank(const Entry& entry, int64_t now) const {
+  if (entry.locked_until > now) return 2;
+  const bool history = entry.locks > 0 && now - entry.last_seen < kHistoryKeptMs;
+  if (history) return 2;
+  return entry.failures > 0 ? 1 : 0;
+}
+
 void LoginThrottle::Trim() {
   const int64_t now = clock_();
   while (entries_.size() > limit_) {
-    auto oldest = entries_.end();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->second.locked_until > now) continue;
-      if (oldest == entries_.end() || it->second.last_seen < oldest->second.last_seen) oldest = it;
-    }
-    if (oldest == entries_.end()) {  // every entry locked: the oldest lock goes
-      oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
-        return a.second.last_seen < b.second.last_seen;
-      });
-    }
-    entries_.erase(oldest);
+    auto first = std::min_element(entries_.begin(), entries_.end(), [&](const auto& a, const auto& b) {
+      const int rank_a = EvictionRank(a.second, now);
+      const int rank_b = EvictionRank(b.second, now);
+      if (rank_a != rank_b) return rank_a < rank_b;
+      return a.second.last_seen < b.second.last_seen;
+    });
+    entries_.erase(first);
   }
 }

@@ -22,7 +22,11 @@ ConsoleAccess Operator(uint16_t bits) { return {false, bits, true, false}; }
 // Administrator while login is required: the account management and nothing else.
 ConsoleAccess LockedAdministrator() { return {false, 0, false, true}; }
 
+// An operator's session takes its privileges from the account store: the operator is added.
 void Fill(ConsoleSession& s, SessionKind kind, const std::string& name, uint16_t privileges) {
+  if (kind == SessionKind::kOperator) {
+    ASSERT_EQ(AddOperator(name, "pw", "", privileges).error, OperatorError::kOk) << name;
+  }
   s.kind = kind;
   s.operator_name = name;
   s.privileges = privileges;
@@ -70,6 +74,27 @@ TEST_F(ConsoleAccessTest, SessionKindsGiveTheirAccess) {
   EXPECT_FALSE(a.reporting);
   EXPECT_TRUE(a.operators_panel);
   EXPECT_FALSE(CommandAllowed(a, 10122));
+}
+
+TEST_F(ConsoleAccessTest, ALiveSessionTakesItsOperatorsPrivilegesAsTheyAreNow) {
+  ConsoleSession op;
+  Fill(op, SessionKind::kOperator, "bench1", kPxe);
+  EXPECT_EQ(AccessOf(op).privileges, kPxe);
+  ASSERT_EQ(SetOperatorPrivileges("bench1", "", kDatabase).error, OperatorError::kOk);
+  EXPECT_EQ(AccessOf(op).privileges, kDatabase);
+  // A group's file decides for its operators, also when it is saved anew.
+  ASSERT_TRUE(SavePrivilegeGroup("Floor", kMonitor));
+  ASSERT_EQ(SetOperatorPrivileges("bench1", "Floor", 0).error, OperatorError::kOk);
+  EXPECT_EQ(AccessOf(op).privileges, kMonitor);
+  ASSERT_TRUE(SavePrivilegeGroup("Floor", kMonitor | kLabels));
+  EXPECT_EQ(AccessOf(op).privileges, kMonitor | kLabels);
+  EXPECT_FALSE(CommandAllowed(AccessOf(op), 10122));
+  // A session of an operator that is not (or no longer) in the accounts has none.
+  ConsoleSession stranger;
+  stranger.kind = SessionKind::kOperator;
+  stranger.operator_name = "stranger";
+  stranger.privileges = kPxe;
+  EXPECT_EQ(AccessOf(stranger).privileges, 0);
 }
 
 TEST(ConsoleAccess, CommandsByAccess) {

@@ -78,4 +78,37 @@ TEST(LoginThrottle, TheTableKeepsLockedEntriesAndDropsTheOldestUnlocked) {
   EXPECT_GT(throttle.RetryAfterSeconds("y", "attacker"), 0);
 }
 
+TEST(LoginThrottle, FailuresFromManyAddressesDoNotResetANamesDoubling) {
+  int64_t now = 0;
+  LoginThrottle throttle([&now] { return now; }, 4);
+  for (int i = 0; i < 5; ++i) throttle.Failed("victim", "a0");
+  now += 30000;
+  for (int i = 1; i < 200; ++i) {
+    ++now;
+    throttle.Failed("n" + std::to_string(i), "a" + std::to_string(i));
+  }
+  EXPECT_LE(throttle.Entries(), 4u);
+  // The name's second lock lasts twice as long as its first.
+  for (int i = 0; i < 5; ++i) throttle.Failed("victim", "b" + std::to_string(i / 4));
+  EXPECT_EQ(throttle.RetryAfterSeconds("victim", "z"), 60);
+  // Idle 15 min, the history may go: then a new lock starts at 30 s again.
+  now += LoginThrottle::kHistoryKeptMs + 60000;
+  for (int i = 0; i < 8; ++i) throttle.Failed("n" + std::to_string(i), "c" + std::to_string(i));
+  for (int i = 0; i < 5; ++i) throttle.Failed("victim", "d");
+  EXPECT_EQ(throttle.RetryAfterSeconds("victim", "z"), 30);
+}
+
+TEST(LoginThrottle, ARefusalIsToldOncePerLock) {
+  int64_t now = 0;
+  LoginThrottle throttle([&now] { return now; });
+  EXPECT_FALSE(throttle.FirstRefusal("Ann", "a"));
+  for (int i = 0; i < 5; ++i) throttle.Failed("Ann", "a");
+  EXPECT_TRUE(throttle.FirstRefusal("Ann", "a"));
+  EXPECT_FALSE(throttle.FirstRefusal("Ann", "a"));
+  EXPECT_FALSE(throttle.FirstRefusal("Ann", "b"));
+  now += 30000;
+  for (int i = 0; i < 5; ++i) throttle.Failed("Ann", "a");
+  EXPECT_TRUE(throttle.FirstRefusal("Ann", "a"));
+}
+
 }  // namespace
