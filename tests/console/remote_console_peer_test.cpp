@@ -192,6 +192,30 @@ TEST_F(RemoteConsolePeerTest, TheBenchFloorConsoleServesHttpsOnlyOnceAdministrat
             0);
   EXPECT_NE(out.find("HTTP/1.1 403"), std::string::npos) << out;
 
+  // One host cannot take every connection of the bench-floor console: past 64 of its own
+  // (held before any TLS handshake) the next is closed at once.
+  WriteFile("crowd.py",
+            "import socket, sys\n"
+            "where = (sys.argv[1], int(sys.argv[2]))\n"
+            "held = [socket.create_connection(where, timeout=10) for _ in range(64)]\n"
+            "extra = socket.create_connection(where, timeout=10)\n"
+            "try:\n"
+            "    print('closed' if extra.recv(1) == b'' else 'open')\n"
+            "except ConnectionResetError:\n"
+            "    print('closed')\n"
+            "except socket.timeout:\n"
+            "    print('open')\n");
+  ASSERT_EQ(RunCommand("ip netns exec " + namespace_ + " python3 crowd.py " + address_ + " " + std::to_string(kPort) +
+                           " 2>&1",
+                       out),
+            0)
+      << out;
+  EXPECT_EQ(out, "closed\n");
+  // Once they are gone, the host is served again.
+  EXPECT_TRUE(WaitUntil([&] { return Curl(Https() + "/", out) == 0 && out.find("HTTP/1.1 200") != std::string::npos; },
+                        10000))
+      << out;
+
   // A later start keeps the pair it made.
   const std::string certificate = Text("config/console.crt");
   StopServer();
