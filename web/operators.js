@@ -214,10 +214,9 @@ export class OperatorsWindow {
     return wrap;
   }
 
-  // The privileges a group gives, as its members show them (a group without members: none known).
+  // The privileges a group's file gives, members or not.
   groupPrivileges(group) {
-    const member = this.data.operators.find((o) => o.group === group);
-    return member ? member.privileges : [];
+    return (this.data.groupPrivileges && this.data.groupPrivileges[group]) || [];
   }
 
   privilegesEditor(operator) {
@@ -282,8 +281,8 @@ export class OperatorsWindow {
     const listsPlace = element("div");
     let lists = privilegeLists(this.data.privileges, []);
     listsPlace.append(lists.element);
-    // Naming a group that exists shows its privileges to edit.
-    name.addEventListener("change", () => {
+    // Naming a group that exists (typed or chosen from the list) shows its privileges to edit.
+    name.addEventListener("input", () => {
       if (!this.data.groups.includes(name.value)) return;
       lists = privilegeLists(this.data.privileges, this.groupPrivileges(name.value));
       listsPlace.replaceChildren(lists.element);
@@ -297,9 +296,17 @@ export class OperatorsWindow {
     return set;
   }
 
+  async redrawSettings() {
+    const data = await getJson("/api/operators");
+    if (!data || !this.isOpen || !this.settingsSet || !this.settingsSet.isConnected) return;
+    this.data = data;
+    this.settingsSet.replaceWith(this.settings());
+  }
+
   // The login settings take effect when changed.
   settings() {
     const set = fieldset("Login Settings", "settings");
+    this.settingsSet = set;
     const current = this.data.settings;
     const required = element("input", { type: "checkbox", name: "loginRequired" });
     required.checked = current.loginRequired;
@@ -314,9 +321,13 @@ export class OperatorsWindow {
       restriction.disabled = duration.value === "0";
     };
     showUnit();
-    const save = () => this.act({
-      action: "settings", loginRequired: required.checked ? "1" : "0", durationType: duration.value, restriction: restriction.value,
-    }, "Login settings saved");
+    // A refused change leaves the controls as the server has the settings.
+    const save = async () => {
+      const saved = await this.act({
+        action: "settings", loginRequired: required.checked ? "1" : "0", durationType: duration.value, restriction: restriction.value,
+      }, "Login settings saved");
+      if (!saved) await this.redrawSettings();
+    };
     required.addEventListener("change", save);
     duration.addEventListener("change", () => {
       showUnit();

@@ -192,11 +192,21 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::unique_ptr<Page>> floor_pages, login_pages, loopback_pages;
+  // Ends every page's stream reader before the pages go, on every way out.
+  auto finish = [&](int code) {
+    stopping = true;
+    for (auto* pages : {&floor_pages, &login_pages, &loopback_pages}) {
+      for (auto& page : *pages) {
+        if (page && page->reader.joinable()) page->reader.join();
+      }
+    }
+    return code;
+  };
   for (int i = 0; i < kPages; ++i) {
     floor_pages.push_back(OpenPage(floor, cacert, form));
     login_pages.push_back(OpenPage(login_console, "-", login_form));
     loopback_pages.push_back(OpenPage(loopback, "-", {}));
-    if (!floor_pages.back() || !login_pages.back() || !loopback_pages.back()) return 1;
+    if (!floor_pages.back() || !login_pages.back() || !loopback_pages.back()) return finish(1);
   }
   // Every page's stream has delivered its first event before the clock runs.
   auto streaming = [](const auto& pages) {
@@ -206,7 +216,7 @@ int main(int argc, char** argv) {
   while (!streaming(floor_pages) || !streaming(login_pages) || !streaming(loopback_pages)) {
     if (MsSince(wait_start) > 20000) {
       std::fprintf(stderr, "not every event stream started\n");
-      return 1;
+      return finish(1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -217,15 +227,12 @@ int main(int argc, char** argv) {
     double a = StateTime(*floor_pages[p]);
     double b = StateTime(*login_pages[p]);
     double c = StateTime(*loopback_pages[p]);
-    if (a < 0 || b < 0 || c < 0) return 1;
+    if (a < 0 || b < 0 || c < 0) return finish(1);
     floor_times.push_back(a);
     login_times.push_back(b);
     loopback_times.push_back(c);
   }
-  stopping = true;
-  for (auto* pages : {&floor_pages, &login_pages, &loopback_pages}) {
-    for (auto& page : *pages) page->reader.join();
-  }
+  finish(0);
   std::printf(
       "{\"login_median_ms\":%.2f,\"floor_state_median_ms\":%.3f,\"login_state_median_ms\":%.3f,"
       "\"loopback_state_median_ms\":%.3f}\n",

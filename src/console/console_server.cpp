@@ -54,6 +54,11 @@ bool LiveEventsPath(const std::string& path, LiveSource& source) {
   return name.find('/') == std::string::npos && FindLiveSource(name, source);
 }
 
+constexpr size_t kMaxBody = 1024 * 1024;
+// A console on the bench floor keeps room for every bench's pages whatever one host opens (a
+// browser holds a few connections per page and one event stream per open page).
+constexpr unsigned kBenchFloorConnections = 256;
+constexpr unsigned kBenchFloorConnectionsPerAddress = 64;
 constexpr const char* kMonitorName = "Panorel System Monitor";
 
 // The monitor's window opens from the server panel's client-link button "monitor".
@@ -149,33 +154,47 @@ bool ConsoleServer::Serve() {
 }
 
 bool ConsoleServer::Start() {
-  std::string address = options_.address == "localhost" ? "127.0.0.1" : options_.address;
-  HttpFrontOptions front_options;
-  front_options.max_body = 1024 * 1024;
+  // "localhost" and "::1" are this host's loopback, which the front serves as 127.0.0.1.
+  const bool named_loopback = options_.address == "localhost" || options_.address == "::1";
+  const std::string address = named_loopback ? "127.0.0.1" : options_.address;
   refusal_.clear();
   host_names_.clear();
   tls_ = false;
   // The bench floor reaches a console on any other address: HTTPS only, and only once
-  // Administrator's password is the operator's own. Refused, it serves on loopback, where
-  // that password can be changed.
+  // Administrator's password is the operator's own. Refused, or when that address cannot be
+  // served, it serves on loopback, where that password can be changed.
   if (!IsLoopbackAddress(address)) {
+    const std::string refused = "The console is not opened on " + address + ": ";
+    const std::string instead = ". The console listens on http://127.0.0.1:" + std::to_string(options_.port) +
+                                "/ instead.";
     refusal_ = RemoteConsoleRefusal(address, options_.port);
     ConsoleCertificate pair;
     std::string error;
     if (refusal_.empty() && !LoadConsoleCertificate(address, options_.certificate, options_.key, pair, error)) {
-      refusal_ = "The console is not opened on " + address + ": " + error + ". The console listens on http://127.0.0.1:" +
-                 std::to_string(options_.port) + "/ instead.";
+      refusal_ = refused + error + instead;
     }
     if (refusal_.empty()) {
-      tls_ = true;
-      host_names_ = CertificateNames(pair.certificate_pem);
+      std::vector<std::string> names = CertificateNames(pair.certificate_pem);
+      HttpFrontOptions front_options;
+      front_options.max_body = kMaxBody;
+      front_options.connection_limit = kBenchFloorConnections;
+      front_options.per_address_limit = kBenchFloorConnectionsPerAddress;
       front_options.tls_certificate_pem = std::move(pair.certificate_pem);
       front_options.tls_key_pem = std::move(pair.key_pem);
-    } else {
-      address = "127.0.0.1";
+      front_ = std::make_unique<HttpFront>(address, options_.port, std::move(front_options));
+      tls_ = true;
+      host_names_ = std::move(names);
+      if (Serve() && front_->Start()) return true;
+      refusal_ = refused + front_->Error() + instead;
+      front_.reset();
+      tls_ = false;
+      host_names_.clear();
     }
   }
-  front_ = std::make_unique<HttpFront>(address, options_.port, std::move(front_options));
+  HttpFrontOptions front_options;
+  front_options.max_body = kMaxBody;
+  front_ = std::make_unique<HttpFront>(refusal_.empty() ? address : "127.0.0.1", options_.port,
+                                       std::move(front_options));
   if (!Serve() || !front_->Start()) {
     error_ = "The console could not start: " + front_->Error();
     front_.reset();

@@ -20,9 +20,9 @@ class ConsoleServer {
   ConsoleServer(WebConsole& console, ConsoleOptions options);
   ~ConsoleServer();
 
-  // Starts serving; false with Error() set when no session token can be made or the port is
-  // busy. An address other hosts reach serves HTTPS; when that is refused (see Refusal()) the
-  // console serves on loopback, same port, instead.
+  // Starts serving; false with Error() set when the loopback console cannot listen. An address
+  // other hosts reach serves HTTPS; when that is refused or cannot be served (see Refusal()) the
+  // console serves on loopback, same port, instead. "localhost" and "::1" serve on 127.0.0.1.
   bool Start();
   void Stop();
   std::string Url() const;

@@ -1,6 +1,7 @@
 #include "console/console_tls.h"
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -29,24 +30,28 @@ Certificate ParseCertificate(const std::string& pem) {
   return Certificate(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr, X509_free);
 }
 
-Key ParseKey(const std::string& pem) {
+// An encrypted key would have the library ask for its passphrase on the terminal: it is
+// refused instead, and `encrypted` says so.
+int RefusePassphrase(char*, int, int, void* encrypted) {
+  *static_cast<bool*>(encrypted) = true;
+  return -1;
+}
+
+Key ParseKey(const std::string& pem, bool& encrypted) {
+  encrypted = false;
   Bio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
-  return Key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
+  return Key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, RefusePassphrase, &encrypted) : nullptr,
+             EVP_PKEY_free);
 }
 
-bool IsIpAddress(const std::string& address) {
-  unsigned char bytes[16];
-  return inet_pton(AF_INET, address.c_str(), bytes) == 1 || inet_pton(AF_INET6, address.c_str(), bytes) == 1;
-}
-
-// Whether the pair belongs together, is valid now and names `address`.
+// Whether the pair belongs together, is valid now and names the IP address `address`.
 bool FitsAddress(const ConsoleCertificate& pair, const std::string& address) {
+  bool encrypted = false;
   Certificate certificate = ParseCertificate(pair.certificate_pem);
-  Key key = ParseKey(pair.key_pem);
+  Key key = ParseKey(pair.key_pem, encrypted);
   if (!certificate || !key || X509_check_private_key(certificate.get(), key.get()) != 1) return false;
   if (X509_cmp_current_time(X509_get0_notAfter(certificate.get())) <= 0) return false;
-  if (IsIpAddress(address)) return X509_check_ip_asc(certificate.get(), address.c_str(), 0) == 1;
-  return X509_check_host(certificate.get(), address.c_str(), address.size(), 0, nullptr) == 1;
+  return X509_check_ip_asc(certificate.get(), address.c_str(), 0) == 1;
 }
 
 std::string ToPem(const std::function<int(BIO*)>& write) {
@@ -68,7 +73,7 @@ bool AddExtension(X509* certificate, int nid, const char* value) {
   return added;
 }
 
-// A self-signed EC P-256 pair naming `address` (subjectAltName and common name).
+// A self-signed EC P-256 pair naming the IP address `address` (subjectAltName and common name).
 bool MakePair(const std::string& address, ConsoleCertificate& out) {
   Key key(EVP_EC_gen("P-256"), EVP_PKEY_free);
   Certificate certificate(X509_new(), X509_free);
@@ -78,7 +83,7 @@ bool MakePair(const std::string& address, ConsoleCertificate& out) {
   serial[0] &= 0x7F;  // a positive number
   std::unique_ptr<BIGNUM, decltype(&BN_free)> number(BN_bin2bn(serial, sizeof serial, nullptr), BN_free);
   X509_NAME* name = X509_get_subject_name(certificate.get());
-  const std::string alt_name = (IsIpAddress(address) ? "IP:" : "DNS:") + address;
+  const std::string alt_name = "IP:" + address;
   if (!number || X509_set_version(certificate.get(), 2) != 1 ||
       BN_to_ASN1_INTEGER(number.get(), X509_get_serialNumber(certificate.get())) == nullptr ||
       X509_gmtime_adj(X509_getm_notBefore(certificate.get()), 0) == nullptr ||
@@ -118,8 +123,15 @@ bool LoadConsoleCertificate(const std::string& address, const std::string& certi
       error = "cannot read the console certificate " + certificate_path + " or its key " + key_path;
       return false;
     }
+    bool encrypted = false;
     Certificate certificate = ParseCertificate(out.certificate_pem);
-    Key key = ParseKey(out.key_pem);
+    Key key = ParseKey(out.key_pem, encrypted);
+    if (encrypted) {
+      error = "the console key " + key_path + " is encrypted, and encrypted keys are not supported: the server "
+              "starts unattended, so give it the key without a passphrase (mode 0600)";
+      out = {};
+      return false;
+    }
     if (!certificate || !key || X509_check_private_key(certificate.get(), key.get()) != 1) {
       error = "the console certificate " + certificate_path + " and the key " + key_path +
               " are no PEM pair that belongs together";
@@ -128,7 +140,15 @@ bool LoadConsoleCertificate(const std::string& address, const std::string& certi
     }
     return true;
   }
-  if (ReadPair(kMadeCertificate, kMadeKey, out) && FitsAddress(out, address)) return true;
+  if (ReadPair(kMadeCertificate, kMadeKey, out) && FitsAddress(out, address)) {
+    // A key copied in or restored with looser rights is made private again.
+    if (::chmod(fs::Resolve(kMadeKey).c_str(), 0600) != 0) {
+      error = "cannot make config/console.key readable by this server only";
+      out = {};
+      return false;
+    }
+    return true;
+  }
   fs::CreateDirectories("config");
   if (!MakePair(address, out)) {
     error = "cannot make a certificate for the console";

@@ -11,9 +11,11 @@ struct ConsoleCertificate {
   std::string key_pem;
 };
 
-// The pair for `address` (the listener's address, written into a new certificate's
-// subjectAltName). False with `error` set when the configured files cannot be read or a new
-// pair cannot be made or saved (the key with mode 0600, both atomically).
+// The pair for `address` (the listener's IP address, written into a new certificate's
+// subjectAltName). A made pair is reused while it fits the address, its key kept at mode 0600.
+// False with `error` set when the configured files cannot be read, their key is encrypted (no
+// passphrase is asked for), or a new pair cannot be made or saved (the key with mode 0600,
+// both atomically).
 bool LoadConsoleCertificate(const std::string& address, const std::string& certificate_path,
                             const std::string& key_path, ConsoleCertificate& out, std::string& error);
 

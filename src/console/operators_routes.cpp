@@ -16,6 +16,9 @@ using Form = std::map<std::string, std::string>;
 
 constexpr int kRestrictionLimit = 255;
 constexpr int kLastDurationType = 2;
+// Every server ships with this password for Administrator; a console other hosts reach stays
+// closed while it is set, so it is not taken again.
+constexpr const char* kShippedPassword = "tamvi";
 
 std::string Field(const Form& form, const char* name) {
   auto it = form.find(name);
@@ -51,8 +54,16 @@ std::string OperatorsJson() {
     json.EndObject();
   }
   json.EndArray();
+  const std::vector<std::string> groups = PrivilegeGroupNames();
   json.Key("groups");
-  WriteNames(json, PrivilegeGroupNames());
+  WriteNames(json, groups);
+  // What each group file gives, members or not (none for a file that does not read).
+  json.Key("groupPrivileges").BeginObject();
+  for (const std::string& group : groups) {
+    json.Key(group);
+    WriteNames(json, PrivilegeNames(LoadPrivilegeGroup(group).value_or(0)));
+  }
+  json.EndObject();
   json.Key("privileges");
   WriteNames(json, PrivilegeNames(0xFFFF));
   const OperatorSettings settings = GetOperatorSettings();
@@ -163,6 +174,10 @@ HttpResponse RunAction(const std::string& action, const Form& form, std::string&
   }
   if (action == "add" || action == "password") {
     if (std::string why = CheckPassword(Field(form, "password")); !why.empty()) return JsonError(400, why);
+  }
+  if (action == "password" && name == kAdministrator && Field(form, "password") == kShippedPassword) {
+    return JsonError(400, "Administrator's password cannot be set back to the one the server ships with: choose "
+                          "another");
   }
   if (action == "add" || action == "privileges" || action == "savegroup") {
     if (!privileges) return JsonError(400, "unknown privilege " + unknown);

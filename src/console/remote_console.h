@@ -7,5 +7,6 @@
 #include <string>
 
 // "" when a console on `address` may start; else why not and how to make it so, for the
-// operator (the console then listens on loopback, `port`, instead).
+// operator (the console then listens on loopback, `port`, instead). Only one IPv4 address of
+// this host will do: a wildcard or a name is refused.
 std::string RemoteConsoleRefusal(const std::string& address, uint16_t port);

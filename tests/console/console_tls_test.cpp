@@ -45,7 +45,7 @@ TEST_F(ConsoleTlsTest, AMadePairNamesTheAddressAndKeepsItsKeyPrivate) {
     std::string address;
     std::string alt_name;
   };
-  for (const Case& c : {Case{"10.77.3.1", "IP Address:10.77.3.1"}, Case{"bench-07.example", "DNS:bench-07.example"}}) {
+  for (const Case& c : {Case{"10.77.3.1", "IP Address:10.77.3.1"}, Case{"192.168.40.7", "IP Address:192.168.40.7"}}) {
     SCOPED_TRACE(c.address);
     ConsoleCertificate pair = Load(c.address);
     std::string crt, key;
@@ -75,6 +75,12 @@ TEST_F(ConsoleTlsTest, AMadePairNamesTheAddressAndKeepsItsKeyPrivate) {
 TEST_F(ConsoleTlsTest, APairIsReusedWhileItFitsTheAddressAndMadeAnewOtherwise) {
   ConsoleCertificate first = Load("10.77.3.1");
   EXPECT_EQ(Load("10.77.3.1").certificate_pem, first.certificate_pem);
+  // A key that was copied back with looser rights is made private again.
+  ASSERT_EQ(::chmod("config/console.key", 0644), 0);
+  EXPECT_EQ(Load("10.77.3.1").key_pem, first.key_pem);
+  struct stat st {};
+  ASSERT_EQ(::stat("config/console.key", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   ConsoleCertificate other = Load("10.77.4.1");
   EXPECT_NE(other.certificate_pem, first.certificate_pem);
   EXPECT_EQ(CertificateNames(other.certificate_pem), std::vector<std::string>{"10.77.4.1"});
@@ -98,13 +104,16 @@ TEST_F(ConsoleTlsTest, TheOperatorsPairIsServedAsItIs) {
   EXPECT_FALSE(fs::Exists("config/console.crt"));
 
   MakePair("certs/other", "IP:10.77.5.1");
+  // The site's key with a passphrase: refused at once, never asked for on the terminal.
+  Openssl("pkey -in certs/site.key -aes256 -passout pass:x -out certs/locked.key");
   struct Case {
     std::string certificate, key, error;
   };
   for (const Case& c : {Case{"certs/site.crt", "", "only one"}, Case{"", "certs/site.key", "only one"},
                         Case{"certs/missing.crt", "certs/site.key", "cannot read"},
                         Case{"certs/site.crt", "certs/other.key", "belongs together"},
-                        Case{"certs/site.key", "certs/site.key", "belongs together"}}) {
+                        Case{"certs/site.key", "certs/site.key", "belongs together"},
+                        Case{"certs/site.crt", "certs/locked.key", "encrypted keys are not supported"}}) {
     SCOPED_TRACE(c.certificate + " " + c.key);
     ConsoleCertificate refused;
     std::string error;

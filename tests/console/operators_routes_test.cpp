@@ -114,6 +114,7 @@ TEST_F(OperatorsRoutesTest, RefusedInputLeavesTheFileAlone) {
       {"action=settings&loginRequired=maybe", 400},
       {"action=savegroup&group=&privileges=", 400},
       {"action=savegroup&group=a%2Fb&privileges=", 400},
+      {"action=password&name=Administrator&password=tamvi", 400},
       {"action=delete&name=bench1", 400},
       {"", 400},
   };
@@ -123,6 +124,7 @@ TEST_F(OperatorsRoutesTest, RefusedInputLeavesTheFileAlone) {
     EXPECT_EQ(r.body.rfind("{\"error\":", 0), 0u) << c.body << " -> " << r.body;
   }
   EXPECT_NE(Post("action=add&name=bench1&password=pw").body.find("User Already Exists!"), std::string::npos);
+  EXPECT_NE(Post("action=password&name=Administrator&password=tamvi").body.find("ships with"), std::string::npos);
   EXPECT_EQ(ReadFile(kAccountFile), before);
   EXPECT_TRUE(PrivilegeGroupNames().empty());
 }
@@ -157,6 +159,12 @@ TEST_F(OperatorsRoutesTest, PasswordPrivilegesSettingsAndGroups) {
   ASSERT_EQ(r.status, 200) << r.body;
   EXPECT_EQ(LoadPrivilegeGroup("Floor"), std::optional<uint16_t>(0x100 | 0x002));
   EXPECT_NE(Get(admin_).body.find("\"groups\":[\"Floor\"]"), std::string::npos);
+  // A group's privileges are listed from its file, members or not.
+  ASSERT_TRUE(SavePrivilegeGroup("Night", 0x004 | 0x400));
+  EXPECT_NE(Get(admin_).body.find("\"groupPrivileges\":{\"Floor\":[\"DHCP Configuration\",\"Database Configuration\"],"
+                                  "\"Night\":[\"PXE Configuration\",\"Label Template Management\"]}"),
+            std::string::npos)
+      << Get(admin_).body;
 
   const std::string log = Log();
   for (const char* detail : {"password bench1", "privileges bench1", "settings loginRequired=1 durationType=1 restriction=30",

@@ -52,10 +52,11 @@ class RemoteConsolePeerTest : public TempFolderTest {
 
   // The real server in the namespace with its console on the bench-floor address; returns
   // once it says where its console is (or that it has none).
-  void StartServer() {
+  void StartServer() { StartServer(address_); }
+  void StartServer(const std::string& address) {
     for (const char* name : {"HBserver.log", "server.out", "server.err"}) ::unlink(name);
     const std::string binary = std::string(HB_BINARY_DIR) + "/src/hbserver";
-    const std::string console = address_ + ":" + std::to_string(kPort);
+    const std::string console = address + ":" + std::to_string(kPort);
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -189,7 +190,31 @@ TEST_F(RemoteConsolePeerTest, TheBenchFloorConsoleServesHttpsOnlyOnceAdministrat
                      Https() + "/api/state",
                  out),
             0);
-  EXPECT_EQ(out.find("HTTP/1.1 200"), std::string::npos) << out;
+  EXPECT_NE(out.find("HTTP/1.1 403"), std::string::npos) << out;
+
+  // One host cannot take every connection of the bench-floor console: past 64 of its own
+  // (held before any TLS handshake) the next is closed at once.
+  WriteFile("crowd.py",
+            "import socket, sys\n"
+            "where = (sys.argv[1], int(sys.argv[2]))\n"
+            "held = [socket.create_connection(where, timeout=10) for _ in range(64)]\n"
+            "extra = socket.create_connection(where, timeout=10)\n"
+            "try:\n"
+            "    print('closed' if extra.recv(1) == b'' else 'open')\n"
+            "except ConnectionResetError:\n"
+            "    print('closed')\n"
+            "except socket.timeout:\n"
+            "    print('open')\n");
+  ASSERT_EQ(RunCommand("ip netns exec " + namespace_ + " python3 crowd.py " + address_ + " " + std::to_string(kPort) +
+                           " 2>&1",
+                       out),
+            0)
+      << out;
+  EXPECT_EQ(out, "closed\n");
+  // Once they are gone, the host is served again.
+  EXPECT_TRUE(WaitUntil([&] { return Curl(Https() + "/", out) == 0 && out.find("HTTP/1.1 200") != std::string::npos; },
+                        10000))
+      << out;
 
   // A later start keeps the pair it made.
   const std::string certificate = Text("config/console.crt");
@@ -197,6 +222,28 @@ TEST_F(RemoteConsolePeerTest, TheBenchFloorConsoleServesHttpsOnlyOnceAdministrat
   StartServer();
   EXPECT_EQ(Text("config/console.crt"), certificate);
   EXPECT_NE(Text("server.out").find("Console: " + url), std::string::npos);
+  StopServer();
+
+  // An address the bench floor cannot use leaves a console on loopback that says why: one this
+  // host does not have, and a wildcard.
+  const std::string missing = "10.78." + std::to_string(::getpid() % 250 + 1) + ".1";
+  struct Case {
+    std::string address, reason;
+  };
+  for (const Case& c : {Case{missing, "Cannot assign requested address"},
+                        Case{"0.0.0.0", "needs the bench-side address of this host"}}) {
+    SCOPED_TRACE(c.address);
+    ::unlink("cookies.txt");
+    StartServer(c.address);
+    const std::string err = Text("server.err");
+    EXPECT_NE(err.find("The console is not opened on " + c.address + ": "), std::string::npos) << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
+    EXPECT_NE(Text("server.out").find("Console: " + loopback + "/"), std::string::npos) << Text("server.out");
+    ASSERT_EQ(Curl(loopback + "/", out), 0) << out;
+    EXPECT_NE(out.find("HTTP/1.1 200"), std::string::npos) << out;
+    StopServer();
+  }
 }
 
 }  // namespace

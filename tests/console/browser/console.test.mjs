@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { request, createServer } from "node:http";
-import { fileMatching, mainLoopDone, restartServer, startServer, stopServer, useBrowser } from "./hbserver.mjs";
+import { fileMatching, mainLoopDone, openSession, restartServer, startServer, stopServer, useBrowser } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const TITLE = /^(ZPX Erasure Server v14\.2\.0b {2}\((PXE|Chromebook|Apple) Mode\)|HBserver {2}v14\.2\.0b {2}-> {2}\w+ mode\s*)$/;
@@ -267,7 +267,7 @@ test("requests without the session token change nothing", async () => {
     const forged = await fetch(`${s.url}api/command?id=4000`, { method: "POST" });
     assert.equal(forged.status, 401);
     assert.deepEqual(await forged.json(), { login: false });
-    const { cookie } = await openSession(s);
+    const { cookie } = await openSession(s.url);
     const tokenless = await fetch(`${s.url}api/command?id=4000`, { method: "POST", headers: { Cookie: cookie } });
     assert.equal(tokenless.status, 403);
     // A foreign host name pointed at the console (DNS rebinding) gets no token.
@@ -299,16 +299,6 @@ function send(url, { method = "GET", headers = {} } = {}) {
   });
 }
 
-// A session of its own, as a page without login gets it: its token and the cookie that
-// must come with it.
-async function openSession(s) {
-  const reply = await send(`${s.url}api/session`);
-  assert.equal(reply.status, 200, reply.body);
-  const cookie = (reply.headers["set-cookie"] || []).map((c) => c.split(";")[0]).find((c) => c.startsWith("hbsession="));
-  assert.ok(cookie, "the session comes with its cookie");
-  return { token: JSON.parse(reply.body).token, cookie };
-}
-
 test("a page of another site cannot drive the console, even with the token", async () => {
   const s = await startServer();
   const evil = createServer((req, res) => {
@@ -318,7 +308,7 @@ test("a page of another site cannot drive the console, even with the token", asy
   await new Promise((resolve) => evil.listen(0, "127.0.0.1", resolve));
   try {
     const { page, context } = await openConsole(s);
-    const { token, cookie } = await openSession(s);
+    const { token, cookie } = await openSession(s.url);
     const modeChange = `${s.url}api/command?id=10629`;
 
     // From the other site's page, in the browser: the request with the token is stopped.
@@ -367,7 +357,7 @@ test("a page of another site cannot drive the console, even with the token", asy
 
 // Sends a request with the session token, as a tool would.
 async function api(s, path, method = "POST") {
-  const { token, cookie } = await openSession(s);
+  const { token, cookie } = await openSession(s.url);
   const reply = await send(`${s.url}${path}`, { method, headers: { "X-HB-Token": token, Cookie: cookie } });
   assert.equal(reply.status, 200, `${path}: ${reply.body}`);
   return reply.body;
@@ -433,7 +423,7 @@ test("a document asked for while the server is busy is not opened later", async 
   const s = await startServer();
   try {
     const { page, context } = await openConsole(s);
-    const { token, cookie } = await openSession(s);
+    const { token, cookie } = await openSession(s.url);
     // The mode-change question holds the main loop until it is answered.
     await choose(page, 10629);
     const question = await box(page, "Server Mode change -> Chromebook Server");

@@ -95,6 +95,32 @@ async function accountsRead(url) {
   }
 }
 
+// A session of the console's API as a script holds one: a page's without login (GET
+// /api/session), or `login`'s ({ name, password }) from POST /api/login. Gives its token, its
+// cookie, and post(path, form), which sends both and expects a good answer.
+export async function openSession(url, login = null) {
+  const reply = login
+    ? await fetch(`${url}api/login`, { method: "POST", body: new URLSearchParams(login) })
+    : await fetch(`${url}api/session`);
+  const body = await reply.text();
+  assert.equal(reply.status, 200, `session for ${login ? login.name : "a page"}: ${body}`);
+  const cookie = reply.headers.getSetCookie().map((c) => c.split(";")[0]).find((c) => c.startsWith("hbsession="));
+  assert.ok(cookie, "the session comes with its cookie");
+  const { token } = JSON.parse(body);
+  return {
+    token,
+    cookie,
+    async post(path, form = null) {
+      const init = { method: "POST", headers: { cookie, "X-HB-Token": token } };
+      if (form) init.body = new URLSearchParams(form);
+      const answer = await fetch(`${url}${path.replace(/^\//, "")}`, init);
+      const answered = await answer.json().catch(() => ({}));
+      assert.ok(answer.ok, `${path} ${JSON.stringify(form)}: ${answer.status} ${JSON.stringify(answered)}`);
+      return answered;
+    },
+  };
+}
+
 // Ends the server at once, as a crash would, and starts it again in the same folder with its
 // console at the same address (as the recovery path does).
 export async function restartServer(s) {

@@ -7,15 +7,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
+import { openSession, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
-
-// The accounts are read late in the start-up; a login before that finds nobody.
-async function accountsLoaded(s) {
-  await fileMatching(join(s.folder, "HBserver.log"), /## done initialization/, 30000);
-}
 
 // The panels' button-bar (up) and View menu ids.
 const PXE = { row: 1, up: 10122, view: 10015 };
@@ -26,29 +21,6 @@ const RESTRICTED = [
 ];
 const LOGIN = 10463;
 const LOGOUT = 10464;
-
-// A session of the console's API as a script holds one: its cookie and its token.
-async function apiSession(s, login = null) {
-  let reply;
-  if (login) {
-    reply = await fetch(`${s.url}api/login`, { method: "POST", body: new URLSearchParams(login) });
-  } else {
-    reply = await fetch(`${s.url}api/session`);
-  }
-  assert.equal(reply.status, 200, `session for ${login ? login.name : "nobody"}`);
-  const cookie = reply.headers.getSetCookie().map((c) => c.split(";")[0]).join("; ");
-  const { token } = await reply.json();
-  return {
-    async post(path, form = null) {
-      const init = { method: "POST", headers: { cookie, "X-HB-Token": token } };
-      if (form) init.body = new URLSearchParams(form);
-      const answer = await fetch(`${s.url}${path.replace(/^\//, "")}`, init);
-      const body = await answer.json().catch(() => ({}));
-      assert.ok(answer.ok, `${path} ${JSON.stringify(form)}: ${answer.status} ${JSON.stringify(body)}`);
-      return body;
-    },
-  };
-}
 
 async function openPage(s) {
   const context = await browser().newContext({ viewport: { width: 1280, height: 800 } });
@@ -96,6 +68,7 @@ test("on loopback with the switch off the console works without login, every con
     await page.click(`#button-bar button[data-row="4"]`);
     await page.waitForSelector('#panel[data-row="4"] fieldset');
     assert.equal(await page.locator("#panel .no-access").count(), 0);
+    if (shots) await page.screenshot({ path: join(shots, "login-none-database.png") });
     await context.close();
   } finally {
     await stopServer(s);
@@ -105,11 +78,10 @@ test("on loopback with the switch off the console works without login, every con
 test("with login required an operator logs in, sees only its privileges and logs out", async () => {
   const s = await startServer();
   try {
-    await accountsLoaded(s);
     // The console shows the database panel; then Administrator adds ann (PXE only) and
     // requires login.
-    await (await apiSession(s)).post(`/api/command?id=${RESTRICTED[2].up}`);
-    const admin = await apiSession(s, { name: "Administrator", password: "tamvi" });
+    await (await openSession(s.url)).post(`/api/command?id=${RESTRICTED[2].up}`);
+    const admin = await openSession(s.url, { name: "Administrator", password: "tamvi" });
     await admin.post("/api/operators", { action: "add", name: "ann", password: "ann-secret", group: "", privileges: "PXE Configuration" });
     await admin.post("/api/operators", { action: "settings", loginRequired: "1", durationType: "0", restriction: "0" });
 
@@ -185,8 +157,7 @@ test("with login required an operator logs in, sees only its privileges and logs
 test("after five refused logins the form shows the lockout and the Login button waits it out", async () => {
   const s = await startServer();
   try {
-    await accountsLoaded(s);
-    const admin = await apiSession(s, { name: "Administrator", password: "tamvi" });
+    const admin = await openSession(s.url, { name: "Administrator", password: "tamvi" });
     await admin.post("/api/operators", { action: "settings", loginRequired: "1" });
     const { context, page } = await openPage(s);
     const form = loginForm(page);

@@ -8,27 +8,13 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { request } from "node:http";
 import { promisify } from "node:util";
-import { fileMatching, launch, testPorts, useBrowser, waitUntil } from "./hbserver.mjs";
+import { fileMatching, launch, openSession, testPorts, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const folder = process.env.HB_MONITOR_FOLDER;
 const shots = process.env.HB_SCREENSHOT_DIR;
 const SLOT_FIELDS = ["ip", "alias", "group", "x", "y", "width", "height", "state", "image", "line1", "line2", "progress", "apple"];
 
 const browser = useBrowser();
-
-// A session of its own, as a page without login gets it: its token and its cookie.
-function openSession(url) {
-  return new Promise((resolve, reject) => {
-    request(`${url}api/session`, (res) => {
-      let body = "";
-      res.on("data", (c) => { body += c; });
-      res.on("end", () => {
-        const cookie = (res.headers["set-cookie"] || []).map((c) => c.split(";")[0]).find((c) => c.startsWith("hbsession="));
-        resolve({ token: JSON.parse(body).token, cookie });
-      });
-    }).on("error", reject).end();
-  });
-}
 
 // Reads the monitor's event stream as a page would; `events` fills as they come.
 async function readStream(url) {

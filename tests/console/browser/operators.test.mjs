@@ -5,15 +5,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
+import { startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
-
-// The accounts are read late in the start-up; a login before that finds nobody.
-async function accountsLoaded(s) {
-  await fileMatching(join(s.folder, "HBserver.log"), /## done initialization/, 30000);
-}
 
 const PXE = 10122;
 const IMAGING = 10124;
@@ -60,7 +55,6 @@ async function buttonGreyed(page, id) {
 test("Administrator manages operators and groups; the operators get exactly their privileges", async () => {
   const s = await startServer();
   try {
-    await accountsLoaded(s);
     const context = await browser().newContext({ viewport: { width: 1280, height: 900 } });
     const page = await context.newPage();
     await page.goto(s.url);
@@ -88,8 +82,20 @@ test("Administrator manages operators and groups; the operators get exactly thei
     await win.locator('tr[data-entry="Privilege Group"]').click();
     await win.locator('input[name="group-name"]').fill("Imagers");
     await enable(win, "Imaging Configuration");
+    await enable(win, "Database Configuration");
+    if (shots) await page.screenshot({ path: join(shots, "operators-group-editor.png") });
     await act(page, win, "save-group");
     await waitUntil("the group saved", async () => (await win.locator(".window-note").textContent()) === "Privilege group Imagers saved");
+
+    // Choosing that group again, without members yet, shows what its file gives to edit.
+    await win.locator('tr[data-entry="Privilege Group"]').click();
+    await win.locator('input[name="group-name"]').fill("Imagers");
+    await waitUntil("the group's privileges shown", async () =>
+      (await win.locator('select[name="enabled"] option').allTextContents()).join() === "Imaging Configuration,Database Configuration");
+    await win.locator('select[name="enabled"]').selectOption({ label: "Database Configuration" });
+    await win.locator('button[data-action="disable"]').click();
+    await act(page, win, "save-group");
+    await waitUntil("the group saved again", async () => (await win.locator(".window-note").textContent()) === "Privilege group Imagers saved");
 
     // ann with PXE Configuration only; bob in the group.
     await win.locator('button[data-action="new-user"]').click();
@@ -97,6 +103,7 @@ test("Administrator manages operators and groups; the operators get exactly thei
     await win.locator('input[name="new-password"]').fill("ann-secret");
     await enable(win, "PXE Configuration");
     assert.deepEqual(await win.locator('select[name="enabled"] option').allTextContents(), ["PXE Configuration"]);
+    if (shots) await page.screenshot({ path: join(shots, "operators-new-user.png") });
     await act(page, win, "add-user");
     await waitUntil("ann listed", async () => (await rows(win)).includes("ann"));
 
@@ -124,6 +131,16 @@ test("Administrator manages operators and groups; the operators get exactly thei
     await win.locator('input[name="new-password"]').fill("ann-new");
     await act(page, win, "change-password");
     await waitUntil("the password changed", async () => (await win.locator(".window-note").textContent()) === "Password of ann changed");
+
+    // A refused setting: the server's reason, and the controls as the server has them.
+    await win.locator('select[name="durationType"]').selectOption("1");
+    await waitUntil("the duration saved", async () => (await win.locator(".window-note").textContent()) === "Login settings saved");
+    await win.locator('input[name="restriction"]').fill("300");
+    await win.locator('input[name="restriction"]').blur();
+    await waitUntil("the refusal shown", async () => (await win.locator(".window-error").textContent()) === "restriction is a number from 0 to 255");
+    await waitUntil("the restriction redrawn", async () => (await win.locator('input[name="restriction"]').inputValue()) === "0");
+    await win.locator('select[name="durationType"]').selectOption("0");
+    await waitUntil("the duration saved", async () => (await win.locator(".window-note").textContent()) === "Login settings saved");
 
     await win.locator('input[name="loginRequired"]').check();
     await waitUntil("the switch saved", async () => (await win.locator(".window-note").textContent()) === "Login settings saved");
