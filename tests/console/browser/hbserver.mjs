@@ -123,6 +123,20 @@ export async function openSession(url, login = null) {
 
 // Ends the server at once, as a crash would, and starts it again in the same folder with its
 // console at the same address (as the recovery path does).
+// The console page's login form.
+export function loginForm(page) {
+  return page.locator('.overlay.login .box[aria-label="Operator Login"]');
+}
+
+// Fills the console page's login form and presses Login.
+export async function logIn(page, name, password) {
+  const form = loginForm(page);
+  await form.waitFor();
+  await form.locator('input[name="name"]').fill(name);
+  await form.locator('input[name="password"]').fill(password);
+  await form.locator('button[data-answer="login"]').click();
+}
+
 export async function restartServer(s) {
   s.server.kill("SIGKILL");
   await s.exited;

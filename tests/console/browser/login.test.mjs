@@ -7,7 +7,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { openSession, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
+import { logIn, loginForm, openSession, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
@@ -34,17 +34,6 @@ async function consoleShown(page) {
   await page.waitForFunction(() => document.querySelector(".menu-item") !== null);
 }
 
-function loginForm(page) {
-  return page.locator('.overlay.login .box[aria-label="Operator Login"]');
-}
-
-async function logIn(page, name, password) {
-  const form = loginForm(page);
-  await form.waitFor();
-  await form.locator('input[name="name"]').fill(name);
-  await form.locator('input[name="password"]').fill(password);
-  await form.locator('button[data-answer="login"]').click();
-}
 
 async function greyed(page, selector) {
   return page.locator(selector).evaluate((e) => e.disabled === true || e.getAttribute("aria-disabled") === "true");

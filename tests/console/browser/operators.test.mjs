@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
+import { logIn, loginForm, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
@@ -18,16 +18,9 @@ async function menu(page, id) {
   await page.evaluate((i) => document.querySelector(`.menu-item[data-id="${i}"]`).click(), String(id));
 }
 
-function loginForm(page) {
-  return page.locator('.overlay.login .box[aria-label="Operator Login"]');
-}
-
-async function logIn(page, name, password) {
-  const form = loginForm(page);
-  await form.waitFor();
-  await form.locator('input[name="name"]').fill(name);
-  await form.locator('input[name="password"]').fill(password);
-  await form.locator('button[data-answer="login"]').click();
+// Logs in and waits until the form has gone.
+async function logInAndWait(page, name, password) {
+  await logIn(page, name, password);
   await page.waitForFunction(() => document.querySelector(".overlay.login") === null);
 }
 
@@ -68,7 +61,7 @@ test("Administrator manages operators and groups; the operators get exactly thei
     assert.equal(await loginForm(page).count(), 0);
 
     await menu(page, 10463);
-    await logIn(page, "Administrator", "tamvi");
+    await logInAndWait(page, "Administrator", "tamvi");
     const win = page.locator(".operators-window");
     await win.waitFor();
     await page.waitForFunction(() => document.getElementById("operator").textContent === "Logged in: Administrator");
@@ -153,7 +146,7 @@ test("Administrator manages operators and groups; the operators get exactly thei
     await loginForm(page).waitFor();
     assert.equal(await loginForm(page).locator('button[data-answer="cancel"]').count(), 0);
 
-    await logIn(page, "bob", "bob-secret");
+    await logInAndWait(page, "bob", "bob-secret");
     await page.waitForFunction(() => document.getElementById("operator").textContent === "Logged in: bob (Imagers)");
     await page.waitForFunction((id) => document.querySelector(`#button-bar button[data-id="${id}"]`).disabled, PXE);
     assert.equal(await buttonGreyed(page, IMAGING), false, "the group gives Imaging");
@@ -161,7 +154,7 @@ test("Administrator manages operators and groups; the operators get exactly thei
     assert.ok(await page.locator("#operators-open").isHidden());
 
     await menu(page, 10464);
-    await logIn(page, "ann", "ann-new");
+    await logInAndWait(page, "ann", "ann-new");
     await page.waitForFunction(() => document.getElementById("operator").textContent === "Logged in: ann");
     await page.waitForFunction((id) => document.querySelector(`#button-bar button[data-id="${id}"]`).disabled, IMAGING);
     assert.equal(await buttonGreyed(page, PXE), false, "ann has PXE");
