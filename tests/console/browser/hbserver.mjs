@@ -34,8 +34,9 @@ export async function testPorts() {
 }
 
 // A server in a new server folder; `dhcpServer`: with one network-boot server configured on
-// loopback, not started (no traffic).
-export async function startServer({ dhcpServer = false } = {}) {
+// loopback, not started (no traffic); `prepare(root)`: lays out files the server must find
+// when it starts.
+export async function startServer({ dhcpServer = false, prepare = null } = {}) {
   const root = mkdtempSync(join(tmpdir(), "hbconsole-"));
   const folder = join(root, "HBserver");
   mkdirSync(folder);
@@ -48,6 +49,7 @@ export async function startServer({ dhcpServer = false } = {}) {
   }
   mkdirSync(join(root, "MERVO_override"));
   writeFileSync(join(root, "MERVO_override", "OVERRIDE_TARGET"), "");
+  if (prepare) prepare(root);
   // Each server gets its own client-link ports, so runs side by side never meet.
   const s = { root, folder, linkPort: await testPorts() };
   await launch(s, "127.0.0.1:0");

@@ -25,13 +25,18 @@ async function enabled(page, key) {
 }
 
 test("the profile choice commits profiles.ini and assigns chassis profiles; Secure Filter reorders steps", async () => {
-  const s = await startServer();
+  // The profiles are there before the server starts, as on a bench that has them.
+  const s = await startServer({
+    prepare: (root) => {
+      const pxe = join(root, "MERVO_override", "PXE");
+      mkdirSync(pxe, { recursive: true });
+      mkdirSync(join(root, "MERVO_override", "config"), { recursive: true });
+      writeFileSync(join(pxe, "Laptop.pxe"), "[COMMENT]\r\nCOMMENT1 = \"laptops\"\r\n\r\n[NIST_ERASURE]\r\nNVME_FORMAT_ALLOWED = 1\r\n");
+      writeFileSync(join(pxe, "Desktop.pxe"), "[COMMENT]\r\nCOMMENT1 = \"desktops\"\r\n");
+      writeFileSync(join(root, "MERVO_override", "config", "mervox.ini"), "[COMMENT]\r\n");
+    },
+  });
   const pxe = join(s.root, "MERVO_override", "PXE");
-  mkdirSync(pxe, { recursive: true });
-  mkdirSync(join(s.root, "MERVO_override", "config"), { recursive: true });
-  writeFileSync(join(pxe, "Laptop.pxe"), "[COMMENT]\r\nCOMMENT1 = \"laptops\"\r\n\r\n[NIST_ERASURE]\r\nNVME_FORMAT_ALLOWED = 1\r\n");
-  writeFileSync(join(pxe, "Desktop.pxe"), "[COMMENT]\r\nCOMMENT1 = \"desktops\"\r\n");
-  writeFileSync(join(s.root, "MERVO_override", "config", "mervox.ini"), "[COMMENT]\r\n");
   try {
     const context = await browser().newContext({ viewport: { width: 1280, height: 900 } });
     const page = await context.newPage();
