@@ -241,7 +241,8 @@ void LoginRoutes::Answer(Check& check) {
     HttpResponse r = finish_(NoStore(JsonError(401, "Invalid Password")));
     std::lock_guard<std::mutex> lock(mutex_);
     if (later_.size() >= kWaitingAnswers) return;  // dropped: the connection is closed
-    later_.push_back(Later{check.received_ms + kFailureDelayMs, check.reply, std::move(r)});
+    // The clock counts whole milliseconds: one more makes sure the full delay has passed.
+    later_.push_back(Later{check.received_ms + kFailureDelayMs + 1, check.reply, std::move(r)});
     return;
   }
   throttle_.Succeeded(key, check.address);
