@@ -80,21 +80,23 @@ export async function launch(s, address) {
   await accountsRead(s.url);
 }
 
+// The status of GET /api/session, 0 when the console did not answer.
+function sessionStatus(url) {
+  return new Promise((resolve) => {
+    request(`${url}api/session`, (res) => {
+      res.resume();
+      resolve(res.statusCode);
+    }).on("error", () => resolve(0)).end();
+  });
+}
+
 // Waits until start-up has read the operator accounts: until then the console answers a
 // session request with 503.
 async function accountsRead(url) {
-  const deadline = Date.now() + 20000;
-  for (;;) {
-    const status = await new Promise((resolve) => {
-      request(`${url}api/session`, (res) => {
-        res.resume();
-        resolve(res.statusCode);
-      }).on("error", () => resolve(0)).end();
-    });
-    if (status !== 503 && status !== 0) return;
-    if (Date.now() > deadline) throw new Error("the console never read the operator accounts");
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+  await waitUntil("the console to read the operator accounts", async () => {
+    const status = await sessionStatus(url);
+    return status !== 503 && status !== 0;
+  }, 20000);
 }
 
 // A session of the console's API as a script holds one: a page's without login (GET
