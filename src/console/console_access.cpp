@@ -101,13 +101,8 @@ std::string OperatorStatus(const ConsoleSession& session) {
 
 std::string SessionJson(const ConsoleSession& session, const ConsoleAccess& access) {
   JsonWriter json;
-  json.BeginObject()
-      .Key("kind").String(KindName(session.kind))
-      .Key("operator").String(session.operator_name)
-      .Key("group").String(session.group);
-  json.Key("privileges").BeginArray();
-  for (const std::string& name : AccessNames(access)) json.String(name);
-  json.EndArray();
+  json.BeginObject();
+  WriteSessionMembers(json, session, access);
   json.Key("operatorStatus").String(OperatorStatus(session));
   json.Key("operatorsPanel").Bool(access.operators_panel);
   json.EndObject();
@@ -133,10 +128,7 @@ class CurrentPrivileges {
       generation = generation_;
     }
     uint16_t bits = 0;
-    if (std::optional<OperatorAccount> account = FindOperator(name)) {
-      bits = account->privileges;
-      if (!account->group.empty()) bits = LoadPrivilegeGroup(account->group).value_or(bits);
-    }
+    if (std::optional<OperatorAccount> account = FindOperator(name)) bits = AccountPrivileges(*account);
     std::lock_guard<std::mutex> lock(mutex_);
     if (generation == generation_) bits_[name] = bits;  // not what a change since then made stale
     return bits;
@@ -170,6 +162,15 @@ std::vector<std::string> AccessNames(const ConsoleAccess& access) {
     if (Has(access, row)) names.emplace_back(row.name);
   }
   return names;
+}
+
+void WriteSessionMembers(JsonWriter& json, const ConsoleSession& session, const ConsoleAccess& access) {
+  json.Key("kind").String(KindName(session.kind));
+  json.Key("operator").String(session.operator_name);
+  json.Key("group").String(session.group);
+  json.Key("privileges").BeginArray();
+  for (const std::string& name : AccessNames(access)) json.String(name);
+  json.EndArray();
 }
 
 ConsoleAccess AccessOf(const ConsoleSession& session) {

@@ -24,6 +24,10 @@ struct ConsoleAccess {
 ConsoleAccess AccessOf(const ConsoleSession& session);
 // The names of the privilege table's rows the access has, in table order.
 std::vector<std::string> AccessNames(const ConsoleAccess& access);
+class JsonWriter;
+// Writes the members every answer about a session carries: "kind", "operator", "group" and
+// "privileges" (AccessNames of its access).
+void WriteSessionMembers(JsonWriter& json, const ConsoleSession& session, const ConsoleAccess& access);
 // "anonymous", "operator" or "administrator".
 const char* KindName(SessionKind kind);
 

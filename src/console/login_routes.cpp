@@ -101,15 +101,11 @@ std::string LoginRoutes::Cookie(const std::string& value, bool clear) const {
 std::string LoginRoutes::SessionJson(const ConsoleSession& session) const {
   JsonWriter json;
   json.BeginObject();
+  const ConsoleAccess access = AccessOf(session);
   json.Key("token").String(session.token);
-  json.Key("kind").String(KindName(session.kind));
-  json.Key("operator").String(session.operator_name);
-  json.Key("group").String(session.group);
-  json.Key("privileges").BeginArray();
-  for (const std::string& name : AccessNames(AccessOf(session))) json.String(name);
-  json.EndArray();
+  WriteSessionMembers(json, session, access);
   json.Key("loginRequired").Bool(LoginRequired());
-  json.Key("operatorsPanel").Bool(AccessOf(session).operators_panel);
+  json.Key("operatorsPanel").Bool(access.operators_panel);
   json.EndObject();
   return json.Text();
 }
@@ -262,17 +258,7 @@ void LoginRoutes::Answer(Check& check) {
     return;
   }
   WriteAudit("login", session->operator_name, check.address);
-  JsonWriter json;
-  json.BeginObject();
-  json.Key("operator").String(session->operator_name);
-  json.Key("group").String(session->group);
-  json.Key("privileges").BeginArray();
-  for (const std::string& name : AccessNames(AccessOf(*session))) json.String(name);
-  json.EndArray();
-  json.Key("token").String(session->token);
-  json.Key("kind").String(KindName(session->kind));
-  json.EndObject();
-  HttpResponse r = NoStore(JsonReply(200, json.Text()));
+  HttpResponse r = NoStore(JsonReply(200, SessionJson(*session)));
   r.headers.emplace_back("Set-Cookie", Cookie(session->id, false));
   check.reply.Send(finish_(std::move(r)));
 }

@@ -7,35 +7,22 @@
 #include "console/console_replies.h"
 #include "console/form_body.h"
 #include "console/json_writer.h"
+#include "console/panels.h"
+#include "console/reporting_fields.h"
 #include "operators/operators.h"
 #include "operators/privileges.h"
 
 namespace {
 
-using Form = std::map<std::string, std::string>;
+using Form = PanelArgs;
 
 constexpr int kRestrictionLimit = 255;
 constexpr int kLastDurationType = 2;
-// Every server ships with this password for Administrator; a console other hosts reach stays
-// closed while it is set, so it is not taken again.
-constexpr const char* kShippedPassword = "tamvi";
-
-std::string Field(const Form& form, const char* name) {
-  auto it = form.find(name);
-  return it == form.end() ? std::string() : it->second;
-}
 
 void WriteNames(JsonWriter& json, const std::vector<std::string>& names) {
   json.BeginArray();
   for (const std::string& name : names) json.String(name);
   json.EndArray();
-}
-
-// What a login of the account gives: its group's privileges when the group file reads,
-// else the record's.
-uint16_t EffectivePrivileges(const OperatorAccount& account) {
-  if (account.group.empty() || account.name == kAdministrator) return account.privileges;
-  return LoadPrivilegeGroup(account.group).value_or(account.privileges);
 }
 
 std::string OperatorsJson() {
@@ -50,7 +37,7 @@ std::string OperatorsJson() {
         .Key("group").String(a.group)
         .Key("label").String(a.group.empty() ? a.name : a.name + " (" + a.group + ")");
     json.Key("privileges");
-    WriteNames(json, PrivilegeNames(EffectivePrivileges(a)));
+    WriteNames(json, PrivilegeNames(AccountPrivileges(a)));
     json.EndObject();
   }
   json.EndArray();
@@ -102,18 +89,6 @@ std::optional<uint16_t> ParsePrivileges(const std::string& text, std::string& un
   return bits;
 }
 
-// A whole number from `low` to `high`, digits only.
-std::optional<int> ParseBounded(const std::string& text, int low, int high) {
-  if (text.empty() || text.size() > 3) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
-
 std::optional<bool> ParseSwitch(const std::string& text) {
   if (text == "true" || text == "1") return true;
   if (text == "false" || text == "0") return false;
@@ -136,7 +111,7 @@ HttpResponse Refused(const OperatorOutcome& outcome) {
 std::optional<OperatorSettings> FormSettings(const Form& form, std::string& reason) {
   OperatorSettings settings = GetOperatorSettings();
   if (form.count("loginRequired")) {
-    std::optional<bool> on = ParseSwitch(Field(form, "loginRequired"));
+    std::optional<bool> on = ParseSwitch(PanelArg(form, "loginRequired"));
     if (!on) {
       reason = "loginRequired is true or false";
       return std::nullopt;
@@ -144,38 +119,38 @@ std::optional<OperatorSettings> FormSettings(const Form& form, std::string& reas
     settings.login_required = *on;
   }
   if (form.count("durationType")) {
-    std::optional<int> type = ParseBounded(Field(form, "durationType"), 0, kLastDurationType);
-    if (!type) {
+    int type = 0;
+    if (!ParseCount(PanelArg(form, "durationType"), kLastDurationType, type)) {
       reason = "durationType is 0, 1 or 2";
       return std::nullopt;
     }
-    settings.duration_type = *type;
+    settings.duration_type = type;
   }
   if (form.count("restriction")) {
-    std::optional<int> restriction = ParseBounded(Field(form, "restriction"), 0, kRestrictionLimit);
-    if (!restriction) {
+    int restriction = 0;
+    if (!ParseCount(PanelArg(form, "restriction"), kRestrictionLimit, restriction)) {
       reason = "restriction is a number from 0 to 255";
       return std::nullopt;
     }
-    settings.restriction = *restriction;
+    settings.restriction = restriction;
   }
   return settings;
 }
 
 // Runs `action`; on a change sets `changed` and `subject`, what the audit line names.
 HttpResponse RunAction(const std::string& action, const Form& form, std::string& subject, bool& changed) {
-  const std::string name = Field(form, "name");
-  const std::string group = Field(form, "group");
+  const std::string name = PanelArg(form, "name");
+  const std::string group = PanelArg(form, "group");
   std::string unknown;
-  std::optional<uint16_t> privileges = ParsePrivileges(Field(form, "privileges"), unknown);
+  std::optional<uint16_t> privileges = ParsePrivileges(PanelArg(form, "privileges"), unknown);
   subject = name;
   if (action == "add" || action == "password" || action == "privileges") {
     if (std::string why = CheckOperatorName(name); !why.empty()) return JsonError(400, why);
   }
   if (action == "add" || action == "password") {
-    if (std::string why = CheckPassword(Field(form, "password")); !why.empty()) return JsonError(400, why);
+    if (std::string why = CheckPassword(PanelArg(form, "password")); !why.empty()) return JsonError(400, why);
   }
-  if (action == "password" && name == kAdministrator && Field(form, "password") == kShippedPassword) {
+  if (action == "password" && name == kAdministrator && PanelArg(form, "password") == kShippedPassword) {
     return JsonError(400, "Administrator's password cannot be set back to the one the server ships with: choose "
                           "another");
   }
@@ -186,10 +161,10 @@ HttpResponse RunAction(const std::string& action, const Form& form, std::string&
   OperatorOutcome outcome;
   std::string reply = "{\"ok\":true}";
   if (action == "add") {
-    outcome = AddOperator(name, Field(form, "password"), group, *privileges);
+    outcome = AddOperator(name, PanelArg(form, "password"), group, *privileges);
     reply = "{\"result\":77}";
   } else if (action == "password") {
-    outcome = ChangePassword(name, Field(form, "password"));
+    outcome = ChangePassword(name, PanelArg(form, "password"));
     reply = "{\"result\":1}";
   } else if (action == "privileges") {
     outcome = SetOperatorPrivileges(name, group, *privileges);
@@ -223,7 +198,7 @@ HttpResponse OperatorsRoute(const HttpRequest& request, const ConsoleSession& se
   if (request.method == "GET") return JsonReply(200, OperatorsJson());
   if (request.method != "POST") return JsonError(405, "method not allowed");
   const Form form = ParseFormBody(request.body);
-  const std::string action = Field(form, "action");
+  const std::string action = PanelArg(form, "action");
   std::string subject;
   bool changed = false;
   HttpResponse reply = RunAction(action, form, subject, changed);

@@ -5,12 +5,6 @@
 #include "operators/operators.h"
 #include "operators/password_hash.h"
 
-namespace {
-
-constexpr const char* kShippedPassword = "tamvi";
-
-}  // namespace
-
 std::string RemoteConsoleRefusal(const std::string& address, uint16_t port) {
   const std::string refused = "The console is not opened on " + address + ": ";
   const std::string instead = " The console listens on http://127.0.0.1:" + std::to_string(port) + "/ instead.";

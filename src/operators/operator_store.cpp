@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kDefaultPassword = "tamvi";
 constexpr const char* kNobodyTitle = "Operator Login : No operator is logged in!";
 
 struct Store {
@@ -73,10 +72,7 @@ bool SaveHoldingSaveMutex(Store& s) {
     WriteLogF(0, "Can not update passwords file: %s\n", refused.c_str());
     return false;
   }
-  for (OperatorAccount& a : accounts) {
-    if (a.name == kAdministrator || a.group.empty()) continue;
-    if (auto bits = LoadPrivilegeGroup(a.group)) a.privileges = *bits;
-  }
+  for (OperatorAccount& a : accounts) a.privileges = AccountPrivileges(a);
   const std::string folder = AccountFolder();
   fs::CreateDirectories((folder.empty() ? std::string() : folder + "\\") + "config");
   if (fs::SaveFile(AccountFilePath(), FormatAccountFile(settings, accounts), 0600)) return true;
@@ -109,7 +105,7 @@ void RewriteLegacyHash(const std::string& name, const std::string& old_hash, con
 // First start: Administrator with the default password, saved. Without a hash nothing is
 // saved, so the next start makes Administrator again. The caller holds the save mutex.
 void CreateAdministrator(Store& s, const std::string& path) {
-  std::string hash = HashPassword(kDefaultPassword);
+  std::string hash = HashPassword(kShippedPassword);
   {
     std::lock_guard lock(s.mutex);
     s.accounts.clear();
@@ -154,9 +150,7 @@ void ReadAccounts(Store& s) {
     WriteLogF(0, "Operator %d: %-15s  Passwd Hash: %s   Priv: %x\n", static_cast<int>(i), PrintableText(a.name).c_str(),
               HashKindName(StoredHashKind(a.hash)), content.stored_privileges[i]);
     administrator = administrator || a.name == kAdministrator;
-    if (a.name != kAdministrator && !a.group.empty()) {
-      if (auto bits = LoadPrivilegeGroup(a.group)) a.privileges = *bits;
-    }
+    a.privileges = AccountPrivileges(a);
   }
   WriteLogPlain("\n\n");
   if (!administrator) {
@@ -245,9 +239,7 @@ OperatorOutcome AddOperator(const std::string& name, const std::string& password
   std::string hash = HashPassword(password);
   if (hash.empty()) return Refused(OperatorError::kNotSaved, "The password could not be hashed");
   OperatorAccount account{name, group, hash, TablePrivilegeBits(privileges)};
-  if (!group.empty()) {
-    if (auto bits = LoadPrivilegeGroup(group)) account.privileges = *bits;
-  }
+  account.privileges = AccountPrivileges(account);
   {
     std::lock_guard save(s.save_mutex);
     {
@@ -300,10 +292,7 @@ OperatorOutcome ChangePassword(const std::string& name, const std::string& passw
 OperatorOutcome SetOperatorPrivileges(const std::string& name, const std::string& group, uint16_t privileges) {
   if (name == kAdministrator) return Refused(OperatorError::kBadInput, "Administrator's privileges cannot be changed");
   if (std::string reason = CheckGroupName(group); !reason.empty()) return Refused(OperatorError::kBadInput, reason);
-  uint16_t bits = TablePrivilegeBits(privileges);
-  if (!group.empty()) {
-    if (auto group_bits = LoadPrivilegeGroup(group)) bits = *group_bits;
-  }
+  const uint16_t bits = AccountPrivileges({name, group, {}, TablePrivilegeBits(privileges)});
   Store& s = TheStore();
   {
     std::lock_guard save(s.save_mutex);
@@ -384,10 +373,7 @@ std::optional<OperatorLogin> LogInOperator(const std::string& name, const std::s
     return std::nullopt;
   }
   if (StoredHashKind(account->hash) == HashKind::kLegacy) RewriteLegacyHash(name, account->hash, password);
-  OperatorLogin login{account->name, account->group, account->privileges, account->name == kAdministrator};
-  if (!login.administrator && !login.group.empty()) {
-    if (auto bits = LoadPrivilegeGroup(login.group)) login.privileges = *bits;
-  }
+  OperatorLogin login{account->name, account->group, AccountPrivileges(*account), account->name == kAdministrator};
   Store& s = TheStore();
   {
     std::lock_guard lock(s.mutex);

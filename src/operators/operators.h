@@ -10,6 +10,9 @@
 #include <vector>
 
 constexpr const char* kAdministrator = "Administrator";
+// The password Administrator gets on a first start: known to anyone, so a console other
+// hosts reach stays closed while it is set, and it is not taken again.
+constexpr const char* kShippedPassword = "tamvi";
 constexpr size_t kOperatorLimit = 200;
 constexpr size_t kOperatorNameLimit = 31;  // bytes, the file's field less its NUL
 constexpr size_t kGroupNameLimit = 29;
@@ -91,6 +94,9 @@ std::optional<uint16_t> LoadPrivilegeGroup(const std::string& group);
 bool SavePrivilegeGroup(const std::string& group, uint16_t privileges);
 // The groups that have a file, sorted ignoring case.
 std::vector<std::string> PrivilegeGroupNames();
+// What a login of `account` gives: its group's privileges when it has a group whose file
+// reads (never for Administrator), else the record's own.
+uint16_t AccountPrivileges(const OperatorAccount& account);
 
 // The operator window's title: `text`, else "%s Logged In", else
 // "Operator Login : No operator is logged in!".

@@ -42,3 +42,8 @@ std::vector<std::string> PrivilegeGroupNames() {
   }
   return names;
 }
+
+uint16_t AccountPrivileges(const OperatorAccount& account) {
+  if (account.name == kAdministrator || account.group.empty()) return account.privileges;
+  return LoadPrivilegeGroup(account.group).value_or(account.privileges);
+}

@@ -94,8 +94,8 @@ struct HttpFrontOptions {
   unsigned per_address_limit = 0;   // open connections of one client address; 0 none
   unsigned idle_timeout_seconds = 120;  // a connection silent this long is closed
   // Both set: the front speaks HTTPS only, with this certificate (chain) and key in PEM.
-  std::string tls_certificate_pem;
-  std::string tls_key_pem;
+  std::string tls_certificate_pem = {};
+  std::string tls_key_pem = {};
 };
 
 class HttpFront : public Service {

@@ -1,16 +1,12 @@
 // Console login on the real server, driven with curl: which paths each kind of session gets
 // (one table), the failed-login delay and the lockout, the audit lines, streams that end with
 // their session, and the account file as Python's hashlib reads it.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <map>
 
-#include "platform/clock.h"
+#include "support/console_connection.h"
 #include "support/run_command.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
@@ -58,43 +54,12 @@ Reply Parse(const std::string& out) {
   return r;
 }
 
-// A console event stream read on a plain socket, to see when the server ends it.
-class Stream {
- public:
-  Stream(int port, const std::string& target, const std::string& cookie) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-    std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                          "\r\nCookie: " + cookie + "\r\nConnection: close\r\n\r\n";
-    ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL);
-  }
-  ~Stream() { ::close(fd_); }
-  // Reads until `text` came, or the server closed (`closed_`), or `ms` passed.
-  bool Read(const std::string& text, int64_t ms) {
-    int64_t end = SteadyNowMs() + ms;
-    while (!closed_ && SteadyNowMs() < end) {
-      if (!text.empty() && received_.find(text) != std::string::npos) return true;
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char piece[4096];
-      ssize_t n = ::recv(fd_, piece, sizeof piece, 0);
-      if (n <= 0) closed_ = true;
-      else received_.append(piece, static_cast<size_t>(n));
-    }
-    return !text.empty() && received_.find(text) != std::string::npos;
-  }
-  bool Closed() const { return closed_; }
-  const std::string& Received() const { return received_; }
-
- private:
-  int fd_ = -1;
-  bool closed_ = false;
-  std::string received_;
-};
+// Reads a console answer on its own socket (an event stream, to see when the server ends
+// it) until `text` came (true), or the server closed, or `ms` passed.
+bool ReadUntilText(ConsoleConnection& connection, const std::string& text, int64_t ms) {
+  connection.ReadUntil([&text](const std::string& s) { return !text.empty() && s.find(text) != std::string::npos; }, ms);
+  return !text.empty() && connection.Received().find(text) != std::string::npos;
+}
 
 class LoginPeerTest : public TempFolderTest {
  protected:
@@ -254,8 +219,8 @@ TEST_F(LoginPeerTest, EachKindOfSessionGetsItsPathsAndNoMore) {
       Reply r;
       if (path.find("/events?") != std::string::npos) {
         // The stream's status line is all this row needs.
-        Stream stream(server_->ConsolePort(), path, Cookie(*row.browser));
-        stream.Read("\r\n\r\n", 10000);
+        ConsoleConnection stream(server_->ConsolePort(), "GET", path, "", Cookie(*row.browser));
+        ReadUntilText(stream, "\r\n\r\n", 10000);
         std::sscanf(stream.Received().c_str(), "HTTP/1.1 %d", &r.status);
         size_t body = stream.Received().find("\r\n\r\n");
         if (r.status != 200 && body != std::string::npos) r.body = stream.Received().substr(body + 4);
@@ -280,8 +245,8 @@ TEST_F(LoginPeerTest, EachKindOfSessionGetsItsPathsAndNoMore) {
   Browser crossed{admin.jar, pxe.token};
   EXPECT_EQ(Curl(&crossed, "POST", "/api/command?id=10015").status, 403);
   EXPECT_EQ(Curl(&crossed, "GET", "/api/state").status, 403);
-  Stream crossed_stream(server_->ConsolePort(), "/api/events?token=" + pxe.token, Cookie(admin));
-  crossed_stream.Read("\r\n\r\n", 10000);
+  ConsoleConnection crossed_stream(server_->ConsolePort(), "GET", "/api/events?token=" + pxe.token, "", Cookie(admin));
+  ReadUntilText(crossed_stream, "\r\n\r\n", 10000);
   EXPECT_EQ(crossed_stream.Received().rfind("HTTP/1.1 403", 0), 0u) << crossed_stream.Received();
   Browser tokenless{pxe.jar, ""};
   EXPECT_EQ(Curl(&tokenless, "POST", "/api/command?id=10015").status, 403);
@@ -381,15 +346,15 @@ TEST_F(LoginPeerTest, ALoginReplacesTheBrowsersSessionAndLogoutEndsItAndItsEvent
   EXPECT_EQ(Curl(nullptr, "GET", "/api/state", earlier).status, 200);
   ASSERT_EQ(Login(admin, "Administrator", "tamvi").status, 200);
   EXPECT_EQ(Curl(nullptr, "GET", "/api/state", earlier).status, 401);
-  Stream stream(server_->ConsolePort(), "/api/events?token=" + admin.token, Cookie(admin));
-  ASSERT_TRUE(stream.Read("data: ", 10000)) << stream.Received();
+  ConsoleConnection stream(server_->ConsolePort(), "GET", "/api/events?token=" + admin.token, "", Cookie(admin));
+  ASSERT_TRUE(ReadUntilText(stream, "data: ", 10000)) << stream.Received();
 
   EXPECT_EQ(Curl(&admin, "POST", "/api/logout", "-H 'X-HB-Token: wrong'").status, 403);
   Reply out = Curl(&admin, "POST", "/api/logout");
   EXPECT_EQ(out.status, 200) << out.body;
   EXPECT_NE(out.headers.find("max-age=0"), std::string::npos) << out.headers;
   // The stream ends with its session, well before the read's own bound.
-  stream.Read({}, 60000);
+  ReadUntilText(stream, "", 60000);
   EXPECT_TRUE(stream.Closed());
   EXPECT_EQ(Curl(&admin, "GET", "/api/state").status, 401);
   EXPECT_TRUE(server_->WaitForLog("AUDIT: logout operator \"Administrator\" from 127.0.0.1")) << server_->Log();

@@ -1,15 +1,11 @@
 // The list view of the real server: its console holds the list view open through the event
 // stream, and raw client-link sessions send HB_LISTVIEW_UPDATE records and fetch the
 // queued commands.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "clientlink/link_client.h"
-#include "platform/clock.h"
+#include "support/console_connection.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
@@ -17,46 +13,6 @@
 namespace {
 
 constexpr int kListViewUpdate = 219;
-
-// A plain HTTP connection to the console on loopback.
-class HttpConnection {
- public:
-  HttpConnection(int port, const std::string& method, const std::string& target, const std::string& token,
-                 const std::string& cookie) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-    std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                          "\r\nX-HB-Token: " + token + "\r\nCookie: " + cookie +
-                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL);
-  }
-  ~HttpConnection() { ::close(fd_); }
-
-  // Reads until `done` holds for what came so far, the peer closes, or `ms` pass.
-  std::string ReadUntil(const std::function<bool(const std::string&)>& done, int64_t ms = 10000) {
-    int64_t end = SteadyNowMs() + ms;
-    while (!done(received_) && SteadyNowMs() < end) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char piece[4096];
-      ssize_t n = ::recv(fd_, piece, sizeof piece, 0);
-      if (n <= 0) break;
-      received_.append(piece, static_cast<size_t>(n));
-    }
-    return received_;
-  }
-  std::string ReadAll() {
-    return ReadUntil([](const std::string&) { return false; });
-  }
-
- private:
-  int fd_ = -1;
-  std::string received_;
-};
 
 class ListViewPeerTest : public TempFolderTest {
  protected:
@@ -69,7 +25,7 @@ class ListViewPeerTest : public TempFolderTest {
   }
 
   std::string Request(const std::string& method, const std::string& target) {
-    return HttpConnection(server_->ConsolePort(), method, target, token_, cookie_).ReadAll();
+    return ConsoleConnection(server_->ConsolePort(), method, target, token_, cookie_).ReadAll();
   }
 
   static std::string Text(const std::string& t) { return std::string(t.c_str(), t.size() + 1); }
@@ -126,7 +82,7 @@ TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView
                              "[DISK_0]\r\nSN = \"WD-1\"\r\nPERCENT = 40\r\n";
   EXPECT_EQ(Update("ABC123", record), (std::vector<std::string>{"1", "No Commands"})) << "no page holds the list view";
 
-  auto stream = std::make_unique<HttpConnection>(server_->ConsolePort(), "GET", "/api/listview/events?token=" + token_, "", cookie_);
+  auto stream = std::make_unique<ConsoleConnection>(server_->ConsolePort(), "GET", "/api/listview/events?token=" + token_, "", cookie_);
   std::string first = stream->ReadUntil([](const std::string& s) { return s.find("\"status_line\"") != std::string::npos; });
   ASSERT_NE(first.find("Systems : 0/2    Drives : 0/2"), std::string::npos) << first;
   // The lists live while the list view is open: the operator starts the systems from the page.
