@@ -16,11 +16,13 @@
 #include "clientlink/clientlink.h"
 #include "console/chromebook_panel.h"
 #include "console/database_panel.h"
+#include "console/driver_config_panel.h"
 #include "console/erp_settings_window.h"
 #include "console/console_server.h"
 #include "console/reporting_panel.h"
 #include "console/script_editor_window.h"
 #include "console/shell_commands.h"
+#include "console/updates_window_panel.h"
 #include "console/web_console.h"
 #include "database/db_export_command.h"
 #include "database/register_database.h"
@@ -33,6 +35,8 @@
 #include "foundation/parts.h"
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
+#include "imaging/drivers_command.h"
+#include "imaging/register_imaging.h"
 #include "monitor/register.h"
 #include "netboot/register.h"
 #include "operators/operators.h"
@@ -44,6 +48,8 @@
 #include "reports/label_draw.h"
 #include "reports/register_reports.h"
 #include "reports/verify_log_command.h"
+#include "updates/register_updates.h"
+#include "updates/updates_command.h"
 
 namespace {
 
@@ -59,6 +65,8 @@ void RegisterParts() {
   RegisterDatabase(GetParts());
   RegisterErp(GetParts());
   RegisterOperators(GetParts());
+  RegisterUpdates(GetParts());
+  RegisterImaging(GetParts());
 }
 
 void PrintHelp() {
@@ -82,7 +90,12 @@ void PrintHelp() {
       "hbserver run-script [--folder DIR] [--limit-seconds N] NAME\n"
       "                             test-runs a script, writing http_script_debug.txt\n"
       "hbserver check-script FILE...\n"
-      "                             lists the faulty lines of script files\n");
+      "                             lists the faulty lines of script files\n"
+      "hbserver updates [--folder DIR] [--apply [NAME...]]\n"
+      "                             lists the product updates as the updates window does;\n"
+      "                             --apply downloads the recommended rows, or those named\n"
+      "hbserver drivers [--folder DIR] import [--cab] FOLDER... | reindex | search TEXT [ARCH [OS]]\n"
+      "                             imports, reindexes or searches the driver repository\n");
 }
 
 }  // namespace
@@ -94,6 +107,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "erp-item") return RunErpItemCommand(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "run-script") return RunScriptCommand(argc, argv);
   if (argc > 1 && std::string(argv[1]) == "check-script") return CheckScriptCommand(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "updates") return RunUpdatesCommand(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "drivers") return RunDriversCommand(argc, argv);
   PrepareSignals();
   SetRelaunchArguments(argc, argv);
 
@@ -173,6 +188,8 @@ int main(int argc, char** argv) {
   RegisterDatabasePanel();
   RegisterErpSettingsWindow();
   RegisterScriptEditorWindow();
+  RegisterUpdatesWindowPanel();
+  RegisterDriverConfigPanel();
 
   StartSignalThread([](int) {
     std::thread([] { ShutdownServer(false); }).detach();

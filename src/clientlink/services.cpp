@@ -40,7 +40,7 @@ ClientLinkServices::ClientLinkServices() {
   razor_erasure_method = [](const std::string&) { return std::string("-1"); };
   fetch_instruction_file = [](std::string&) { return false; };
   listview_update = [](const std::string&, const std::string&) { return std::string("No Commands"); };
-  driver_lookup = [](std::vector<DeviceEntry>&, int, int) {};
+  driver_lookup = [](const std::string&, std::vector<DeviceEntry>&, int, int) {};
   show_driver_search = [](const std::string&) {};
   snapshot_client_known = [](const std::string&) { return false; };
   store_snapshot = [](const SnapshotUpdate&) {};

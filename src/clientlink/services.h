@@ -75,9 +75,10 @@ struct ClientLinkServices {
   // List view: adds or updates the system of a settings-form record (key, record) and
   // returns the text of commands waiting for that client.
   std::function<std::string(const std::string&, const std::string&)> listview_update;
-  // Drivers: fills the driver fields of the devices (architecture bits, OS bits); shows a
-  // key in the driver panel's search field.
-  std::function<void(std::vector<DeviceEntry>&, int, int)> driver_lookup;
+  // Drivers: fills the driver fields of the devices of the client with this key (its serial,
+  // for the driver panel's device list; architecture bits, OS bits); shows a key in the
+  // driver panel's search field.
+  std::function<void(const std::string&, std::vector<DeviceEntry>&, int, int)> driver_lookup;
   std::function<void(const std::string&)> show_driver_search;
   // Monitor: whether a network-boot client with this address is active, and the store of
   // its snapshot (texts, counters and picture) under the monitor's lock.

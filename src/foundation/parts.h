@@ -33,6 +33,7 @@ struct Parts {
   std::function<void()> dhcp_start = [] {};
   std::function<void()> start_client_list_refresher = [] {};
   std::function<void()> release_tftp_cache = [] {};  // stops transfers before it frees
+  std::function<void()> reload_tftp_cache = [] {};   // reads the boot files again after updates
   std::function<void(const std::string&)> set_network_boot_status = [](const std::string&) {};
 
   // Client link: network layer, supervisor and sessions, wait-for-testing poller.

@@ -182,7 +182,7 @@ TEST_F(DispatcherTest, DataLongerThanAnnouncedIsAReceiveFailure) {
 
 TEST_F(DispatcherTest, DeviceListIsAnsweredAndNotKeptOnceDelivered) {
   std::vector<std::tuple<int, int>> lookups;
-  GetClientLinkServices().driver_lookup = [&](std::vector<DeviceEntry>& devices, int arch, int os) {
+  GetClientLinkServices().driver_lookup = [&](const std::string&, std::vector<DeviceEntry>& devices, int arch, int os) {
     lookups.emplace_back(arch, os);
     for (DeviceEntry& d : devices) d.driver_path = "drv\\" + d.hardware_id;
   };
@@ -200,7 +200,7 @@ TEST_F(DispatcherTest, DeviceListIsAnsweredAndNotKeptOnceDelivered) {
 
 TEST_F(DispatcherTest, InjectTypeTwoSkipsTheLookupButStillAnswers) {
   bool looked_up = false;
-  GetClientLinkServices().driver_lookup = [&](std::vector<DeviceEntry>&, int, int) { looked_up = true; };
+  GetClientLinkServices().driver_lookup = [&](const std::string&, std::vector<DeviceEntry>&, int, int) { looked_up = true; };
   Replies r = Run(HB_PARSE_SYSTEM_DEVICES,
                   Buffer("SN8", Text("[GENERAL]\nCOUNT = 1\nINJECT_TYPE = 2\n[DEVICES]\nHWID_00 = \"A\"\n")));
   ASSERT_EQ(r.size(), 3u);

@@ -1,0 +1,3 @@
+#include "console/driver_config_panel.h"
+
+void RegisterDriverConfigPanel() {}

@@ -1,0 +1,4 @@
+// The "Device Driver Configuration" panel in the console.
+#pragma once
+
+void RegisterDriverConfigPanel();

@@ -1,0 +1,3 @@
+#include "console/updates_window_panel.h"
+
+void RegisterUpdatesWindowPanel() {}

@@ -1,0 +1,32 @@
+// Filling the repository: the walk of source folders (INF files, or CAB files to expand),
+// the import with its copy into "WIM\Drivers", and the reindex in place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/driver_record.h"
+
+// What a long run shows on the panel's status line.
+using DriverProgress = std::function<void(const std::string&)>;
+
+// The newest last-write time of the files directly in `folder` (a file-system path); 0 for none.
+int64_t FolderPackageTime(const std::string& folder);
+
+// Copies the folder tree (sub-folders not beginning with "."), overwriting; failures are
+// logged and counted, and do not stop the copy. Returns the number of failures.
+int CopyFolderTree(const std::string& source, const std::string& target);
+
+// Expands every CAB below `folder` (CABs inside CABs too) with cabextract into the folder
+// named by the CAB's path without its extension. Returns the number that failed.
+int ExpandCabFiles(const std::string& folder, const DriverProgress& progress);
+
+// Import of the folder list into a copy of the index in force; publishes and saves the
+// result. Returns the number of new records, -1 when another import or reindex runs.
+int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, const DriverProgress& progress);
+
+// Reindex of the override folder's "WIM\drivers" in place (no copying); backs up the index
+// file first. Returns the number of records, -1 when another import or reindex runs.
+int ReindexDrivers(const DriverProgress& progress);

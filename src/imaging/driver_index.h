@@ -1,0 +1,11 @@
+// The index in force: an immutable snapshot, swapped in whole by a load, an import or a
+// reindex, so a lookup always reads one complete index and never waits for a rebuild.
+#pragma once
+
+#include <memory>
+
+#include "imaging/driver_record.h"
+
+// Never null (an empty index before the first load).
+std::shared_ptr<const DriverIndex> DriverIndexSnapshot();
+void PublishDriverIndex(std::shared_ptr<const DriverIndex> index);

@@ -1,0 +1,61 @@
+// The driver index: one record per INF file of the repository, with the hardware IDs it
+// serves, and the class lists a lookup scans.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum DriverArchitectureBit : uint32_t {
+  kArchAny = 1, kArchX86 = 2, kArchX64 = 4, kArchIa64 = 8, kArchArm32 = 16, kArchArm64 = 32,
+};
+enum DriverOsBit : uint32_t {
+  kOsVista = 1, kOsWin7 = 2, kOs2008 = 4, kOs2008R2 = 8, kOsWin8 = 16, kOs2012 = 32, kOsWin10 = 64,
+  kOsAny = 1024,
+};
+
+struct DriverIdEntry {
+  uint32_t os_bits = 0;
+  uint32_t architecture_bits = 0;
+  std::string id;  // at most 259 characters
+};
+
+struct DriverRecord {
+  std::string inf_path;      // at most 259 characters
+  std::string manufacturer;  // at most 259 characters
+  int64_t package_time = 0;  // seconds since 1970 UTC
+  uint32_t architecture_bits = 0;
+  uint32_t os_bits = 0;
+  uint32_t class_bits = 0;
+  uint32_t to_copy = 0;
+  std::vector<DriverIdEntry> entries;
+};
+
+// The class table, in its order: name, prefix (shown followed by one backslash), class bit.
+constexpr int kDeviceClassCount = 8;
+struct DeviceClassInfo {
+  const char* name;
+  const char* prefix;
+  uint32_t bit;
+};
+const DeviceClassInfo& DeviceClass(int index);
+
+struct DriverIndex {
+  std::vector<DriverRecord> records;
+  int directories = 0;       // the highest package number used
+  std::string parsed_time;   // "%02d:%02d:%02d" of the last import or reindex
+  // Per class: the records whose class bits hold the class's bit, in index order.
+  std::vector<size_t> classes[kDeviceClassCount];
+};
+
+// Fills `classes` from the records.
+void BuildClassLists(DriverIndex& index);
+
+// The class bit of an ID: the first of the prefixes PCI, PCMCIA, USB, HID, HDAUDIO, Monitor,
+// ACPI (each with a backslash, case-sensitive) the ID contains; OTHER (1) for none.
+uint32_t ClassBitOfId(const std::string& id);
+
+// The word of the first bit set, in the orders Any x86 x64 ia64 arm32 arm64 and Vista Win7
+// 2008 2008R2 Win8 2012 Win10 Any ("" for none).
+const char* ArchitectureWord(uint32_t bits);
+const char* OsWord(uint32_t bits);

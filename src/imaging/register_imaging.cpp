@@ -1,0 +1,5 @@
+#include "imaging/register_imaging.h"
+
+#include "foundation/parts.h"
+
+void RegisterImaging(Parts&) {}

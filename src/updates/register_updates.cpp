@@ -1,0 +1,5 @@
+#include "updates/register_updates.h"
+
+#include "foundation/parts.h"
+
+void RegisterUpdates(Parts&) {}

@@ -1,0 +1,30 @@
+// The updates window ("Product Updates Are Available"): the checked catalogue, one line per
+// row with the newer ones chosen, the status line, the Update and ignore buttons. A model
+// free of any toolkit; the console draws its fields.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/panel_model.h"
+
+constexpr const char* kUpdatesWindowName = "Product Updates Are Available";
+
+// Menu command "Check For Updates".
+constexpr int kMenuCheckForUpdates = 4001;
+
+// Opens the window: checks the catalogue (network; blocks the caller) and lists the rows.
+// Returns the number of updates recommended.
+int OpenUpdatesWindow();
+void CloseUpdatesWindow();
+bool UpdatesWindowOpen();
+
+// The window's title and fields, and its commands ("set" with key and value, "run" with
+// button); "" or the error to show.
+std::vector<PanelField> UpdatesWindowFields();
+std::string RunUpdatesWindowCommand(const std::string& command, const std::map<std::string, std::string>& args);
+
+// Menu 4001: without a connection the "No Internet Connection" box, else the window (on a
+// worker of its own).
+void CheckForUpdatesCommand();
