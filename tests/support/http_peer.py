@@ -4,13 +4,18 @@
 Serves the files below --root over HTTP, or over HTTPS with --tls CERT KEY. Byte ranges
 are honoured, and announced with Accept-Ranges, except below /norange/. The first plain GET
 of a path holding /drop/ announces the whole length, sends --drop-after bytes and breaks the
-connection. Below /cut/ the first GET does the same and every later one gets an empty body. Paths below
+connection. Below /cut/ the first GET does the same and every later one gets an empty body.
+Below /short/N/ every GET, ranged or not, announces the whole length from byte 0 and sends
+only N bytes before breaking the connection, so the file never arrives whole. Whole answers
+carry Last-Modified from the served file's modification time, except below /nodate/, which
+sends none. /software/SHA256SUMS, like any file, is served from the root. Paths below
 /status/NNN/ answer with status NNN. Any method on /echo/ answers with the method, the
 Content-Type and X-Test headers and the body it got; /big/N answers N bytes. Every request
 line with its Via and Range headers is appended to ROOT/requests.log. Prints
 "READY <port>" once it listens.
 """
 import argparse
+import email.utils
 import http.server
 import os
 import re
@@ -88,6 +93,16 @@ def main():
                 self.send_header("Content-Length", "0")
                 self.end_headers()
                 return
+            short = re.match(r"^/short/(\d+)/", path)
+            if short:
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data[:int(short.group(1))])
+                self.wfile.flush()
+                self.connection.shutdown(socket.SHUT_RDWR)
+                self.close_connection = True
+                return
             ranges = not path.startswith("/norange/")
             ranged = self.headers.get("Range")
             if ranged and ranges:
@@ -101,7 +116,8 @@ def main():
                 return
             self.send_response(200)
             self.send_header("Content-Length", str(len(data)))
-            self.send_header("Last-Modified", "Wed, 12 Mar 2025 10:00:00 GMT")
+            if not path.startswith("/nodate/"):
+                self.send_header("Last-Modified", email.utils.formatdate(os.path.getmtime(local), usegmt=True))
             if ranges:
                 self.send_header("Accept-Ranges", "bytes")
             self.end_headers()
