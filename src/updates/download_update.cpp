@@ -71,7 +71,9 @@ class Progress {
 // The SHA-256 of the bytes written, taken as they go to disk.
 class Sha256 {
  public:
-  Sha256() : context_(EVP_MD_CTX_new()) { ok_ = context_ && EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) == 1; }
+  Sha256() : context_(EVP_MD_CTX_new()) {
+    ok_ = context_ && EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) == 1;
+  }
   void Add(const char* data, size_t size) { ok_ = ok_ && EVP_DigestUpdate(context_.get(), data, size) == 1; }
   // Lower-case hexadecimal; "" when hashing failed.
   std::string Hex() {

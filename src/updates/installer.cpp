@@ -14,7 +14,9 @@ bool RunInstaller() {
     WriteLog("No INSTALLER in config/hosts.ini: program updates can not be installed\n", 0);
     return false;
   }
-  const std::string installer = configured.find_first_of("/\\") == std::string::npos ? configured : fs::Resolve(configured);
+  // A bare name is looked up in PATH; a path text is mapped onto the file system.
+  const std::string installer =
+      configured.find_first_of("/\\") == std::string::npos ? configured : fs::Resolve(configured);
   const std::vector<std::string> argv = {installer, "-relaunch", SelfExecutable()};
   WriteLog("Launching Setup to install program updates\n", 0);
   WriteLogF(0, "%s %s %s\n", argv[0].c_str(), argv[1].c_str(), argv[2].c_str());

@@ -32,7 +32,8 @@ bool ParseUpdateHeader(const unsigned char* bytes, size_t size, UpdateVersion& v
   int major = 0;
   int minor = 0;
   int build = 0;
-  int fields = std::sscanf(text, "%lu %d.%d.%d %lu %lu %128s", &size_field, &major, &minor, &build, &first, &second, name);
+  int fields =
+      std::sscanf(text, "%lu %d.%d.%d %lu %lu %128s", &size_field, &major, &minor, &build, &first, &second, name);
   if (fields < 4) return false;
   version.major = major;
   version.minor = minor;
