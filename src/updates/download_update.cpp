@@ -1,5 +1,6 @@
 #include "updates/download_update.h"
 
+#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -15,7 +16,9 @@
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/state.h"
+#include "updates/patient_header.h"
 #include "updates/staged_file.h"
+#include "updates/update_checksums.h"
 #include "updates/unzip_update.h"
 
 namespace {
@@ -23,26 +26,6 @@ namespace {
 constexpr size_t kChunkSize = 32 * 1024;
 constexpr int kMaxEmptyReads = 15;
 constexpr int64_t kProgressEveryMs = 250;
-
-// The header `name`, asked for up to 10 more times 100 ms apart.
-bool QueryHeaderPatiently(const InternetRequest& request, const char* name, std::string& value) {
-  for (int attempt = 0; attempt <= 10; ++attempt) {
-    if (attempt > 0) Sleep(100);
-    if (request.QueryHeader(name, value)) return true;
-  }
-  return false;
-}
-
-// The announced length of the body, -1 when none came. A short length is still a real one:
-// a notice of a few hundred bytes is checked like any other file.
-int64_t ExpectedSize(const InternetRequest& request) {
-  std::string text;
-  if (!QueryHeaderPatiently(request, "Content-Length", text)) return -1;
-  char* end = nullptr;
-  long long size = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str() || size < 0) return -1;
-  return size;
-}
 
 int64_t SizeOnDisk(const std::string& path) {
   struct stat st;
@@ -85,13 +68,36 @@ class Progress {
   int64_t shown_at_ = -kProgressEveryMs;
 };
 
+// The SHA-256 of the bytes written, taken as they go to disk.
+class Sha256 {
+ public:
+  Sha256() : context_(EVP_MD_CTX_new()) { ok_ = context_ && EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) == 1; }
+  void Add(const char* data, size_t size) { ok_ = ok_ && EVP_DigestUpdate(context_.get(), data, size) == 1; }
+  // Lower-case hexadecimal; "" when hashing failed.
+  std::string Hex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest, &length) != 1) return {};
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) hex += FormatText("%02x", digest[i]);
+    return hex;
+  }
+
+ private:
+  struct Free {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+  };
+  std::unique_ptr<EVP_MD_CTX, Free> context_;
+  bool ok_ = false;
+};
+
 enum class Transfer { kDone, kWriteFailed, kStopped };
 
 // Pulls the body into `out`, reopening the address after every read that brings
 // nothing before the end, until the expected size (or, with none, the end of the body) is
 // reached, kMaxEmptyReads such reads come in a row, or a reopen fails.
 Transfer Pull(std::unique_ptr<InternetRequest>& request, const std::string& address, int64_t expected,
-              StagedFile& out, char* buffer, int64_t& reached) {
+              StagedFile& out, Sha256& hash, char* buffer, int64_t& reached) {
   Progress progress(expected);
   int empty_reads = 0;
   while (expected < 0 || reached < expected) {
@@ -101,6 +107,7 @@ Transfer Pull(std::unique_ptr<InternetRequest>& request, const std::string& addr
     int64_t n = request->Read(buffer, want);
     if (n > 0) {
       if (!out.Write(buffer, static_cast<size_t>(n))) return Transfer::kWriteFailed;
+      hash.Add(buffer, static_cast<size_t>(n));
       reached += n;
       empty_reads = 0;
       progress.Show(reached, reached == expected);
@@ -143,7 +150,7 @@ int DownloadUpdate(const std::string& address, const std::string& local_name, co
     WriteLogF(0, "DownloadUpdate: Failed call to InternetOpenURL for %s\n", MaskSecrets(address).c_str());
     return 0;
   }
-  const int64_t expected = ExpectedSize(*request);
+  const int64_t expected = ContentLength(*request);
   std::string ranges;
   if (!request->QueryHeader("Accept-Ranges", ranges) || ranges.find("bytes") == std::string::npos) {
     WriteLogF(0, "Not resumable (trying anyway.)\n%s\n\n", ranges.c_str());
@@ -156,8 +163,9 @@ int DownloadUpdate(const std::string& address, const std::string& local_name, co
     return 0;
   }
   int64_t reached = 0;
+  Sha256 hash;
   Transfer result = Transfer::kDone;
-  if (out.Ok()) result = Pull(request, address, expected, out, buffer.get(), reached);
+  if (out.Ok()) result = Pull(request, address, expected, out, hash, buffer.get(), reached);
   request.reset();
 
   // Only a whole file may replace the old one.
@@ -177,6 +185,12 @@ int DownloadUpdate(const std::string& address, const std::string& local_name, co
   if (expected >= 0 && size != expected) {
     ShowDownloadError(FormatText("Incomplete download (%lld of %lld)\n%s", static_cast<long long>(size),
                                  static_cast<long long>(expected), target->c_str()));
+    return 0;
+  }
+  // A whole file may still be the wrong one (a damaged mirror, a plain-HTTP fallback).
+  const std::string known = KnownSha256(address);
+  if (!known.empty() && hash.Hex() != known) {
+    ShowDownloadError(FormatText("Checksum mismatch (SHA-256) for %s", target->c_str()));
     return 0;
   }
   const long long web_size = expected >= 0 ? expected : 0;

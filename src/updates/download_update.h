@@ -7,13 +7,15 @@
 // that already holds the folder is taken as it is). The bytes go into a temporary file in
 // that folder, renamed over the old file only once complete, so readers see the old file
 // or the new one, never a part. A transfer that brings nothing before its end is reopened
-// from the byte reached, until 15 such reads come in a row. A ".zip" is then unpacked into
+// from the byte reached, until 15 such reads come in a row. When a SHA-256 is known for the
+// address (KnownSha256), the bytes must have it as well. A ".zip" is then unpacked into
 // the folder, every entry kept below it. Progress shows on the console's status line.
 // Blocks for the whole transfer (run it on a worker); gives up, with 0 and no box, once the
 // server is stopping.
 // Returns 1 when the file is in place (a zip entry that could not be unpacked is only
 // logged); 0 when it is not: the address could not be opened or the name would leave the
-// folder (logged), or the transfer failed, stayed incomplete or could not be moved into
-// place (each also shown in a box).
+// folder (logged), or the transfer failed, stayed incomplete, had the wrong SHA-256
+// ("Checksum mismatch (SHA-256) for %s") or could not be moved into place (each also shown
+// in a box).
 // A failure leaves the old local file untouched.
 int DownloadUpdate(const std::string& address, const std::string& local_name, const std::string& local_folder);

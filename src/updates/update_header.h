@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+class InternetRequest;
+
 constexpr size_t kUpdateHeaderSize = 128;
 
 struct UpdateVersion {
@@ -25,3 +27,7 @@ bool ParseUpdateHeader(const unsigned char* bytes, size_t size, UpdateVersion& v
 // not ending in ".upd" logs "Not a UPD file.\n"; an address that cannot be opened logs
 // "\nFindUpdateBytes: Failed call to InternetOpenURL... reverting to local install... ".
 int FindUpdateBytes(const std::string& source, UpdateVersion& version);
+
+// The version of the package whose transfer `request` is (its first 128 bytes); 1 when one
+// was found. The rest of the body is left unread.
+int ReadUpdateHeader(InternetRequest& request, UpdateVersion& version);
