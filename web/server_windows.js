@@ -1,6 +1,6 @@
 // Windows the server opens by itself (the updates window at start-up or from the menu): while
 // the model is open the main page shows it as a modal dialog drawn as every panel is, and
-// takes it away once the model is closed.
+// takes it away once the model is closed. Their lists are columns in a fixed-width font.
 import { element } from "./dom.js";
 import { PanelView } from "./panel_view.js";
 import { api, post, request } from "./session.js";
@@ -38,7 +38,7 @@ class ServerWindow {
     const dialog = element("div", { class: "box window-box", role: "dialog", "aria-modal": "true", "aria-label": this.name });
     const close = element("button", { type: "button", class: "window-close", "aria-label": "Close", title: "Close" }, "\u00d7");
     close.addEventListener("click", () => this.send("run", { button: "close", argument: "" }));
-    const body = element("section", { class: `window-panel ${cssName(this.name)}`, "aria-live": "polite" });
+    const body = element("section", { class: `window-panel fixed-columns ${cssName(this.name)}`, "aria-live": "polite" });
     dialog.append(close, body);
     overlay.append(dialog);
     this.view = new PanelView(body, {

@@ -132,6 +132,8 @@ test("the updates window opened at start-up downloads the chosen rows; the menu 
     await own.goto(`${s.url}static/window.html?model=${encodeURIComponent(WINDOW)}`);
     await own.locator("#panel h2", { hasText: WINDOW }).waitFor();
     await own.locator('#panel [data-key="status"] output', { hasText: "All files are up-to-date" }).waitFor();
+    const ownLine = await own.locator('#panel [data-key="downloads"] option').first().textContent();
+    assert.match(ownLine, /^\u00a0{3}Notice_HBSERVER\.txt\u00a0{10}/, "the columns line up there too");
 
     await win.locator("button.window-close").click();
     await win.waitFor({ state: "detached" });
