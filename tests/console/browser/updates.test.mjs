@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -137,6 +137,50 @@ test("the updates window opened at start-up downloads the chosen rows; the menu 
 
     await win.locator("button.window-close").click();
     await win.waitFor({ state: "detached" });
+    await context.close();
+  } finally {
+    await stopServer(s);
+    peer.kill();
+    rmSync(web, { recursive: true, force: true });
+  }
+});
+
+test("choosing an update package hands over to the installer and ends the server", async () => {
+  const web = mkdtempSync(join(tmpdir(), "hbupdates-web-"));
+  put(web, "software/HTTP_TEST.txt", Buffer.from("\uFEFFZPX Network test file", "utf16le"));
+  put(web, "software/Notice_HBSERVER.txt", pattern(3000, 1));
+  put(web, "software/updates/HBwin.upd", pattern(4000, 3));
+  const { peer, port } = await startPeer(web);
+  const s = await startServer({
+    prepare: (root) => {
+      const folder = join(root, "HBserver");
+      put(folder, "config/hosts.ini", `[HOSTS]\r\nDOWNLOAD_SERVER = "127.0.0.1:${port}"\r\n` +
+        `[PROGRAMS]\r\nINSTALLER = "tools/setup.sh"\r\n`);
+      put(folder, "tools/setup.sh", '#!/bin/sh\necho "$@" > setup.tmp && mv setup.tmp setup_args.txt\n');
+      chmodSync(join(folder, "tools", "setup.sh"), 0o755);
+    },
+  });
+  try {
+    const context = await browser().newContext({ viewport: { width: 1280, height: 860 } });
+    const page = await context.newPage();
+    await page.goto(s.url);
+    const win = overlay(page);
+    await win.waitFor({ timeout: 20000 });
+    await waitUntil("the list of downloads", async () => (await shown(win)).status === "1 updates recommended");
+    const listed = await shown(win);
+    const packageLine = listed.lines.findIndex((l) => l.startsWith("*  HBwin.upd "));
+    assert.deepEqual(listed.chosen, [String(packageLine)], JSON.stringify(listed.lines));
+    const readIt = page.locator('#boxes .box[aria-label="New NOTICE FILE!"]');
+    await readIt.waitFor();
+    await readIt.locator('button[data-answer="ok"]').click();
+    await readIt.waitFor({ state: "detached" });
+
+    await win.locator('.panel-buttons button[data-key="update"]').click();
+    assert.equal(await s.exited, 1, "the server ends with exit code 1");
+    const args = await fileMatching(join(s.folder, "setup_args.txt"), /\n$/);
+    assert.equal(args, `-relaunch ${process.env.HB_SERVER_BINARY}\n`);
+    assert.ok(!existsSync(join(s.folder, "updates", "HBwin.upd")), "the package is left to the installer");
+    assert.match(readFileSync(join(s.folder, "HBserver.log"), "latin1"), /Launching Setup to install program updates\n/);
     await context.close();
   } finally {
     await stopServer(s);
