@@ -7,6 +7,7 @@ import { askText, dropServerBoxes, renderBoxes, showLocalError } from "./boxes.j
 import { Menus } from "./menus.js";
 import { showLoginForm } from "./login.js";
 import { OperatorsWindow } from "./operators.js";
+import { ServerWindows } from "./server_windows.js";
 
 let state = null;
 // The ERP settings window: one page in the mode the server opens it in. While it is open the
@@ -200,6 +201,10 @@ function renderDocuments() {
   }
 }
 
+// ---- windows the server opens ----
+
+const serverWindows = new ServerWindows(document.getElementById("windows"));
+
 // ---- state ----
 
 function apply(newState) {
@@ -218,6 +223,7 @@ function apply(newState) {
   renderBoxes(state.boxes);
   renderUnseen();
   renderDocuments();
+  serverWindows.apply(state);
   // Only the shown panel is drawn, and only when its own model moved.
   const version = state.panels[shownPanel().model];
   if (shown.row !== state.selectedRow || version !== shown.version) {
@@ -233,6 +239,7 @@ function connect() {
       // What the page shows may come from a server that has since restarted: draw it anew.
       shown.row = -1;
       dropServerBoxes();
+      serverWindows.reset();
     },
     message: apply,
   }));

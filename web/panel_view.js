@@ -11,6 +11,12 @@ function signature(fields) {
     f.kind === "table" ? [f.columns, Boolean(f.row_keys)] : f.choices || null]));
 }
 
+// An entry of a list whose entries are columns in a fixed-width font (a container of class
+// "fixed-columns"): a list collapses runs of blanks, so those are kept as no-break spaces.
+function columnsText(text) {
+  return text.replace(/ {2,}/g, (blanks) => "\u00a0".repeat(blanks.length));
+}
+
 // The value a field's control holds, in the model's text form.
 function controlValue(field, input) {
   if (field.kind === "check") return input.checked ? "1" : "0";
@@ -189,7 +195,9 @@ export class PanelView {
       // A multiple choice shows every entry (up to ten) without scrolling.
       const size = String(Math.min(Math.max(field.choices.length, 2), 10));
       input = element("select", field.kind === "multi" ? { multiple: "", size } : {});
-      field.choices.forEach((choice, i) => input.append(element("option", { value: String(i) }, choice)));
+      const columns = this.container.classList.contains("fixed-columns");
+      field.choices.forEach((choice, i) =>
+        input.append(element("option", { value: String(i) }, columns ? columnsText(choice) : choice)));
     } else if (!field.enabled) {
       input = element("output");
     } else {

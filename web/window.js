@@ -5,10 +5,12 @@ import { element } from "./dom.js";
 import { noAccessNotice, PanelView } from "./panel_view.js";
 import { api, connectionHandlers, follow, openSession, post, request } from "./session.js";
 import { askText, dropServerBoxes, renderBoxes, showLocalError } from "./boxes.js";
+import { SERVER_WINDOWS } from "./server_windows.js";
 
 const MODEL = new URLSearchParams(location.search).get("model") || "";
 document.title = MODEL;
 document.getElementById("panel").classList.add(MODEL.toLowerCase().replace(/[^a-z0-9]+/g, "-"));
+if (SERVER_WINDOWS.includes(MODEL)) document.getElementById("panel").classList.add("fixed-columns");
 // null: not drawn yet (a model that never changed has no version at all). `open`: the model
 // was shown open, so that its closing closes the page.
 const shown = { version: null, requested: 0, applied: 0, open: false };

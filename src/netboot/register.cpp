@@ -9,6 +9,7 @@
 #include "netboot/netboot_panel.h"
 #include "netboot/network_setup.h"
 #include "netboot/tftp_cache.h"
+#include "platform/state.h"
 
 namespace {
 
@@ -49,6 +50,15 @@ void RegisterNetboot(Parts& parts) {
   parts.release_tftp_cache = [] {
     TFTP_StopServers();
     TftpClearCache();
+  };
+  // After updates the boot files are read again, with the first server's images as the
+  // boot servers build the cache. A cache never built (no TFTP server started) or released
+  // at shutdown stays as it is; transfers keep the snapshot they started with.
+  parts.reload_tftp_cache = [] {
+    if (TftpCacheSnapshot()->records.empty()) return;
+    const DhcpServerConfig config = GetDhcpServer(0).Config();
+    const std::string root = State().server_folder.empty() ? "." : State().server_folder;
+    TFTP_CacheFiles(root, TftpImages{config.tftp_x86_image, config.tftp_x64_image, config.tftp_arm64_image});
   };
   parts.start_client_list_refresher = [] { ClientListRefresher().Start(); };
   parts.set_network_boot_status = [](const std::string& text) {
