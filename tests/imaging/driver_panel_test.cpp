@@ -46,7 +46,6 @@ class DriverPanelTest : public TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    WriteFile("config/keep", "");
     UpdateServerSettings([](ServerSettings& s) { s = ServerSettings{}; });
     DriverIndex index;
     index.directories = 3;
@@ -189,12 +188,12 @@ TEST_F(DriverPanelTest, SearchListsTheMatchingDriversAndCopyLargeHandsOnItsPath)
 
 TEST_F(DriverPanelTest, InjectBoxesAreSavedAtOnce) {
   ASSERT_EQ(Set("DRIVERS_RUNTIME", "0"), "");
-  EXPECT_NE(ReadFile("config/HBServer.ini").find("DRIVERS_RUNTIME   = 0\n"), std::string::npos);
-  EXPECT_NE(ReadFile("config/HBServer.ini").find("DRIVERS_IMAGE     = 1\n"), std::string::npos);
+  EXPECT_NE(ReadFile("config/HBServer.ini").find("DRIVERS_RUNTIME   = 0\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile("config/HBServer.ini").find("DRIVERS_IMAGE     = 1\r\n"), std::string::npos);
   ASSERT_EQ(Set("DRIVERS_IMAGE", "0"), "");
-  EXPECT_NE(ReadFile("config/HBServer.ini").find("DRIVERS_IMAGE     = 0\n"), std::string::npos);
+  EXPECT_NE(ReadFile("config/HBServer.ini").find("DRIVERS_IMAGE     = 0\r\n"), std::string::npos);
   ASSERT_EQ(Set("DRIVERS_RUNTIME", "1"), "");
-  EXPECT_NE(ReadFile("config/HBServer.ini").find("DRIVERS_RUNTIME   = 1\n"), std::string::npos);
+  EXPECT_NE(ReadFile("config/HBServer.ini").find("DRIVERS_RUNTIME   = 1\r\n"), std::string::npos);
   EXPECT_EQ(Field("DRIVERS_RUNTIME").value, "1");
   EXPECT_EQ(Field("DRIVERS_IMAGE").value, "0");
   EXPECT_NE(Set("DRIVERS_IMAGE", "yes"), "");
@@ -207,8 +206,8 @@ TEST_F(DriverPanelTest, AddAndDeleteKeepTheFolderListInTheSettings) {
   ASSERT_EQ(Run("ADD", "/srv/drivers/gpu"), "");
   EXPECT_NE(Run("ADD", "/srv/\"quoted\""), "");
   EXPECT_EQ(GetServerSettings().folders, (std::vector<std::string>{"/srv/drivers/nic", "/srv/drivers/gpu"}));
-  EXPECT_NE(ReadFile("config/HBServer.ini").find("COUNT                = 2\nFOLDER00             = \"/srv/drivers/nic\"\n"
-                                                 "FOLDER01             = \"/srv/drivers/gpu\"\n"),
+  EXPECT_NE(ReadFile("config/HBServer.ini").find("COUNT                = 2\r\nFOLDER00             = \"/srv/drivers/nic\"\r\n"
+                                                 "FOLDER01             = \"/srv/drivers/gpu\"\r\n"),
             std::string::npos);
   EXPECT_FALSE(Field("DELETE_SMALL").enabled);
 
@@ -217,7 +216,7 @@ TEST_F(DriverPanelTest, AddAndDeleteKeepTheFolderListInTheSettings) {
   EXPECT_NE(Set("FOLDERS", "2"), "");
   ASSERT_EQ(Run("DELETE_SMALL"), "");
   EXPECT_EQ(GetServerSettings().folders, std::vector<std::string>{"/srv/drivers/gpu"});
-  EXPECT_NE(ReadFile("config/HBServer.ini").find("COUNT                = 1\nFOLDER00             = \"/srv/drivers/gpu\"\n"),
+  EXPECT_NE(ReadFile("config/HBServer.ini").find("COUNT                = 1\r\nFOLDER00             = \"/srv/drivers/gpu\"\r\n"),
             std::string::npos);
   EXPECT_EQ(Field("FOLDERS").value, "-1");
 }
