@@ -129,6 +129,7 @@ TEST_F(DriverLookupPeerTest, TheLoadedIndexServesAClientAndAnImportServesTheNext
 
   server_ = std::make_unique<ServerProcess>(folder_ + "/HBserver", std::vector<std::pair<std::string, std::string>>{}, true);
   ASSERT_TRUE(server_->Started());
+  ASSERT_TRUE(server_->WaitForLog("Enabling HBserver sockets\n", 20000)) << server_->Log();
   ASSERT_TRUE(server_->WaitForLog("## done initialization\n", 20000)) << server_->Log();
   const std::string session = Request("GET", "/api/session");
   const size_t at = session.find("{\"token\":\"");
