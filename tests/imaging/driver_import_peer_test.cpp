@@ -199,6 +199,8 @@ open(sys.argv[1], "wb").write(header + struct.pack("<IHH", start, 1, 0) + files 
 // An extractor that writes beyond the folder it was given: what it wrote there is removed
 // and the CAB counts as refused.
 TEST_F(DriverImportTest, FilesAnExtractorWritesOutsideItsFolderAreRemoved) {
+  ASSERT_TRUE(fs::CreateDirectories(folder_ + "/bin"));
+  ASSERT_TRUE(fs::CreateDirectories(folder_ + "/src"));
   ASSERT_TRUE(fs::SaveFile(folder_ + "/bin/cabextract",
                            "#!/bin/sh\n"
                            "echo escaped > \"$2/../../outside.txt\"\necho inside > \"$2/inside.txt\"\n"

@@ -52,7 +52,8 @@ TEST_F(DriversCommandTest, ImportsSearchesAndReindexesTheRepository) {
       {"search VEN_8086 'x64 (64 bit)' 'Windows 10'", 0, "1 drivers match search parameters"},
       {"search ven_8086 'x64 (64 bit)' 'Windows 10'", 0, "1 drivers match search parameters"},
       {"search VEN_8086 'x86 (32 bit)'", 0, "0 drivers match search parameters"},
-      {"search VEN_10EC 'Any CPU' 'Windows 7'", 0, "1 drivers match search parameters"},
+      {"search VEN_10EC 'x64 (64 bit)'", 0, "1 drivers match search parameters"},
+      {"search VEN_10EC 'Any CPU' 'Windows 7'", 0, "0 drivers match search parameters"},  // OS Any is no Win7
       {"search AUDIO.INF", 0, "1 drivers match search parameters"},
       {"search VEN_8086 Sparc", 2,
        "drivers: unknown architecture choice \"Sparc\"; choose one of: \"Any CPU\" \"x86 (32 bit)\" \"x64 (64 bit)\""},
