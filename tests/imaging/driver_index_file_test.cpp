@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <string>
@@ -239,16 +237,14 @@ TEST_F(DriverDatabaseFile, ShortFileIsLogged) {
   EXPECT_NE(ReadFile("HBserver.log").find("2 of its records are missing"), std::string::npos);
 }
 
-TEST_F(DriverDatabaseFile, UnwritableFolderFailsAndKeepsTheOldFile) {
-  WriteFile("config/driver_files.txt", "old");
-  ASSERT_EQ(::chmod("config", 0500), 0);
+TEST_F(DriverDatabaseFile, FailedSaveIsLoggedAndLeavesNothingBehind) {
+  // A folder in the file's place cannot be replaced by a rename.
+  WriteFile("config/driver_files.txt/keep", "old");
   DriverIndex index = SampleIndex();
-  const bool saved = SaveDriverIndex(index);
-  ::chmod("config", 0700);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anyway";
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(ReadFile("config/driver_files.txt"), "old");
-  EXPECT_NE(ReadFile("HBserver.log").find("Unable to save the driver index"), std::string::npos);
+  EXPECT_FALSE(SaveDriverIndex(index));
+  EXPECT_EQ(ReadFile("config/driver_files.txt/keep"), "old");
+  EXPECT_EQ(fs::ListSorted("config"), (std::vector<std::string>{"driver_files.txt"}));
+  EXPECT_NE(ReadFile("HBserver.log").find("Unable to save the driver index config/driver_files.txt"), std::string::npos);
 }
 
 }  // namespace
