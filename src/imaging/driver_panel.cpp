@@ -138,23 +138,41 @@ void DropFolders(const std::vector<std::string>& done) {
   s.chosen_folder = -1;
 }
 
+// What went wrong in an import or reindex, one line each; "" when nothing did.
+std::string RunProblems(const DriverRunSummary& summary) {
+  std::string text;
+  if (summary.unreadable_folder) text += "A source folder could not be read (see the log)\r\n";
+  if (summary.cab_failures > 0) text += std::to_string(summary.cab_failures) + " CAB files could not be expanded\r\n";
+  if (summary.copy_failures > 0) text += std::to_string(summary.copy_failures) + " files could not be copied\r\n";
+  if (!summary.saved) text += std::string(kDriverIndexPath) + " was not saved (see the log)\r\n";
+  return text;
+}
+
+// Ends a run: a run whose index was not saved keeps the folder list, so that it can be tried again.
+void FinishRun(const DriverRunSummary& summary, const std::vector<std::string>& folders) {
+  if (summary.saved) DropFolders(folders);
+  Changed();
+  const std::string problems = RunProblems(summary);
+  if (!problems.empty()) GetConsole().Notify(kDriverPanelName, problems);
+}
+
 void ImportJob(const std::vector<std::string>& folders, bool extract_cab) {
-  if (ImportDrivers(folders, extract_cab, ShowProgress) < 0) {
+  DriverRunSummary summary;
+  if (ImportDrivers(folders, extract_cab, ShowProgress, &summary) < 0) {
     ShowStatus(kBusy);
     return;
   }
-  DropFolders(folders);
-  Changed();
+  FinishRun(summary, folders);
 }
 
 void ReindexJob() {
   if (GetConsole().Ask(kReindexTitle, kReindexQuestion, Buttons::kOkCancel, Answer::kCancel) != Answer::kOk) return;
-  if (ReindexDrivers(ShowProgress) < 0) {
+  DriverRunSummary summary;
+  if (ReindexDrivers(ShowProgress, &summary) < 0) {
     ShowStatus(kBusy);
     return;
   }
-  DropFolders(GetServerSettings().folders);
-  Changed();
+  FinishRun(summary, GetServerSettings().folders);
 }
 
 // A table row's key as a position below `count`; -1 for "" or "-1"; false for anything else.

@@ -9,6 +9,7 @@
 #include "imaging/driver_search.h"
 #include "imaging/forced_drivers.h"
 #include "platform/fs.h"
+#include "platform/state.h"
 #include "support/gate.h"
 #include "support/panel_fields.h"
 #include "support/scripted_console.h"
@@ -61,6 +62,7 @@ class DriverPanelTest : public TempFolderTest {
     EXPECT_TRUE(WaitUntil([] { return !DriverPanelWorking(); }));
     SetForcedDriverHook(nullptr);
     PublishDriverIndex(std::make_shared<const DriverIndex>());
+    State().override_folder.clear();
     TempFolderTest::TearDown();
   }
   static std::string Set(const std::string& key, const std::string& value) {
@@ -248,6 +250,34 @@ TEST_F(DriverPanelTest, ASecondImportWhileOneRunsIsRefused) {
   EXPECT_EQ(Field("STATUS").value, "An import or reindex is already running");
   held.gate.Open();
   ASSERT_TRUE(WaitUntil([] { return !DriverPanelWorking(); }));
+}
+
+TEST_F(DriverPanelTest, StartImportsTheFoldersAndEmptiesTheList) {
+  State().override_folder = folder_ + "/MERVO_override/";
+  WriteFile("source/cam/logicam.inf",
+            "[Manufacturer]\r\n%Mfg% = Logi,NTamd64.10.0\r\n\r\n[Logi.NTamd64.10.0]\r\n%Cam% = Cam, USB\\VID_046D&PID_0825\r\n");
+  ASSERT_EQ(Run("ADD", folder_ + "/source"), "");
+  ASSERT_EQ(Run("ADD", folder_ + "/missing"), "");
+  ASSERT_EQ(Run("START"), "");
+  ASSERT_TRUE(WaitUntil([] { return !DriverPanelWorking(); }));
+  EXPECT_EQ(DriverIndexSnapshot()->records.size(), 3u);
+  EXPECT_EQ(DriverIndexSnapshot()->records[2].inf_path, "WIM\\Drivers\\Logi\\4\\logicam.inf");
+  EXPECT_TRUE(fs::Exists(folder_ + "/MERVO_override/WIM/Drivers/Logi/4/logicam.inf"));
+  EXPECT_TRUE(GetServerSettings().folders.empty());
+  EXPECT_NE(ReadFile("config/HBServer.ini").find("COUNT                = 0\r\n"), std::string::npos);
+  EXPECT_NE(Field("STATUS").value.find("Complete"), std::string::npos) << Field("STATUS").value;
+  EXPECT_NE(Field("SUMMARY").value.find("DRIVERS: 3"), std::string::npos);
+  // The folder that could not be read is named in a box.
+  ASSERT_EQ(console_.Boxes().size(), 1u);
+  EXPECT_EQ(console_.Boxes()[0].title, "Device Driver Configuration");
+  EXPECT_EQ(console_.Boxes()[0].text, "A source folder could not be read (see the log)\r\n");
+
+  // The reindex, once confirmed, finds the imported package in place.
+  console_.Answer(Answer::kOk);
+  ASSERT_EQ(Run("RESCAN"), "");
+  ASSERT_TRUE(WaitUntil([] { return !DriverPanelWorking(); }));
+  ASSERT_EQ(DriverIndexSnapshot()->records.size(), 1u);
+  EXPECT_EQ(DriverIndexSnapshot()->directories, 4);
 }
 
 }  // namespace
