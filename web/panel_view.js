@@ -152,6 +152,7 @@ export class PanelView {
   control(field) {
     if (field.kind === "table") {
       const wrap = element("div", { class: "table-field", "data-key": field.key });
+      if (field.tooltip) wrap.title = field.tooltip;
       const table = element("table", field.row_keys ? { role: "grid" } : {});
       const caption = element("caption", {}, field.label);
       const head = element("thead");
@@ -178,6 +179,7 @@ export class PanelView {
     }
     if (field.kind === "notice") {
       const note = element("div", { class: "notice", role: "note", "data-key": field.key });
+      if (field.tooltip) note.title = field.tooltip;
       const title = element("strong", {}, field.label);
       const text = element("p", {}, field.value.replace(/\r\n/g, "\n"));
       note.append(title, text);

@@ -23,10 +23,23 @@ int CopyFolderTree(const std::string& source, const std::string& target);
 // named by the CAB's path without its extension. Returns the number that failed.
 int ExpandCabFiles(const std::string& folder, const DriverProgress& progress);
 
+// What an import or a reindex did, for a caller that reports more than the status line.
+struct DriverRunSummary {
+  int records = 0;          // new records (import), all records (reindex)
+  int cab_failures = 0;     // CABs that could not be expanded, or held refused names
+  int copy_failures = 0;    // files that could not be copied
+  bool saved = false;       // the index was saved (and published)
+  bool unreadable_folder = false;  // a source folder of the list could not be read
+};
+
 // Import of the folder list into a copy of the index in force; publishes and saves the
 // result. Returns the number of new records, -1 when another import or reindex runs.
-int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, const DriverProgress& progress);
+// Without an override folder nothing is touched and 0 is returned (the log says why). The
+// caller empties its folder list afterwards.
+int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, const DriverProgress& progress,
+                  DriverRunSummary* summary = nullptr);
 
 // Reindex of the override folder's "WIM\drivers" in place (no copying); backs up the index
 // file first. Returns the number of records, -1 when another import or reindex runs.
-int ReindexDrivers(const DriverProgress& progress);
+// Without an override folder or a repository folder nothing is touched and 0 is returned.
+int ReindexDrivers(const DriverProgress& progress, DriverRunSummary* summary = nullptr);

@@ -19,3 +19,8 @@ std::string RunDriverPanelCommand(const std::string& command, const std::map<std
 // field while a client's devices are looked up.
 void ShowDriverLookup(const std::vector<std::string>& lines, const std::string& status);
 void ShowDriverSearchKey(const std::string& key);
+
+// Start-up: the architecture and OS choices back to their first entries.
+void FillDriverPanelLists();
+// Whether an import, a reindex (its question included) or a catalogue search of the panel runs.
+bool DriverPanelWorking();

@@ -54,6 +54,9 @@ void BuildClassLists(DriverIndex& index);
 // The class bit of an ID: the first of the prefixes PCI, PCMCIA, USB, HID, HDAUDIO, Monitor,
 // ACPI (each with a backslash, case-sensitive) the ID contains; OTHER (1) for none.
 uint32_t ClassBitOfId(const std::string& id);
+// The class list a request's ID is looked up in: the first class, in table order, whose
+// prefix and backslash the ID contains (case-sensitive); OTHER takes every other ID.
+int ClassIndexOfId(const std::string& id);
 
 // The word of the first bit set, in the orders Any x86 x64 ia64 arm32 arm64 and Vista Win7
 // 2008 2008R2 Win8 2012 Win10 Any ("" for none).

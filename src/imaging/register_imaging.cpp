@@ -1,5 +1,33 @@
 #include "imaging/register_imaging.h"
 
+#include "clientlink/services.h"
+#include "foundation/log.h"
 #include "foundation/parts.h"
+#include "imaging/driver_index.h"
+#include "imaging/driver_index_file.h"
+#include "imaging/driver_lookup.h"
+#include "imaging/driver_panel.h"
+#include "platform/console.h"
 
-void RegisterImaging(Parts&) {}
+namespace {
+
+void LookUpDrivers(const std::string& key, std::vector<DeviceEntry>& devices, int architecture_bits, int os_bits) {
+  // One snapshot for the whole request: an import published meanwhile serves the next one.
+  std::shared_ptr<const DriverIndex> index = DriverIndexSnapshot();
+  DriverLookupOutcome outcome = DriverLookup(*index, key, devices, architecture_bits, os_bits);
+  for (const DeviceEntry& device : devices) WriteLog(device.driver_path + "\n", 0);
+  ShowDriverLookup(outcome.lines, outcome.status);
+}
+
+}  // namespace
+
+void RegisterImaging(Parts& parts) {
+  parts.load_driver_database = [] {
+    LoadDriverDatabase();
+    GetConsole().PanelChanged(kDriverPanelName);
+  };
+  parts.fill_driver_lists = FillDriverPanelLists;
+  ClientLinkServices& services = GetClientLinkServices();
+  services.driver_lookup = LookUpDrivers;
+  services.show_driver_search = ShowDriverSearchKey;
+}

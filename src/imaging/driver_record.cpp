@@ -1,0 +1,67 @@
+// The class table and the words of the architecture and OS bits.
+#include "imaging/driver_record.h"
+
+namespace {
+
+constexpr DeviceClassInfo kClasses[kDeviceClassCount] = {
+    {"PCI", "PCI", 2},   {"PCMCIA", "PCMCIA", 128}, {"USB", "USB", 4},         {"HDAUDIO", "HDAUDIO", 16},
+    {"HID", "HID", 8},   {"ACPI", "ACPI", 64},      {"MONITOR", "Monitor", 32}, {"OTHER", "", 1},
+};
+
+struct BitWord {
+  uint32_t bit;
+  const char* word;
+};
+
+constexpr BitWord kArchitectureWords[] = {
+    {kArchAny, "Any"}, {kArchX86, "x86"}, {kArchX64, "x64"}, {kArchIa64, "ia64"}, {kArchArm32, "arm32"}, {kArchArm64, "arm64"},
+};
+constexpr BitWord kOsWords[] = {
+    {kOsVista, "Vista"}, {kOsWin7, "Win7"}, {kOs2008, "2008"}, {kOs2008R2, "2008R2"},
+    {kOsWin8, "Win8"},   {kOs2012, "2012"}, {kOsWin10, "Win10"}, {kOsAny, "Any"},
+};
+
+// The order an INF's IDs are tested in, which differs from the table's (HID before HDAUDIO).
+constexpr int kInfClassOrder[] = {0, 1, 2, 4, 3, 6, 5};
+
+template <size_t N>
+const char* FirstWord(const BitWord (&words)[N], uint32_t bits) {
+  for (const BitWord& w : words) {
+    if (bits & w.bit) return w.word;
+  }
+  return "";
+}
+
+bool ContainsPrefix(const std::string& id, const char* prefix) {
+  return id.find(std::string(prefix) + "\\") != std::string::npos;
+}
+
+}  // namespace
+
+const DeviceClassInfo& DeviceClass(int index) { return kClasses[index]; }
+
+void BuildClassLists(DriverIndex& index) {
+  for (int c = 0; c < kDeviceClassCount; ++c) {
+    index.classes[c].clear();
+    for (size_t r = 0; r < index.records.size(); ++r) {
+      if (index.records[r].class_bits & kClasses[c].bit) index.classes[c].push_back(r);
+    }
+  }
+}
+
+uint32_t ClassBitOfId(const std::string& id) {
+  for (int c : kInfClassOrder) {
+    if (ContainsPrefix(id, kClasses[c].prefix)) return kClasses[c].bit;
+  }
+  return kClasses[kDeviceClassCount - 1].bit;
+}
+
+int ClassIndexOfId(const std::string& id) {
+  for (int c = 0; c < kDeviceClassCount - 1; ++c) {
+    if (ContainsPrefix(id, kClasses[c].prefix)) return c;
+  }
+  return kDeviceClassCount - 1;
+}
+
+const char* ArchitectureWord(uint32_t bits) { return FirstWord(kArchitectureWords, bits); }
+const char* OsWord(uint32_t bits) { return FirstWord(kOsWords, bits); }

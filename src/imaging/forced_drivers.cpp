@@ -1,0 +1,31 @@
+#include "imaging/forced_drivers.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr const char* kNoSystemSelected = "No System currently selected in Imaging window.";
+
+std::mutex hook_mutex;
+ForcedDriverHook& Hook() {
+  static ForcedDriverHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetForcedDriverHook(ForcedDriverHook hook) {
+  std::lock_guard<std::mutex> lock(hook_mutex);
+  Hook() = std::move(hook);
+}
+
+std::string AddForcedDriver(const std::string& inf_path) {
+  ForcedDriverHook hook;
+  {
+    // The hook is called outside the lock: it may show a box or take the Imaging panel's own lock.
+    std::lock_guard<std::mutex> lock(hook_mutex);
+    hook = Hook();
+  }
+  if (!hook) return kNoSystemSelected;
+  return hook(inf_path);
+}
