@@ -95,9 +95,13 @@ class LineReader {
   void SkipLineEnds() {
     while (at_ < text_.size() && text_[at_] == '\n') ++at_;
   }
-  // Moves to the line after the next "[DRIVER_" header.
+  // Moves to the line after the next line that begins with "[DRIVER_"; the text inside a
+  // line (a path, a parse time) never starts a record.
   bool NextRecord() {
     size_t header = text_.find("[DRIVER_", at_);
+    while (header != std::string::npos && header > 0 && text_[header - 1] != '\n') {
+      header = text_.find("[DRIVER_", header + 1);
+    }
     if (header == std::string::npos) return false;
     at_ = header;
     std::string skipped;

@@ -153,8 +153,9 @@ std::string ManufacturerOf(const std::string& name) {
 }
 
 void ReadManufacturerLine(const std::string& text, const std::string& raw, DriverRecord& record) {
-  if (TrimWhiteSpace(raw).empty() || TrimWhiteSpace(raw)[0] == ';') return;
-  std::string line = raw;
+  // The comment mark is looked for before the trim, which would take a leading ";" away.
+  std::string line = TrimWhiteSpace(raw);
+  if (line.empty() || line[0] == ';') return;
   TrimText(line);
   size_t value = line.find('=');
   if (value == std::string::npos) value = line.find('"');

@@ -1,6 +1,8 @@
 // The class table and the words of the architecture and OS bits.
 #include "imaging/driver_record.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr DeviceClassInfo kClasses[kDeviceClassCount] = {
@@ -42,10 +44,28 @@ const DeviceClassInfo& DeviceClass(int index) { return kClasses[index]; }
 
 void BuildClassLists(DriverIndex& index) {
   for (int c = 0; c < kDeviceClassCount; ++c) {
-    index.classes[c].clear();
+    std::vector<size_t>& list = index.classes[c];
+    std::vector<DriverIdKey>& keys = index.id_keys[c];
+    std::vector<bool>& lengths = index.id_lengths[c];
+    list.clear();
+    keys.clear();
+    lengths.clear();
     for (size_t r = 0; r < index.records.size(); ++r) {
-      if (index.records[r].class_bits & kClasses[c].bit) index.classes[c].push_back(r);
+      const DriverRecord& record = index.records[r];
+      if (!(record.class_bits & kClasses[c].bit)) continue;
+      list.push_back(r);
+      for (size_t e = 0; e < record.entries.size(); ++e) {
+        const std::string& id = record.entries[e].id;
+        if (id.empty()) continue;
+        uint64_t hash = kDriverIdHashStart;
+        for (char ch : id) hash = DriverIdHashStep(hash, ch);
+        keys.push_back({hash, static_cast<uint32_t>(r), static_cast<uint32_t>(e)});
+        if (lengths.size() <= id.size()) lengths.resize(id.size() + 1);
+        lengths[id.size()] = true;
+      }
     }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const DriverIdKey& a, const DriverIdKey& b) { return a.hash < b.hash; });
   }
 }
 

@@ -40,16 +40,36 @@ struct DeviceClassInfo {
 };
 const DeviceClassInfo& DeviceClass(int index);
 
+// One non-empty entry ID of a class's records, found by the hash of its text.
+struct DriverIdKey {
+  uint64_t hash;
+  uint32_t record;
+  uint32_t entry;
+};
+
 struct DriverIndex {
   std::vector<DriverRecord> records;
   int directories = 0;       // the highest package number used
   std::string parsed_time;   // "%02d:%02d:%02d" of the last import or reindex
   // Per class: the records whose class bits hold the class's bit, in index order.
   std::vector<size_t> classes[kDeviceClassCount];
+  // Per class: the entry IDs of those records ordered by hash (then index order), and which
+  // ID lengths occur, so that a lookup tries the texts a device ID contains instead of
+  // reading every entry.
+  std::vector<DriverIdKey> id_keys[kDeviceClassCount];
+  std::vector<bool> id_lengths[kDeviceClassCount];
 };
 
-// Fills `classes` from the records.
+// Fills `classes`, `id_keys` and `id_lengths` from the records; call it after any change
+// to the records and before the index is published.
 void BuildClassLists(DriverIndex& index);
+
+// The hash of `id_keys`: FNV-1a, one character at a time, so that every text starting at
+// one place of a device ID is hashed in one pass.
+constexpr uint64_t kDriverIdHashStart = 14695981039346656037ull;
+constexpr uint64_t DriverIdHashStep(uint64_t hash, char c) {
+  return (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+}
 
 // The class bit of an ID: the first of the prefixes PCI, PCMCIA, USB, HID, HDAUDIO, Monitor,
 // ACPI (each with a backslash, case-sensitive) the ID contains; OTHER (1) for none.

@@ -170,6 +170,16 @@ TEST(DriverIndexFile, ShortIndexLoadsWhatIsThere) {
   }
 }
 
+TEST(DriverIndexFile, OnlyALineThatBeginsWithTheHeaderStartsARecord) {
+  const std::string text =
+      "[STATS]\nPARSED_TIME = \"x [DRIVER_9]\"\nCOUNT = 1\n\n"
+      "[DRIVER_0000000]\n[DRIVER_1].inf\nM\nUSB \n1\nHWIDNUM = 0\n\n";
+  DriverIndex read = ParseDriverIndex(text);
+  ASSERT_EQ(read.records.size(), 1u);
+  EXPECT_EQ(read.records[0].inf_path, "[DRIVER_1].inf");
+  EXPECT_EQ(read.parsed_time, "x [DRIVER_9]");
+}
+
 TEST(DriverIndexFile, LongLinesAreReadSafely) {
   const std::string long_word(5000, 'F');
   const std::string text = "[STATS]\nCOUNT = 1\n[DRIVER_0]\n" + std::string(600, 'p') + "\n" + std::string(600, 'm') +

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,66 @@ TEST_F(DriverLookupTest, WordsOfTheRequestBits) {
   EXPECT_EQ(DriverLookup(empty, "K", none, kArchAny | kArchX64, kOsWin7 | kOsAny).lines[0].substr(0, 14), "K (Win7 Any)  ");
   EXPECT_EQ(DriverLookup(empty, "K", none, kArchArm64, kOs2008R2).lines[0].substr(0, 18), "K (2008R2 arm64)  ");
   EXPECT_EQ(DriverLookup(empty, "K", none, 0, 0).lines[0].substr(0, 7), "K ( )  ");
+}
+
+// The lookup as the repository has always described it: every record of the class list in
+// order, each considered only when newer than the best so far.
+std::string ScanLookup(const DriverIndex& index, const std::string& id, int class_index, uint32_t arch, uint32_t os) {
+  auto fits = [](uint32_t bits, uint32_t wanted, uint32_t any) { return (bits & wanted) || (bits & any); };
+  std::string path;
+  int64_t best = 0;
+  for (size_t r : index.classes[class_index]) {
+    const DriverRecord& record = index.records[r];
+    if (!fits(record.architecture_bits, arch, kArchAny) || !fits(record.os_bits, os, kOsAny) || record.package_time <= best) {
+      continue;
+    }
+    for (const DriverIdEntry& e : record.entries) {
+      if (fits(e.architecture_bits, arch, kArchAny) && fits(e.os_bits, os, kOsAny) && !e.id.empty() &&
+          id.find(e.id) != std::string::npos) {
+        path = record.inf_path;
+        best = record.package_time;
+      }
+    }
+  }
+  return path;
+}
+
+TEST_F(DriverLookupTest, AnswersAsAScanOfTheClassListWould) {
+  std::mt19937 random(20);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* prefixes[] = {"PCI\\", "USB\\", "HID\\", "ACPI\\", "Monitor\\", "ROOT\\", ""};
+  auto text = [&] {
+    std::string t = prefixes[pick(7)];
+    for (int n = pick(6); n >= 0; --n) t += "AB&_"[pick(4)];
+    return t;
+  };
+  const uint32_t os_bits[] = {kOsVista, kOsWin7, kOs2008, kOs2008R2, kOsWin8, kOs2012, kOsWin10, kOsAny};
+  DriverIndex index;
+  for (int r = 0; r < 300; ++r) {
+    std::vector<DriverIdEntry> entries;
+    for (int e = pick(4); e >= 0; --e) {
+      entries.push_back({os_bits[pick(8)] | (pick(3) == 0 ? os_bits[pick(8)] : 0), 1u << pick(6), text()});
+    }
+    DriverRecord record = Record("R" + std::to_string(r), pick(5) - 1, entries);
+    if (pick(10) == 0) record.architecture_bits = kArchAny;
+    index.records.push_back(record);
+  }
+  BuildClassLists(index);
+  int found = 0;
+  for (int q = 0; q < 3000; ++q) {
+    std::vector<DeviceEntry> devices(1);
+    devices[0].hardware_id = text() + text();
+    const uint32_t arch = 1u << pick(6);
+    const uint32_t os = os_bits[pick(8)];
+    const int class_index = ClassIndexOfId(devices[0].hardware_id);
+    std::string upper = devices[0].hardware_id;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string expected = ScanLookup(index, upper, class_index, arch, os);
+    DriverLookup(index, "K", devices, static_cast<int>(arch), static_cast<int>(os));
+    ASSERT_EQ(devices[0].driver_path, expected) << devices[0].hardware_id << " arch " << arch << " os " << os;
+    found += devices[0].found;
+  }
+  EXPECT_GT(found, 300);
 }
 
 }  // namespace
