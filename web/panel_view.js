@@ -6,13 +6,15 @@ import { element } from "./dom.js";
 
 // What decides the shape of the drawn panel: a model with the same signature is applied in
 // place, any other is drawn anew.
+// A table's headings are updated in place: only their number shapes it.
 function signature(fields) {
-  return JSON.stringify(fields.map((f) => [f.key, f.kind, f.group, f.enabled,
-    f.kind === "table" ? [f.columns, Boolean(f.row_keys)] : f.choices || null]));
+  return JSON.stringify(fields.map((f) => [f.key, f.kind, f.group, f.enabled, Boolean(f.fixed),
+    f.kind === "table" ? [f.columns.length, Boolean(f.row_keys)] : f.choices || null]));
 }
 
-// An entry of a list whose entries are columns in a fixed-width font (a container of class
-// "fixed-columns"): a list collapses runs of blanks, so those are kept as no-break spaces.
+// An entry of a list whose entries are columns in a fixed-width font (a field marked "fixed",
+// or a container of class "fixed-columns"): a list collapses runs of blanks, so those are
+// kept as no-break spaces.
 function columnsText(text) {
   return text.replace(/ {2,}/g, (blanks) => "\u00a0".repeat(blanks.length));
 }
@@ -151,15 +153,16 @@ export class PanelView {
 
   control(field) {
     if (field.kind === "table") {
-      const wrap = element("div", { class: "table-field", "data-key": field.key });
+      const wrap = element("div", { class: field.fixed ? "table-field fixed" : "table-field", "data-key": field.key });
       if (field.tooltip) wrap.title = field.tooltip;
       const table = element("table", field.row_keys ? { role: "grid" } : {});
       const caption = element("caption", {}, field.label);
       const head = element("thead");
       const tr = element("tr");
-      for (const c of field.columns) tr.append(element("th", { scope: "col" }, c));
+      const headings = field.columns.map((c) => element("th", { scope: "col" }, c));
+      tr.append(...headings);
       head.append(tr);
-      const entry = { kind: field.kind, caption, table, rows: tableState(field) };
+      const entry = { kind: field.kind, caption, headings, table, rows: tableState(field) };
       entry.choose = (key) => this.actions.set(field.key, key);
       entry.body = tableBody(field, entry.choose);
       table.append(caption, head, entry.body);
@@ -178,7 +181,7 @@ export class PanelView {
       return figure;
     }
     if (field.kind === "notice") {
-      const note = element("div", { class: "notice", role: "note", "data-key": field.key });
+      const note = element("div", { class: field.fixed ? "notice fixed" : "notice", role: "note", "data-key": field.key });
       if (field.tooltip) note.title = field.tooltip;
       const title = element("strong", {}, field.label);
       const text = element("p", {}, field.value.replace(/\r\n/g, "\n"));
@@ -186,7 +189,7 @@ export class PanelView {
       this.entries.set(field.key, { kind: field.kind, title, text });
       return note;
     }
-    const label = element("label", { class: "field", "data-key": field.key });
+    const label = element("label", { class: field.fixed ? "field fixed" : "field", "data-key": field.key });
     if (field.tooltip) label.title = field.tooltip;
     const name = element("span", { class: "field-label" }, field.label);
     label.append(name);
@@ -197,7 +200,7 @@ export class PanelView {
       // A multiple choice shows every entry (up to ten) without scrolling.
       const size = String(Math.min(Math.max(field.choices.length, 2), 10));
       input = element("select", field.kind === "multi" ? { multiple: "", size } : {});
-      const columns = this.container.classList.contains("fixed-columns");
+      const columns = field.fixed || this.container.classList.contains("fixed-columns");
       field.choices.forEach((choice, i) =>
         input.append(element("option", { value: String(i) }, columns ? columnsText(choice) : choice)));
     } else if (!field.enabled) {
@@ -256,6 +259,7 @@ export class PanelView {
     }
     if (entry.kind === "table") {
       entry.caption.textContent = field.label;
+      field.columns.forEach((c, i) => { entry.headings[i].textContent = c; });
       const rows = tableState(field);
       if (rows !== entry.rows) {
         const body = tableBody(field, entry.choose);

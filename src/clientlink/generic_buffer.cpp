@@ -74,7 +74,9 @@ void ParseSystemDevices(Session& s, const std::string& key, const std::string& d
   bool look_up = (request.inject_type == 0 && settings.drivers_runtime) ||
                  (request.inject_type == 1 && settings.drivers_image);
   if (look_up) {
-    Services().driver_lookup(key, request.devices, request.architecture_bits, request.os_bits);
+    // The panel names the client by its serial; a request without one by its key.
+    const std::string& serial = request.serial.empty() ? key : request.serial;
+    Services().driver_lookup(serial, request.devices, request.architecture_bits, request.os_bits);
   } else {
     SetIntakeStatus(ticket, kIntakeNoList);
     LinkLog(1, FormatText("Skipping driver lookup.  Type = %d, InjectDriver_runtime = %d, InjectDriver_image = %d\n",

@@ -78,6 +78,7 @@ void WritePanelFields(JsonWriter& json, const std::vector<PanelField>& fields) {
     if (f.kind == FieldKind::kButton && f.runs) json.Key("runs").Bool(true);
     if (!f.tooltip.empty()) json.Key("tooltip").String(f.tooltip);
     if (f.masked) json.Key("masked").Bool(true);
+    if (f.fixed) json.Key("fixed").Bool(true);
     json.EndObject();
   }
   json.EndArray();

@@ -39,6 +39,7 @@ struct PanelField {
   std::string tooltip;  // what the control does, shown when the pointer rests on it
   bool masked = false;  // kText: a secret, hidden as it is typed and shown
   bool runs = false;    // kButton with a page: the command runs too when the page opens
+  bool fixed = false;   // text in columns (kTable cells, kNotice, kMulti entries): a fixed-width font, blanks kept
 };
 
 // A field of `kind` with its key, label, block heading, value and tooltip.

@@ -40,11 +40,16 @@ std::optional<std::string> GetInternetFile(const std::string& address) {
   SetProxyCredentials(request.get(), settings.proxy_user, settings.proxy_password);
   std::string text;
   size_t used = 0;
-  while (used < kLargestPage && request->QueryDataAvailable() > 0) {
+  while (used < kLargestPage) {
     if (text.size() - used < kBufferSpare) text.resize(text.size() + kBufferStep);
     const size_t room = std::min(text.size(), kLargestPage) - used;
     const int64_t n = request->Read(text.data() + used, room);
-    if (n <= 0) break;
+    if (n == 0) break;
+    // A page cut off by a broken transfer is no page: its end may be what says "no results".
+    if (n < 0) {
+      WriteLog("GetInternetFile : the transfer broke off\n", 0);
+      return std::nullopt;
+    }
     used += static_cast<size_t>(n);
   }
   if (used == 0) return std::nullopt;

@@ -9,8 +9,8 @@ constexpr const char* kCatalogQueryPath = "query.txt";
 constexpr const char* kCatalogNoResults = "We did not find any results";
 
 // The body of `address`, opened through the Internet session with the proxy credentials;
-// nothing (logged "GetInternetFile : Failed to connect") when it cannot be opened, and
-// nothing when no data comes. Bodies beyond 16 MiB are cut there.
+// nothing (logged "GetInternetFile : Failed to connect") when it cannot be opened, nothing
+// when no data comes or the transfer breaks off. Bodies beyond 16 MiB are cut there.
 std::optional<std::string> GetInternetFile(const std::string& address);
 
 // Opens and fetches the catalogue page for `text`; without results and with a SUBSYS part,

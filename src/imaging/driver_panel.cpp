@@ -1,5 +1,7 @@
 #include "imaging/driver_panel.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/service.h"
+#include "platform/state.h"
 
 namespace {
 
@@ -28,6 +31,11 @@ constexpr const char* kLookupGroup = "Device Lookup (inf file or Device ID)";
 
 constexpr const char* kBusy = "An import or reindex is already running";
 constexpr const char* kCatalogBusy = "An Update Catalog search is already running";
+constexpr const char* kLoading = "The driver database is still loading";
+constexpr const char* kStopping = "The server is shutting down";
+constexpr const char* kNoCatalog = "The Update Catalog needs an Internet connection and its host in config/hosts.ini";
+constexpr const char* kNoDeviceLine =
+    "Choose a device line of a client's lookup (a hardware ID and its driver) to search the Update Catalog for";
 constexpr const char* kSelectionError = "Selection Error";
 constexpr const char* kNoDriverSelected = "No Driver selected.  Do a driver query then select the driver to add.";
 constexpr const char* kReindexQuestion =
@@ -55,40 +63,46 @@ struct PanelState {
   int chosen_line = -1;
   std::string status;
   int64_t last_signal_ms = 0;
+  bool draw_pending = false;          // a progress text kept but not drawn yet
+  std::condition_variable draw_wake;  // with `mutex`: wakes the painter
+  bool loading = false;               // start-up's load of the index runs
 
   std::mutex job_mutex;
+  bool stopping = false;  // shutdown: no new job starts
   std::unique_ptr<WorkerThread> repository_job;  // import or reindex
   std::unique_ptr<WorkerThread> catalog_job;
+  std::unique_ptr<WorkerThread> painter;  // draws the progress texts the throttle held back
 };
 
 // Never destroyed: a job still running at exit keeps reading it.
-PanelState& State() {
+PanelState& Panel() {
   static PanelState* state = new PanelState;
   return *state;
 }
 
 void Changed() {
   {
-    PanelState& s = State();
+    PanelState& s = Panel();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.last_signal_ms = SteadyNowMs();
+    s.draw_pending = false;
   }
   GetConsole().PanelChanged(kDriverPanelName);
 }
 
 void ShowStatus(const std::string& text) {
   {
-    PanelState& s = State();
+    PanelState& s = Panel();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.status = text;
   }
   Changed();
 }
 
-// A progress text: kept at once, drawn at most every kProgressIntervalMs (the job's end
-// draws the last one).
+// A progress text: kept at once, drawn at most every kProgressIntervalMs. One held back is
+// drawn by the painter once the interval has passed, so the last text never stays unseen.
 void ShowProgress(const std::string& text) {
-  PanelState& s = State();
+  PanelState& s = Panel();
   bool signal = false;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -96,26 +110,127 @@ void ShowProgress(const std::string& text) {
     const int64_t now = SteadyNowMs();
     if (now - s.last_signal_ms >= kProgressIntervalMs) {
       s.last_signal_ms = now;
+      s.draw_pending = false;
       signal = true;
+    } else {
+      s.draw_pending = true;
     }
   }
-  if (signal) GetConsole().PanelChanged(kDriverPanelName);
+  if (signal) {
+    GetConsole().PanelChanged(kDriverPanelName);
+  } else {
+    s.draw_wake.notify_all();
+  }
+}
+
+// The painter's loop: waits for a held-back text and draws it when its interval is up.
+void PaintHeldBackProgress(const std::atomic<bool>& stop) {
+  PanelState& s = Panel();
+  std::unique_lock<std::mutex> lock(s.mutex);
+  for (;;) {
+    s.draw_wake.wait(lock, [&] { return stop.load() || s.draw_pending; });
+    if (stop.load()) return;
+    const int64_t due = s.last_signal_ms + kProgressIntervalMs;
+    const int64_t now = SteadyNowMs();
+    if (now < due) {
+      s.draw_wake.wait_for(lock, std::chrono::milliseconds(due - now), [&] { return stop.load(); });
+      continue;
+    }
+    s.draw_pending = false;
+    s.last_signal_ms = now;
+    lock.unlock();
+    GetConsole().PanelChanged(kDriverPanelName);
+    lock.lock();
+  }
 }
 
 bool CatalogOffered() { return InternetConnected() && !GetHosts().update_catalog.empty(); }
 
-// Starts `body` in `slot` unless the job there still runs.
-bool StartJob(std::unique_ptr<WorkerThread> PanelState::*slot, std::function<void()> body) {
-  PanelState& s = State();
-  std::lock_guard<std::mutex> lock(s.job_mutex);
-  std::unique_ptr<WorkerThread>& job = s.*slot;
-  if (job && job->Running()) return false;
-  job = std::make_unique<WorkerThread>([body = std::move(body)](const std::atomic<bool>&) { body(); });
-  return job->Start();
+void SetStatus(const std::string& text) {
+  PanelState& s = Panel();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.status = text;
 }
 
+// Starts `body` in `slot` unless the job there still runs or the server is shutting down;
+// `starting` goes on the status line before the job can overwrite it. "" when started,
+// else why not (the status line left as it was).
+std::string StartJob(std::unique_ptr<WorkerThread> PanelState::*slot,
+                     std::function<void(const std::atomic<bool>&)> body, const std::string& busy,
+                     const std::string& starting = {}) {
+  PanelState& s = Panel();
+  std::lock_guard<std::mutex> lock(s.job_mutex);
+  if (s.stopping) return kStopping;
+  std::unique_ptr<WorkerThread>& job = s.*slot;
+  if (job && job->Running()) return busy;
+  if (!s.painter) s.painter = std::make_unique<WorkerThread>(PaintHeldBackProgress);
+  if (!s.painter->Running()) {
+    s.painter->Join(std::chrono::milliseconds(0));  // one stopped before has returned
+    s.painter->Start();
+  }
+  std::string before;
+  {
+    std::lock_guard<std::mutex> state_lock(s.mutex);
+    before = s.status;
+    if (!starting.empty()) s.status = starting;
+  }
+  job = std::make_unique<WorkerThread>(std::move(body));
+  if (job->Start()) return {};
+  SetStatus(before);
+  return "The job could not be started";
+}
+
+// The panel's jobs and painter, stopped and joined at shutdown: an import ends between
+// packages and saves what it has before the process ends.
+class PanelJobs : public Service {
+ public:
+  // Jobs are started by the panel's buttons; this only lets them start again after a stop.
+  bool Start() override {
+    PanelState& s = Panel();
+    std::lock_guard<std::mutex> lock(s.job_mutex);
+    s.stopping = false;
+    return true;
+  }
+  void RequestStop() override {
+    PanelState& s = Panel();
+    {
+      std::lock_guard<std::mutex> lock(s.job_mutex);
+      s.stopping = true;
+      for (WorkerThread* w : Workers(s)) w->RequestStop();
+    }
+    // Taken so that the painter is either before its wait (and sees the flag) or in it.
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.draw_wake.notify_all();
+  }
+  bool Join(std::chrono::milliseconds timeout) override {
+    PanelState& s = Panel();
+    std::vector<WorkerThread*> workers;
+    {
+      std::lock_guard<std::mutex> lock(s.job_mutex);
+      workers = Workers(s);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool ended = true;
+    for (WorkerThread* w : workers) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      ended = w->Join(std::max(left, std::chrono::milliseconds(0))) && ended;
+    }
+    return ended;
+  }
+
+ private:
+  // Once stopping, the slots are no longer replaced: the pointers stay valid.
+  static std::vector<WorkerThread*> Workers(PanelState& s) {
+    std::vector<WorkerThread*> workers;
+    for (WorkerThread* w : {s.repository_job.get(), s.catalog_job.get(), s.painter.get()}) {
+      if (w) workers.push_back(w);
+    }
+    return workers;
+  }
+};
+
 bool JobRunning(std::unique_ptr<WorkerThread> PanelState::*slot) {
-  PanelState& s = State();
+  PanelState& s = Panel();
   std::lock_guard<std::mutex> lock(s.job_mutex);
   const std::unique_ptr<WorkerThread>& job = s.*slot;
   return job && job->Running();
@@ -133,46 +248,63 @@ void DropFolders(const std::vector<std::string>& done) {
     settings.folders = std::move(left);
   });
   SaveHBServerINI();
-  PanelState& s = State();
+  PanelState& s = Panel();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.chosen_folder = -1;
 }
 
-// What went wrong in an import or reindex, one line each; "" when nothing did.
-std::string RunProblems(const DriverRunSummary& summary) {
+// What went wrong in an import or reindex, one line each; "" when nothing did. `published`:
+// the run's index is in force.
+std::string RunProblems(const DriverRunSummary& summary, bool published) {
   std::string text;
+  if (!published && ::State().override_folder.empty()) {
+    return "There is no override folder (MERVO_override beside the server folder, with its OVERRIDE_TARGET file): "
+           "the driver repository was not changed\r\n";
+  }
   if (summary.unreadable_folder) text += "A source folder could not be read (see the log)\r\n";
   if (summary.cab_failures > 0) text += std::to_string(summary.cab_failures) + " CAB files could not be expanded\r\n";
   if (summary.copy_failures > 0) text += std::to_string(summary.copy_failures) + " files could not be copied\r\n";
-  if (!summary.saved) text += std::string(kDriverIndexPath) + " was not saved (see the log)\r\n";
+  if (published && !summary.saved) {
+    text += "The drivers are in use, but the index " + std::string(kDriverIndexPath) +
+            " could not be saved (see the log). Fix the cause, then press Reindex Repository: it rebuilds the "
+            "index from the driver folders on disk.\r\n";
+  } else if (!published) {
+    text += "The driver repository was not changed (see the status line and the log)\r\n";
+  }
   return text;
 }
 
-// Ends a run: a run whose index was not saved keeps the folder list, so that it can be tried again.
-void FinishRun(const DriverRunSummary& summary, const std::vector<std::string>& folders) {
-  if (summary.saved) DropFolders(folders);
+// Ends a run. Once its index is in force its folders leave the list, saved or not: their
+// packages are in the repository, and an import of them again would copy each once more.
+void FinishRun(const DriverRunSummary& summary, const std::vector<std::string>& folders, bool published) {
+  if (published) DropFolders(folders);
   Changed();
-  const std::string problems = RunProblems(summary);
+  const std::string problems = RunProblems(summary, published);
   if (!problems.empty()) GetConsole().Notify(kDriverPanelName, problems);
 }
 
+// Import and reindex publish a new index when they change the repository: that is how a
+// run is known to have taken effect.
 void ImportJob(const std::vector<std::string>& folders, bool extract_cab) {
+  const std::shared_ptr<const DriverIndex> before = DriverIndexSnapshot();
   DriverRunSummary summary;
   if (ImportDrivers(folders, extract_cab, ShowProgress, &summary) < 0) {
     ShowStatus(kBusy);
     return;
   }
-  FinishRun(summary, folders);
+  FinishRun(summary, folders, DriverIndexSnapshot() != before);
 }
 
-void ReindexJob() {
+void ReindexJob(const std::atomic<bool>& stop) {
   if (GetConsole().Ask(kReindexTitle, kReindexQuestion, Buttons::kOkCancel, Answer::kCancel) != Answer::kOk) return;
+  if (stop.load()) return;
+  const std::shared_ptr<const DriverIndex> before = DriverIndexSnapshot();
   DriverRunSummary summary;
   if (ReindexDrivers(ShowProgress, &summary) < 0) {
     ShowStatus(kBusy);
     return;
   }
-  FinishRun(summary, GetServerSettings().folders);
+  FinishRun(summary, GetServerSettings().folders, DriverIndexSnapshot() != before);
 }
 
 // A table row's key as a position below `count`; -1 for "" or "-1"; false for anything else.
@@ -195,7 +327,7 @@ bool ParseCheck(const std::string& value, int& on) {
 }
 
 std::string SetField(const std::string& key, const std::string& value) {
-  PanelState& s = State();
+  PanelState& s = Panel();
   int n = 0;
   if (key == "DRIVERS_RUNTIME" || key == "DRIVERS_IMAGE") {
     if (!ParseCheck(value, n)) return "0 or 1";
@@ -245,23 +377,24 @@ std::string AddFolder(const std::string& folder) {
   return {};
 }
 
-void DeleteFolder() {
-  PanelState& s = State();
+std::string DeleteFolder() {
+  PanelState& s = Panel();
   int chosen;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     chosen = s.chosen_folder;
     s.chosen_folder = -1;
   }
-  if (chosen < 0) return;
+  if (chosen < 0) return "Choose a folder of the list first";
   UpdateServerSettings([chosen](ServerSettings& settings) {
     if (static_cast<size_t>(chosen) < settings.folders.size()) settings.folders.erase(settings.folders.begin() + chosen);
   });
   SaveHBServerINI();
+  return {};
 }
 
 void Search() {
-  PanelState& s = State();
+  PanelState& s = Panel();
   std::string text, architecture, os;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -283,7 +416,7 @@ void Search() {
 
 // The chosen line of the device list, or "" for none.
 std::string ChosenLine(bool* is_result = nullptr) {
-  PanelState& s = State();
+  PanelState& s = Panel();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (is_result) *is_result = s.lines_are_results;
   if (s.chosen_line < 0 || static_cast<size_t>(s.chosen_line) >= s.lines.size()) return {};
@@ -303,23 +436,30 @@ void CopyLarge() {
 }
 
 std::string SearchWeb() {
-  if (!CatalogOffered()) return "The Update Catalog needs an Internet connection and its host in config/hosts.ini";
+  if (!CatalogOffered()) return kNoCatalog;
   std::string text;
   {
-    PanelState& s = State();
+    PanelState& s = Panel();
     std::lock_guard<std::mutex> lock(s.mutex);
     text = s.search_text;
   }
   if (text.empty()) return "Type a hardware ID to search the Update Catalog for";
-  if (!StartJob(&PanelState::catalog_job, [text] { ShowStatus(SearchDriverCatalog(text)); })) return kCatalogBusy;
-  ShowStatus("Searching the Update Catalog for " + text);
-  return {};
+  return StartJob(
+      &PanelState::catalog_job, [text](const std::atomic<bool>&) { ShowStatus(SearchDriverCatalog(text)); },
+      kCatalogBusy, "Searching the Update Catalog for " + text);
+}
+
+// A device line of a client's lookup: "hardware ID - driver", the ID holding a backslash.
+bool IsDeviceLine(const std::string& line) {
+  const size_t dash = line.find(" - ");
+  return dash != std::string::npos && line.substr(0, dash).find('\\') != std::string::npos;
 }
 
 std::string CatalogLine() {
-  if (!CatalogOffered()) return "The Update Catalog needs an Internet connection and its host in config/hosts.ini";
-  const std::string line = ChosenLine();
-  if (line.empty()) return "Choose a line of the device list first";
+  if (!CatalogOffered()) return kNoCatalog;
+  bool is_result = false;
+  const std::string line = ChosenLine(&is_result);
+  if (is_result || !IsDeviceLine(line)) return kNoDeviceLine;
   const std::string address = CatalogAddressForLine(line);
   if (address.empty()) return "No Update Catalog host is set";
   GetConsole().OpenDocument(address);
@@ -328,26 +468,28 @@ std::string CatalogLine() {
 
 std::string RunButton(const std::string& button, const std::string& argument) {
   if (button == "ADD") return AddFolder(argument);
-  if (button == "DELETE_SMALL") {
-    DeleteFolder();
-    return {};
-  }
+  if (button == "DELETE_SMALL") return DeleteFolder();
   if (button == "START" || button == "RESCAN") {
-    std::function<void()> body = ReindexJob;
-    if (button == "START") {
-      bool extract_cab;
-      {
-        PanelState& s = State();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        extract_cab = s.extract_cab;
+    bool extract_cab;
+    {
+      PanelState& s = Panel();
+      std::lock_guard<std::mutex> lock(s.mutex);
+      // Until start-up's load has published the index, a run would start from an empty one.
+      if (s.loading) {
+        s.status = kLoading;
+        return kLoading;
       }
-      body = [folders = GetServerSettings().folders, extract_cab] { ImportJob(folders, extract_cab); };
+      extract_cab = s.extract_cab;
     }
-    if (!StartJob(&PanelState::repository_job, std::move(body))) {
-      ShowStatus(kBusy);
-      return kBusy;
+    std::function<void(const std::atomic<bool>&)> body = ReindexJob;
+    if (button == "START") {
+      body = [folders = GetServerSettings().folders, extract_cab](const std::atomic<bool>&) {
+        ImportJob(folders, extract_cab);
+      };
     }
-    return {};
+    const std::string refusal = StartJob(&PanelState::repository_job, std::move(body), kBusy);
+    if (!refusal.empty()) SetStatus(refusal);
+    return refusal;
   }
   if (button == "SEARCH") {
     Search();
@@ -377,8 +519,9 @@ PanelField Choice(const std::string& key, const std::string& label, const std::v
 }
 
 PanelField Table(const std::string& key, const std::string& label, const std::string& group, const std::string& column,
-                 const std::vector<std::string>& rows, int chosen, const std::string& tooltip) {
+                 const std::vector<std::string>& rows, int chosen, const std::string& tooltip, bool fixed = false) {
   PanelField f = MakePanelField(key, label, group, FieldKind::kTable, std::to_string(chosen), tooltip);
+  f.fixed = fixed;
   f.columns = {column};
   for (size_t i = 0; i < rows.size(); ++i) {
     f.rows.push_back({rows[i]});
@@ -387,13 +530,20 @@ PanelField Table(const std::string& key, const std::string& label, const std::st
   return f;
 }
 
+// The heading of search results, over their two columns.
+std::string ResultsHeading() {
+  std::string heading = "Date";
+  heading.resize(kDateColumn, ' ');
+  return heading + "INF file";
+}
+
 }  // namespace
 
 std::vector<PanelField> DriverPanelFields() {
   const ServerSettings settings = GetServerSettings();
   const std::string summary = DriverStatisticsText(*DriverIndexSnapshot());
   const bool catalog = CatalogOffered();
-  PanelState& s = State();
+  PanelState& s = Panel();
   std::lock_guard<std::mutex> lock(s.mutex);
   const bool line_chosen = s.chosen_line >= 0 && static_cast<size_t>(s.chosen_line) < s.lines.size();
   const int chosen_folder =
@@ -405,7 +555,9 @@ std::vector<PanelField> DriverPanelFields() {
   PanelField add = Button("ADD", "Add Folder...", kFolderGroup, "Launches Folder Browser to Add Folder to List");
   add.prompt = kFolderPrompt;
   fields.push_back(add);
-  fields.push_back(Button("DELETE_SMALL", "Remove Folder", kFolderGroup, "Removes Selected Folder", chosen_folder >= 0));
+  // Buttons that need a choice stay enabled and say what is missing: a change of `enabled`
+  // would redraw the page and lose what the operator is typing.
+  fields.push_back(Button("DELETE_SMALL", "Remove Folder", kFolderGroup, "Removes Selected Folder"));
   fields.push_back(MakePanelField("EXTRACT_CAB", "Extract CAB files", kFolderGroup, FieldKind::kCheck,
                                   s.extract_cab ? "1" : "0", "Expands the CAB files of the folders before their INF files are read"));
   fields.push_back(Button("START", "Start Import", kFolderGroup,
@@ -413,8 +565,10 @@ std::vector<PanelField> DriverPanelFields() {
   fields.push_back(Button("RESCAN", "Reindex Repository", kFolderGroup,
                           "Reindexes the WIM driver respository \"in-place\" with no copying."));
 
-  fields.push_back(MakePanelField("SUMMARY", "Statistics", kSummaryGroup, FieldKind::kNotice, summary,
-                                  "Displays the Statistics of your indexed driver repository"));
+  PanelField statistics = MakePanelField("SUMMARY", "Statistics", kSummaryGroup, FieldKind::kNotice, summary,
+                                         "Displays the Statistics of your indexed driver repository");
+  statistics.fixed = true;
+  fields.push_back(statistics);
 
   fields.push_back(MakePanelField("DRIVERS_RUNTIME", "Inject at Runtime", kInjectGroup, FieldKind::kCheck,
                                   settings.drivers_runtime ? "1" : "0",
@@ -432,14 +586,15 @@ std::vector<PanelField> DriverPanelFields() {
   fields.push_back(Button("SEARCH_WEB", "Search Web", kLookupGroup,
                           "Searches the Microsoft Update Catalog for the hardware ID typed", catalog));
   fields.push_back(Table("DEVICES", s.lines_are_results ? "Search Results" : "Devices and Drivers", kLookupGroup,
-                         "Device / Driver", s.lines, line_chosen ? s.chosen_line : -1, "List of Devices and Drivers"));
+                         s.lines_are_results ? ResultsHeading() : "Device - Driver", s.lines,
+                         line_chosen ? s.chosen_line : -1, "List of Devices and Drivers", true));
   PanelField status = MakePanelField("STATUS", "Status", kLookupGroup, FieldKind::kText, s.status);
   status.enabled = false;
   fields.push_back(status);
   fields.push_back(Button("COPY_LARGE", "Add Forced Driver", kLookupGroup,
                           "Adds forced drivers to the currently selected System in the Imaging Configuration windows"));
   fields.push_back(Button("CATALOG_LINE", "Search Catalog for Device", kLookupGroup,
-                          "Opens the Microsoft Update Catalog's page for the chosen device", catalog && line_chosen));
+                          "Opens the Microsoft Update Catalog's page for the chosen device", catalog));
   return fields;
 }
 
@@ -458,7 +613,7 @@ std::string RunDriverPanelCommand(const std::string& command, const std::map<std
 
 void ShowDriverLookup(const std::vector<std::string>& lines, const std::string& status) {
   {
-    PanelState& s = State();
+    PanelState& s = Panel();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.lines = lines;
     s.lines_are_results = false;
@@ -470,7 +625,7 @@ void ShowDriverLookup(const std::vector<std::string>& lines, const std::string& 
 
 void ShowDriverSearchKey(const std::string& key) {
   {
-    PanelState& s = State();
+    PanelState& s = Panel();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.search_text = key;
   }
@@ -479,12 +634,27 @@ void ShowDriverSearchKey(const std::string& key) {
 
 void FillDriverPanelLists() {
   {
-    PanelState& s = State();
+    PanelState& s = Panel();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.architecture = 0;
     s.os = 0;
   }
   Changed();
+}
+
+void SetDriverDatabaseLoading(bool loading) {
+  {
+    PanelState& s = Panel();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.loading = loading;
+    if (!loading && s.status == kLoading) s.status.clear();
+  }
+  Changed();
+}
+
+Service& DriverPanelJobs() {
+  static PanelJobs jobs;
+  return jobs;
 }
 
 bool DriverPanelWorking() {

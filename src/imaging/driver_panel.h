@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/panel_model.h"
+#include "platform/service.h"
 
 constexpr const char* kDriverPanelName = "Device Driver Configuration";
 
@@ -24,3 +25,10 @@ void ShowDriverSearchKey(const std::string& key);
 void FillDriverPanelLists();
 // Whether an import, a reindex (its question included) or a catalogue search of the panel runs.
 bool DriverPanelWorking();
+
+// Start-up's load of the index runs (true) or has ended (false): meanwhile import and
+// reindex are refused with "The driver database is still loading".
+void SetDriverDatabaseLoading(bool loading);
+// The panel's import, reindex and catalogue jobs, for the services stopped at exit: the
+// stop refuses new jobs and asks the running ones to end; the join waits for them.
+Service& DriverPanelJobs();

@@ -1,5 +1,7 @@
 #include "imaging/register_imaging.h"
 
+#include <algorithm>
+
 #include "clientlink/services.h"
 #include "foundation/log.h"
 #include "foundation/parts.h"
@@ -7,7 +9,6 @@
 #include "imaging/driver_index_file.h"
 #include "imaging/driver_lookup.h"
 #include "imaging/driver_panel.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -23,10 +24,15 @@ void LookUpDrivers(const std::string& key, std::vector<DeviceEntry>& devices, in
 
 void RegisterImaging(Parts& parts) {
   parts.load_driver_database = [] {
+    SetDriverDatabaseLoading(true);
     LoadDriverDatabase();
-    GetConsole().PanelChanged(kDriverPanelName);
+    SetDriverDatabaseLoading(false);
   };
   parts.fill_driver_lists = FillDriverPanelLists;
+  Service* jobs = &DriverPanelJobs();
+  if (std::find(parts.services.begin(), parts.services.end(), jobs) == parts.services.end()) {
+    parts.services.push_back(jobs);
+  }
   ClientLinkServices& services = GetClientLinkServices();
   services.driver_lookup = LookUpDrivers;
   services.show_driver_search = ShowDriverSearchKey;

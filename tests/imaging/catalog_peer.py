@@ -3,7 +3,8 @@
 
 GET /software/HTTP_TEST.txt answers the file of that name below --root. A GET of a path
 ending in "Search.aspx" answers a results page for its query q, or the catalogue's
-"We did not find any results" page when q holds SUBSYS or VEN_FFFF. Every request line is
+"We did not find any results" page when q holds SUBSYS or VEN_FFFF, and a page cut off
+before its Content-Length (the connection closed) when q holds VEN_DEAD. Every request line is
 appended to ROOT/requests.log. Prints "READY <port>" once it listens."""
 import argparse
 import http.server
@@ -39,6 +40,15 @@ def main():
                     return self.answer(200, f.read())
             if path.endswith("Search.aspx"):
                 q = urllib.parse.parse_qs(query).get("q", [""])[0]
+                if "VEN_DEAD" in q:
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/html")
+                    self.send_header("Content-Length", "100000")
+                    self.end_headers()
+                    self.wfile.write(b"<html><body><table><tr><td>Driver for ")
+                    self.wfile.flush()
+                    self.close_connection = True
+                    return
                 if "SUBSYS" in q or "VEN_FFFF" in q:
                     return self.answer(200, b"<html><body>We did not find any results for " + q.encode() + b"</body></html>")
                 return self.answer(200, b"<html><body><table><tr><td>Driver for " + q.encode() + b"</td></tr></table></body></html>")

@@ -107,11 +107,29 @@ TEST_F(DriverCatalogPeerTest, ACatalogueThatCannotBeReachedEndsWithAStatusText) 
   EXPECT_FALSE(fs::Exists("query.txt"));
 }
 
+TEST_F(DriverCatalogPeerTest, APageCutOffByABrokenTransferIsNoPage) {
+  Connect("127.0.0.1:" + port_);
+  EXPECT_EQ(SearchWeb("PCI\\VEN_DEAD&DEV_0001"), "The Update Catalog could not be reached");
+  EXPECT_NE(ReadFile("HBserver.log").find("GetInternetFile : the transfer broke off\n"), std::string::npos);
+  EXPECT_FALSE(fs::Exists("query.txt"));
+}
+
 TEST_F(DriverCatalogPeerTest, TheChosenDeviceLineOpensItsCataloguePage) {
   Connect("127.0.0.1:" + port_);
-  ShowDriverLookup({"SN1 (Win10 x64)  at ...", "PCI\\VEN_10EC&DEV_8168&SUBSYS_86771043 - <driver needed>"}, "");
-  EXPECT_FALSE(FindField(DriverPanelFields(), "CATALOG_LINE")->enabled);
-  ASSERT_EQ(RunDriverPanelCommand("set", {{"key", "DEVICES"}, {"value", "1"}}), "");
+  const std::string refused =
+      "Choose a device line of a client's lookup (a hardware ID and its driver) to search the Update Catalog for";
+  // Enabled whether or not a line is chosen; only a device line makes a query.
+  EXPECT_TRUE(FindField(DriverPanelFields(), "CATALOG_LINE")->enabled);
+  EXPECT_EQ(RunDriverPanelCommand("run", {{"button", "CATALOG_LINE"}}), refused);
+  ShowDriverLookup({"SN1 (Win10 x64)  at 10:00:00 01/02/2024  ->  1 ms  ->   0 matches, 1 missing", std::string(97, '-'),
+                    "", "PCI\\VEN_10EC&DEV_8168&SUBSYS_86771043 - <driver needed>"},
+                   "");
+  for (const char* line : {"0", "1", "2"}) {
+    ASSERT_EQ(RunDriverPanelCommand("set", {{"key", "DEVICES"}, {"value", line}}), "");
+    EXPECT_EQ(RunDriverPanelCommand("run", {{"button", "CATALOG_LINE"}}), refused) << line;
+  }
+  EXPECT_TRUE(console_.Documents().empty());
+  ASSERT_EQ(RunDriverPanelCommand("set", {{"key", "DEVICES"}, {"value", "3"}}), "");
   EXPECT_TRUE(FindField(DriverPanelFields(), "CATALOG_LINE")->enabled);
   ASSERT_EQ(RunDriverPanelCommand("run", {{"button", "CATALOG_LINE"}}), "");
   ASSERT_EQ(console_.Documents().size(), 1u);

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cctype>
-#include <cstdio>
 #include <memory>
 
+#include "foundation/text_helpers.h"
 #include "platform/fs.h"
 #include "support/console_connection.h"
+#include "support/console_session.h"
 #include "support/run_command.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
@@ -49,35 +49,22 @@ constexpr const char* kCameraInf =
 constexpr const char* kNic = "PCI\\VEN_10EC&DEV_8168&SUBSYS_86771043&REV_15";
 constexpr const char* kCamera = "USB\\VID_046D&PID_0825&MI_00";
 
-std::string Encoded(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
 class DriverLookupPeerTest : public TempFolderTest {
  protected:
   void TearDown() override {
-    if (server_) EXPECT_EQ(server_->Stop(SIGTERM), 1);
+    if (server_) {
+      EXPECT_EQ(server_->Stop(SIGTERM), 1);
+    }
     server_.reset();
     TempFolderTest::TearDown();
   }
 
   std::string Request(const std::string& method, const std::string& target) {
-    return ConsoleConnection(server_->ConsolePort(), method, target, token_, cookie_).ReadAll();
+    return ConsoleConnection(server_->ConsolePort(), method, target, session_.token, session_.cookie).ReadAll();
   }
   std::string Panel() { return Request("GET", kPanelTarget); }
   std::string Run(const std::string& button, const std::string& argument = {}) {
-    return Request("POST", std::string(kPanelTarget) + "&command=run&button=" + button + "&argument=" + Encoded(argument));
+    return Request("POST", std::string(kPanelTarget) + "&command=run&button=" + button + "&argument=" + PercentEncode(argument));
   }
 
   // The replies of the client script, in order.
@@ -94,18 +81,16 @@ class DriverLookupPeerTest : public TempFolderTest {
     return replies;
   }
 
-  // HB_PARSE_SYSTEM_DEVICES for a client with this serial and these devices (x64, Windows 10,
-  // drivers injected at run time): the driver list it gets back.
-  std::string LookUp(const std::string& serial, const std::vector<std::string>& devices) {
+  // HB_PARSE_SYSTEM_DEVICES under `key` for a client with this serial and these devices (x64,
+  // Windows 10, drivers injected at run time): the driver list it gets back.
+  std::string LookUp(const std::string& key, const std::string& serial, const std::vector<std::string>& devices) {
     std::string data = "[GENERAL]\r\nSN = \"" + serial + "\"\r\nARCH = \"x64\"\r\nOS = \"Win10\"\r\nCOUNT = " +
                        std::to_string(devices.size()) + "\r\nINJECT_TYPE = 0\r\n\r\n[DEVICES]\r\n";
     for (size_t i = 0; i < devices.size(); ++i) {
-      char key[16];
-      std::snprintf(key, sizeof key, "HWID_%02zu", i);
-      data += std::string(key) + " = \"" + devices[i] + "\"\r\n";
+      data += "HWID_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " = \"" + devices[i] + "\"\r\n";
     }
     WriteFile("request.ini", data);
-    std::vector<std::string> replies = Client("devices " + serial + " " + folder_ + "/request.ini");
+    std::vector<std::string> replies = Client("devices " + key + " " + folder_ + "/request.ini");
     EXPECT_EQ(replies.size(), 3u);
     if (replies.size() != 3) return {};
     EXPECT_EQ(replies[0], "1");
@@ -114,8 +99,7 @@ class DriverLookupPeerTest : public TempFolderTest {
   }
 
   std::unique_ptr<ServerProcess> server_;
-  std::string token_;
-  std::string cookie_;
+  ConsoleSession session_;
 };
 
 TEST_F(DriverLookupPeerTest, TheLoadedIndexServesAClientAndAnImportServesTheNextWithoutARestart) {
@@ -131,16 +115,12 @@ TEST_F(DriverLookupPeerTest, TheLoadedIndexServesAClientAndAnImportServesTheNext
   ASSERT_TRUE(server_->Started());
   ASSERT_TRUE(server_->WaitForLog("Enabling HBserver sockets\n", 20000)) << server_->Log();
   ASSERT_TRUE(server_->WaitForLog("## done initialization\n", 20000)) << server_->Log();
-  const std::string session = Request("GET", "/api/session");
-  const size_t at = session.find("{\"token\":\"");
-  ASSERT_NE(at, std::string::npos) << session;
-  token_ = session.substr(at + 10, session.find('"', at + 10) - at - 10);
-  const size_t set = session.find("Set-Cookie: hbsession=");
-  ASSERT_NE(set, std::string::npos) << session;
-  cookie_ = session.substr(set + 12, session.find(';', set) - set - 12);
+  std::string reply;
+  ASSERT_TRUE(OpenConsoleSession(server_->ConsolePort(), session_, &reply)) << reply;
   ASSERT_TRUE(WaitUntil([&] { return Panel().find("DRIVERS: 1 ") != std::string::npos; })) << Panel();
 
-  EXPECT_EQ(LookUp("SN-PEER-1", {kNic, kCamera}),
+  // The client's key differs from its serial: the panel names the client by its serial.
+  EXPECT_EQ(LookUp("KEY-PEER-1", "SN-PEER-1", {kNic, kCamera}),
             "[GENERAL]\nCOUNT      = 2\n\n\n[DEVICES]\n"
             "HWID_00    = \"" + std::string(kNic) + "\"\nDRIVER_00  = \"WIM\\Drivers\\Realtek\\1\\rt640x64.inf\"\n\n"
             "HWID_01    = \"" + std::string(kCamera) + "\"\nDRIVER_01  = \"\"\n\n");
@@ -150,8 +130,11 @@ TEST_F(DriverLookupPeerTest, TheLoadedIndexServesAClientAndAnImportServesTheNext
   EXPECT_NE(panel.find("SN-PEER-1 (Win10 x64)  at"), std::string::npos) << panel;
   EXPECT_NE(panel.find("<driver needed>"), std::string::npos) << panel;
   EXPECT_NE(panel.find(" Last Access:  SN-PEER-1  at"), std::string::npos) << panel;
-  // The list was handed out with the answer: asking for it again gets HB_ERR.
-  EXPECT_EQ(Client("driverlist SN-PEER-1"), std::vector<std::string>{"10"});
+  EXPECT_EQ(panel.find("KEY-PEER-1 ("), std::string::npos) << panel;
+  // The list was handed out with the answer: once the session has ended, asking for it again
+  // gets HB_ERR.
+  ASSERT_TRUE(server_->WaitForLog("CMD over... reset loop and beg\n")) << server_->Log();
+  EXPECT_EQ(Client("driverlist KEY-PEER-1"), std::vector<std::string>{"10"});
 
   ASSERT_NE(Run("ADD", folder_ + "/source").find(" 200 "), std::string::npos);
   ASSERT_NE(Panel().find(folder_ + "/source"), std::string::npos);
@@ -164,7 +147,7 @@ TEST_F(DriverLookupPeerTest, TheLoadedIndexServesAClientAndAnImportServesTheNext
   // The imported folder has left the list.
   EXPECT_TRUE(WaitUntil([&] { return Panel().find(folder_ + "/source") == std::string::npos; }));
 
-  EXPECT_EQ(LookUp("SN-PEER-2", {kNic, kCamera}),
+  EXPECT_EQ(LookUp("SN-PEER-2", "SN-PEER-2", {kNic, kCamera}),
             "[GENERAL]\nCOUNT      = 2\n\n\n[DEVICES]\n"
             "HWID_00    = \"" + std::string(kNic) + "\"\nDRIVER_00  = \"WIM\\Drivers\\Realtek\\1\\rt640x64.inf\"\n\n"
             "HWID_01    = \"" + std::string(kCamera) + "\"\nDRIVER_01  = \"WIM\\Drivers\\Logi\\2\\logicam.inf\"\n\n");

@@ -211,10 +211,12 @@ TEST_F(DriverPanelTest, AddAndDeleteKeepTheFolderListInTheSettings) {
   EXPECT_NE(ReadFile("config/HBServer.ini").find("COUNT                = 2\r\nFOLDER00             = \"/srv/drivers/nic\"\r\n"
                                                  "FOLDER01             = \"/srv/drivers/gpu\"\r\n"),
             std::string::npos);
-  EXPECT_FALSE(Field("DELETE_SMALL").enabled);
+  // Without a chosen folder the button stays enabled (a change would redraw the page) and says why it did nothing.
+  EXPECT_TRUE(Field("DELETE_SMALL").enabled);
+  EXPECT_EQ(Run("DELETE_SMALL"), "Choose a folder of the list first");
+  EXPECT_EQ(GetServerSettings().folders.size(), 2u);
 
   ASSERT_EQ(Set("FOLDERS", "0"), "");
-  EXPECT_TRUE(Field("DELETE_SMALL").enabled);
   EXPECT_NE(Set("FOLDERS", "2"), "");
   ASSERT_EQ(Run("DELETE_SMALL"), "");
   EXPECT_EQ(GetServerSettings().folders, std::vector<std::string>{"/srv/drivers/gpu"});
@@ -240,16 +242,60 @@ TEST_F(DriverPanelTest, RescanAsksFirstAndCancelChangesNothing) {
   EXPECT_FALSE(fs::Exists("config/driver_files.txt"));
 }
 
+// Opens the gate and waits for the panel's jobs when it goes, however the test ended: the
+// worker never waits on, or speaks to, a console that is gone.
+struct ReleaseAtEnd {
+  Gate& gate;
+  ~ReleaseAtEnd() {
+    gate.Open();
+    EXPECT_TRUE(WaitUntil([] { return !DriverPanelWorking(); }));
+  }
+};
+
 TEST_F(DriverPanelTest, ASecondImportWhileOneRunsIsRefused) {
   HeldConsole held;
+  ReleaseAtEnd release{held.gate};
   held.Answer(Answer::kCancel);
   ASSERT_EQ(Run("RESCAN"), "");
   ASSERT_TRUE(held.gate.WaitArrived());
   EXPECT_TRUE(DriverPanelWorking());
   EXPECT_EQ(Run("START"), "An import or reindex is already running");
   EXPECT_EQ(Field("STATUS").value, "An import or reindex is already running");
+}
+
+TEST_F(DriverPanelTest, ImportAndReindexWaitForTheStartUpLoad) {
+  Run("ADD", "/srv/drivers/nic");
+  SetDriverDatabaseLoading(true);
+  for (const char* button : {"START", "RESCAN"}) {
+    EXPECT_EQ(Run(button), "The driver database is still loading") << button;
+    EXPECT_FALSE(DriverPanelWorking()) << button;
+    EXPECT_EQ(Field("STATUS").value, "The driver database is still loading");
+  }
+  SetDriverDatabaseLoading(false);
+  EXPECT_EQ(Field("STATUS").value, "");
+  EXPECT_TRUE(console_.Boxes().empty());
+  EXPECT_EQ(GetServerSettings().folders, std::vector<std::string>{"/srv/drivers/nic"});
+}
+
+TEST_F(DriverPanelTest, TheShutdownStopWaitsForTheRunningJobAndRefusesNewOnes) {
+  HeldConsole held;
+  ReleaseAtEnd release{held.gate};
+  held.Answer(Answer::kOk);
+  State().override_folder = folder_ + "/MERVO_override/";
+  WriteFile("MERVO_override/WIM/drivers/Realtek/3/oem12.inf", "[Version]\r\n");
+  const std::shared_ptr<const DriverIndex> before = DriverIndexSnapshot();
+  ASSERT_EQ(Run("RESCAN"), "");
+  ASSERT_TRUE(held.gate.WaitArrived());
+  Service& jobs = DriverPanelJobs();
+  jobs.RequestStop();
+  EXPECT_FALSE(jobs.Join(std::chrono::milliseconds(0)));
+  EXPECT_EQ(Run("START"), "The server is shutting down");
   held.gate.Open();
-  ASSERT_TRUE(WaitUntil([] { return !DriverPanelWorking(); }));
+  EXPECT_TRUE(jobs.Join(std::chrono::seconds(10)));
+  EXPECT_FALSE(DriverPanelWorking());
+  // Stopped after the question: the reindex did not begin.
+  EXPECT_EQ(DriverIndexSnapshot(), before);
+  EXPECT_TRUE(jobs.Start());
 }
 
 TEST_F(DriverPanelTest, StartImportsTheFoldersAndEmptiesTheList) {
@@ -272,12 +318,52 @@ TEST_F(DriverPanelTest, StartImportsTheFoldersAndEmptiesTheList) {
   EXPECT_EQ(console_.Boxes()[0].title, "Device Driver Configuration");
   EXPECT_EQ(console_.Boxes()[0].text, "A source folder could not be read (see the log)\r\n");
 
+  EXPECT_TRUE(Field("SUMMARY").fixed);
+  EXPECT_TRUE(Field("DEVICES").fixed);
+
   // The reindex, once confirmed, finds the imported package in place.
   console_.Answer(Answer::kOk);
   ASSERT_EQ(Run("RESCAN"), "");
   ASSERT_TRUE(WaitUntil([] { return !DriverPanelWorking(); }));
   ASSERT_EQ(DriverIndexSnapshot()->records.size(), 1u);
   EXPECT_EQ(DriverIndexSnapshot()->directories, 4);
+}
+
+TEST_F(DriverPanelTest, AnIndexInForceButNotSavedDropsItsFoldersAndSaysToReindex) {
+  State().override_folder = folder_ + "/MERVO_override/";
+  WriteFile("source/cam/logicam.inf",
+            "[Manufacturer]\r\n%Mfg% = Logi,NTamd64.10.0\r\n\r\n[Logi.NTamd64.10.0]\r\n%Cam% = Cam, USB\\VID_046D&PID_0825\r\n");
+  // A folder where the index file belongs: the save's rename fails.
+  ASSERT_TRUE(fs::CreateDirectories(folder_ + "/config/driver_files.txt"));
+  ASSERT_EQ(Run("ADD", folder_ + "/source"), "");
+  ASSERT_EQ(Run("START"), "");
+  ASSERT_TRUE(WaitUntil([] { return !DriverPanelWorking(); }));
+  EXPECT_EQ(DriverIndexSnapshot()->records.size(), 3u);
+  // Its packages are in the repository: a second import would copy them again.
+  EXPECT_TRUE(GetServerSettings().folders.empty());
+  ASSERT_EQ(console_.Boxes().size(), 1u);
+  EXPECT_EQ(console_.Boxes()[0].text,
+            "The drivers are in use, but the index config/driver_files.txt could not be saved (see the log). Fix the "
+            "cause, then press Reindex Repository: it rebuilds the index from the driver folders on disk.\r\n");
+}
+
+TEST_F(DriverPanelTest, AnImportWithoutOverrideFolderSaysSoAndKeepsTheList) {
+  ASSERT_EQ(Run("ADD", "/srv/drivers/nic"), "");
+  ASSERT_EQ(Run("START"), "");
+  ASSERT_TRUE(WaitUntil([] { return !DriverPanelWorking(); }));
+  EXPECT_EQ(GetServerSettings().folders, std::vector<std::string>{"/srv/drivers/nic"});
+  ASSERT_EQ(console_.Boxes().size(), 1u);
+  EXPECT_EQ(console_.Boxes()[0].text,
+            "There is no override folder (MERVO_override beside the server folder, with its OVERRIDE_TARGET file): the "
+            "driver repository was not changed\r\n");
+}
+
+TEST_F(DriverPanelTest, TheDeviceListHeadingNamesItsColumns) {
+  ASSERT_EQ(Set("SEARCH_TEXT", "oem12.inf"), "");
+  ASSERT_EQ(Run("SEARCH"), "");
+  EXPECT_EQ(Field("DEVICES").columns, std::vector<std::string>{"Date          INF file"});
+  ShowDriverLookup({"SN1 (Win10 x64)  at ..."}, "");
+  EXPECT_EQ(Field("DEVICES").columns, std::vector<std::string>{"Device - Driver"});
 }
 
 }  // namespace

@@ -84,6 +84,12 @@ test("the driver panel adds a folder, searches, refuses a forced driver without 
     // No Internet connection in the test: the catalogue searches are not offered.
     assert.equal(await panel.locator('button[data-key="SEARCH_WEB"]').isDisabled(), true);
 
+    // Texts in columns: a fixed-width font with every blank kept.
+    for (const selector of ['[data-key="SUMMARY"] p', '[data-key="DEVICES"] th']) {
+      assert.equal(await panel.locator(selector).evaluate((e) => getComputedStyle(e).whiteSpace), "pre", selector);
+      assert.match(await panel.locator(selector).evaluate((e) => getComputedStyle(e).fontFamily), /Mono|monospace/, selector);
+    }
+
     // A source folder through the folder prompt, kept in HBServer.ini.
     await panel.locator('button[data-key="ADD"]').click();
     const ask = page.locator('#boxes [data-box="local"] form.box');
@@ -92,6 +98,15 @@ test("the driver panel adds a folder, searches, refuses a forced driver without 
     await ask.locator('button[data-answer="ok"]').click();
     await waitUntil("the folder listed", async () => (await rows(page, "FOLDERS").count()) === 1);
     await fileMatching(join(s.folder, "config", "HBServer.ini"), /FOLDER00 +\= "\/srv\/drivers\/nic"/);
+
+    // Choosing a folder changes no button's state, so the panel is updated in place, not
+    // drawn anew (which would drop what the operator is typing).
+    const typed = panel.locator('[data-key="SEARCH_TEXT"] input');
+    await typed.evaluate((e) => { e.dataset.mark = "kept"; });
+    await Promise.all([changed(page, "FOLDERS"), rows(page, "FOLDERS").first().click()]);
+    await waitUntil("the folder chosen", async () =>
+      (await rows(page, "FOLDERS").first().getAttribute("aria-selected")) === "true");
+    assert.equal(await typed.evaluate((e) => e.dataset.mark), "kept");
 
     // The forced-driver button before and after a search result is chosen.
     await press(page, "COPY_LARGE");
@@ -102,6 +117,7 @@ test("the driver panel adds a folder, searches, refuses a forced driver without 
     await press(page, "SEARCH");
     await waitUntil("one result", async () => (await rows(page, "DEVICES").count()) === 1);
     assert.match(await rows(page, "DEVICES").first().textContent(), /^\d{4}-\d\d-\d\d +WIM\\Drivers\\Realtek\\1\\rt640x64\.inf$/);
+    assert.equal(await panel.locator('[data-key="DEVICES"] th').textContent(), "Date          INF file");
     await waitUntil("the search's status", async () =>
       (await panel.locator('[data-key="STATUS"] output').textContent()) === "1 drivers match search parameters");
     await Promise.all([changed(page, "DEVICES"), rows(page, "DEVICES").first().click()]);
