@@ -102,9 +102,10 @@ void ExpectSameIndex(const DriverIndex& a, const DriverIndex& b) {
 }
 
 TEST(DriverIndexFile, FormatsTheFileByteForByteAndUpperCasesIds) {
-  DriverIndex index = SampleIndex();
+  const DriverIndex index = SampleIndex();
   EXPECT_EQ(FormatDriverIndex(index), kSampleText);
-  EXPECT_EQ(index.records[0].entries[0].id, "PCI\\VEN_8086&DEV_1234");
+  // The text is upper-cased, the index left as it is (BuildClassLists upper-cases it).
+  EXPECT_EQ(index.records[0].entries[0].id, "pci\\ven_8086&dev_1234");
 }
 
 TEST(DriverIndexFile, ReadsWhatItWrites) {
