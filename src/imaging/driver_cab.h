@@ -4,9 +4,10 @@
 
 #include <string>
 
-// Expands the CAB at `cab` into `target` (file-system paths; `target` is made when missing).
-// The files are unpacked into a fresh folder inside `target` first and moved into place only
-// when cabextract succeeded; a file reported outside that folder is removed and refused, and
-// a name that would replace a folder or pass through a link is refused. Every refusal and a
-// failed run are logged. True when every file of the CAB is in place.
+// Expands the CAB at `cab` into `target` (file-system paths, never resolved again; `target`
+// is made when missing, and must not be a link). The files are unpacked into a fresh folder
+// inside `target` first and, when cabextract succeeded, that folder's tree alone is moved
+// into place: regular files and folders only, never through a link or over a folder. Only
+// that folder is removed afterwards. Every refusal and a failed run are logged. True when
+// every file of the CAB is in place.
 bool ExpandCabFile(const std::string& cab, const std::string& target);

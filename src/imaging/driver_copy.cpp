@@ -98,6 +98,11 @@ void CopyTree(const std::string& from, const std::string& to, const std::string&
               const std::string& to_text, Copy& copy) {
   WriteLog("\nCopy from:  " + from_text + "\\*.*" + "\nCopy to:  " + to_text + "\n", 0);
   for (const std::string& name : fs::ListSorted(from)) {
+    if (name.find('\\') != std::string::npos) {
+      WriteLogF(0, "  Skipped %s\\%s: a name holding \"\\\" cannot be kept in the repository\n", from_text.c_str(),
+                name.c_str());
+      continue;
+    }
     const std::string source = from + "/" + name;
     const std::string target = to + "/" + name;
     const std::string source_text = from_text + "\\" + name;
@@ -120,9 +125,9 @@ void CopyTree(const std::string& from, const std::string& to, const std::string&
 
 }  // namespace
 
-int CopyFolderTree(const std::string& source, const std::string& target) {
+int CopyFolderTree(const std::string& source, const std::string& source_text, const std::string& target) {
   Copy copy;
   copy.top = fs::Resolve(target);
-  CopyTree(fs::Resolve(source), copy.top, source, target, copy);
+  CopyTree(source, copy.top, source_text, target, copy);
   return copy.failures;
 }

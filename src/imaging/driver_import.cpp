@@ -1,8 +1,13 @@
 #include "imaging/driver_import.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -10,17 +15,16 @@
 #include <vector>
 
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "imaging/driver_cab.h"
 #include "imaging/driver_index.h"
 #include "imaging/driver_index_file.h"
 #include "imaging/driver_inf.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/state.h"
 
 namespace {
-
-// One import or reindex at a time; a second is turned away at once.
-std::mutex g_running;
 
 // CABs inside CABs are expanded down to this depth.
 constexpr int kMaxCabDepth = 16;
@@ -43,6 +47,9 @@ struct Walk {
   const DriverProgress& progress;
   std::vector<DriverRecord>& records;
   int cab_failures = 0;
+  // The file-system path of each INF whose record the walk appended: the copy works on
+  // these, never on the records' path texts (cut to their limit, joined with "\").
+  std::vector<std::string> inf_files = {};
 };
 
 void Show(const DriverProgress& progress, const std::string& text) {
@@ -112,6 +119,12 @@ void WalkDriverFolder(const std::string& path, const std::string& text, Walk& wa
   std::vector<std::string> folders;
   std::set<std::string> expanded;
   for (const std::string& name : fs::ListSorted(path)) {
+    if (name.find('\\') != std::string::npos) {
+      // "\" separates the names of a path text: such a name would later read as two.
+      WriteLogF(0, "  Skipped %s: a name holding \"\\\" cannot be kept in the repository\n",
+                JoinText(text, name).c_str());
+      continue;
+    }
     const std::string full = path + "/" + name;
     struct stat st;
     if (::lstat(full.c_str(), &st) != 0) continue;
@@ -123,7 +136,7 @@ void WalkDriverFolder(const std::string& path, const std::string& text, Walk& wa
     if (walk.kind == WalkKind::kInf && IsInf(name)) {
       const std::string inf_text = JoinText(text, name);
       Report(walk.progress, "  Importing " + inf_text);
-      ParseDriverInf(full, inf_text, package_time, walk.reindex, walk.records);
+      if (ParseDriverInf(full, inf_text, package_time, walk.reindex, walk.records)) walk.inf_files.push_back(full);
     } else if (walk.kind == WalkKind::kCab && CabExtension(name) != std::string::npos) {
       ExpandCab(path, text, name, walk, cab_depth, expanded);
     }
@@ -136,48 +149,58 @@ void WalkDriverFolder(const std::string& path, const std::string& text, Walk& wa
   }
 }
 
-// A manufacturer as one folder name: separators and ':' become "_"; none gives "Unknown".
-std::string ManufacturerFolder(const std::string& manufacturer) {
-  std::string name = manufacturer;
-  for (char& c : name) {
-    if (IsSeparator(c) || c == ':') c = '_';
-  }
-  if (name.empty()) return "Unknown";
-  if (name.find_first_not_of('.') == std::string::npos) return std::string(name.size(), '_');
-  return name;
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool LiesIn(const std::string& path, const std::string& folder) {
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && IsSeparator(path[folder.size()]);
-}
-
-// Copies each new package into "WIM\Drivers\<manufacturer>\<N>" and points the records of
-// its folder there. Returns the number of files that could not be copied.
-int CopyNewPackages(DriverIndex& index, size_t first_new, const std::string& override_folder,
-                    const DriverProgress& progress) {
+// Copies each new package into "WIM\Drivers\<manufacturer>\<N>" (a number whose folder
+// does not exist yet) and points the records of its folder there. Stops between packages
+// when the server stops: the records not copied are dropped, so the index names only what
+// the repository holds. Returns the number of files that could not be copied.
+int CopyNewPackages(DriverIndex& index, size_t first_new, const std::vector<std::string>& inf_files,
+                    const std::string& override_folder, const DriverProgress& progress) {
   int failures = 0;
   for (size_t i = first_new; i < index.records.size(); ++i) {
     DriverRecord& record = index.records[i];
     if (record.to_copy == 0) continue;
-    const size_t cut = record.inf_path.find_last_of("\\/");
-    if (cut == std::string::npos) continue;
-    const std::string source = record.inf_path.substr(0, cut);
-    const int number = index.directories + 1;
-    const std::string package = ManufacturerFolder(record.manufacturer) + "\\" + std::to_string(number);
+    if (State().stop) {
+      Report(progress, "Import stopped: the packages not yet copied are left out");
+      break;
+    }
+    const std::string& inf_file = inf_files[i - first_new];
+    const std::string source = inf_file.substr(0, inf_file.rfind('/'));
+    const std::string source_text = record.inf_path.substr(0, record.inf_path.find_last_of("\\/"));
+    const std::string maker = ManufacturerFolderName(record.manufacturer);
+    int number = index.directories + 1;
+    std::string package = maker + "\\" + std::to_string(number);
+    while (Exists(fs::Resolve(override_folder + "WIM\\Drivers\\" + package))) {
+      WriteLogF(0, "  %sWIM\\Drivers\\%s already exists: the package takes the next number\n",
+                override_folder.c_str(), package.c_str());
+      package = maker + "\\" + std::to_string(++number);
+    }
     const std::string target = override_folder + "WIM\\Drivers\\" + package;
     Show(progress, "Copying  " + target);
-    failures += CopyFolderTree(source, target);
+    failures += CopyFolderTree(source, source_text, target);
     index.directories = number;
     const std::string new_folder = "WIM\\Drivers\\" + package;
-    record.inf_path = new_folder + "\\" + record.inf_path.substr(cut + 1);
-    record.to_copy = 0;
-    for (size_t j = i + 1; j < index.records.size(); ++j) {
+    for (size_t j = i; j < index.records.size(); ++j) {
+      const std::string& file = inf_files[j - first_new];
       DriverRecord& later = index.records[j];
-      if (!LiesIn(later.inf_path, source)) continue;
+      if (later.to_copy == 0 || file.compare(0, source.size() + 1, source + "/") != 0) continue;
+      std::string below = file.substr(source.size());
+      ToBackslashes(below);
+      later.inf_path = (new_folder + below).substr(0, kDriverFieldLimit);
       later.to_copy = 0;
-      later.inf_path = new_folder + later.inf_path.substr(source.size());
     }
   }
+  size_t kept = first_new;
+  for (size_t i = first_new; i < index.records.size(); ++i) {
+    if (index.records[i].to_copy != 0) continue;
+    if (kept != i) index.records[kept] = std::move(index.records[i]);
+    ++kept;
+  }
+  index.records.resize(kept);
   return failures;
 }
 
@@ -203,17 +226,10 @@ int HighestPackageNumber(const std::vector<DriverRecord>& records) {
   return highest;
 }
 
-std::string ElapsedText(std::chrono::steady_clock::time_point started) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
-  return FormatText("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                    static_cast<int>(seconds % 60));
-}
-
 // The end shared by import and reindex: class lists, time, save, and the new index in force.
-void Finish(DriverIndex index, std::chrono::steady_clock::time_point started, const DriverProgress& progress,
-            DriverRunSummary& summary) {
-  BuildClassLists(index);
-  index.parsed_time = ElapsedText(started);
+void Finish(DriverIndex index, int64_t started, const DriverProgress& progress, DriverRunSummary& summary) {
+  BuildClassLists(index);  // the IDs upper-cased first, so the published index is the saved one
+  index.parsed_time = DriverElapsedText(SteadyNowMs() - started);
   const std::string text = "Driver Repository Imported in: " + index.parsed_time + "    Saving.... ";
   Show(progress, text);
   summary.saved = SaveDriverIndex(index);
@@ -230,12 +246,66 @@ bool HaveOverrideFolder(const std::string& override_folder, const char* what, co
   return false;
 }
 
-// Keeps the index in force as "config\driver_files.txt_pre_reindex.txt" (none: nothing to keep).
+// Keeps the index file as "config\driver_files.txt_pre_reindex.txt" (none: nothing to keep).
+// False, logged, when the file is there but cannot be read or the copy cannot be written.
 bool BackUpIndexFile() {
+  const std::string path = fs::Resolve(kDriverIndexPath);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return true;
   std::string bytes;
-  if (!fs::ReadFile(kDriverIndexPath, bytes)) return true;
+  if (!fs::ReadFile(path, bytes, kDriverIndexReadLimit)) {
+    WriteLogF(0, "Cannot read %s to keep it as %s: the index was not reindexed\n", kDriverIndexPath,
+              kDriverIndexBackupPath);
+    return false;
+  }
   if (fs::SaveFile(kDriverIndexBackupPath, bytes)) return true;
   WriteLogF(0, "Cannot write %s: the index was not reindexed\n", kDriverIndexBackupPath);
+  return false;
+}
+
+// One import or reindex at a time: the in-process lock first, then a lock file beside the
+// index, so that `hbserver drivers` and a server on the same folder never change the
+// repository at once. A second run is turned away at once, as is one during the start-up load.
+class RunLock {
+ public:
+  RunLock() : running_(DriverRunMutex(), std::try_to_lock) {
+    if (!running_.owns_lock()) return;
+    fs::CreateDirectories("config");
+    const std::string path = fs::Resolve(kDriverIndexLockPath);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ < 0) {
+      WriteLogF(0, "Cannot open %s: %s\n", kDriverIndexLockPath, std::strerror(errno));
+    } else if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      WriteLogF(0, "%s is held: another import or reindex of this folder runs\n", kDriverIndexLockPath);
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RunLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RunLock(const RunLock&) = delete;
+  RunLock& operator=(const RunLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  std::unique_lock<std::mutex> running_;
+  int fd_ = -1;
+};
+
+// The index an import adds to: the file as it is now (another process may have changed
+// it), or the index in force when there is no file. False when the file cannot be read.
+bool ImportBase(DriverIndex& index, const DriverProgress& progress) {
+  switch (ReadDriverIndexFile(index)) {
+    case DriverIndexFileState::kLoaded:
+      return true;
+    case DriverIndexFileState::kMissing:
+      index = *DriverIndexSnapshot();
+      return true;
+    case DriverIndexFileState::kUnreadable:
+      break;
+  }
+  Show(progress, FormatText("FAILED: %s cannot be read (see the log): nothing was imported", kDriverIndexPath));
   return false;
 }
 
@@ -260,16 +330,21 @@ int ExpandCabFiles(const std::string& folder, const DriverProgress& progress) {
 
 int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, const DriverProgress& progress,
                   DriverRunSummary* summary) {
-  std::unique_lock<std::mutex> running(g_running, std::try_to_lock);
-  if (!running.owns_lock()) return -1;
   DriverRunSummary result;
   const std::string override_folder = State().override_folder;
   if (!HaveOverrideFolder(override_folder, "drivers imported", progress)) {
     if (summary != nullptr) *summary = result;
     return 0;
   }
-  const auto started = std::chrono::steady_clock::now();
-  DriverIndex index = *DriverIndexSnapshot();
+  RunLock lock;
+  if (!lock.Held()) return -1;
+  const int64_t started = SteadyNowMs();
+  DriverIndex index;
+  if (!ImportBase(index, progress)) {
+    result.unreadable_index = true;
+    if (summary != nullptr) *summary = result;
+    return 0;
+  }
   const size_t first_new = index.records.size();
   Walk walk{WalkKind::kInf, false, progress, index.records};
   for (const std::string& folder : folders) {
@@ -291,7 +366,7 @@ int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, con
     WriteLog(kCompletedBanner, 0);
   }
   result.cab_failures = walk.cab_failures;
-  result.copy_failures = CopyNewPackages(index, first_new, override_folder, progress);
+  result.copy_failures = CopyNewPackages(index, first_new, walk.inf_files, override_folder, progress);
   result.records = static_cast<int>(index.records.size() - first_new);
   Finish(std::move(index), started, progress, result);
   if (summary != nullptr) *summary = result;
@@ -299,15 +374,15 @@ int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, con
 }
 
 int ReindexDrivers(const DriverProgress& progress, DriverRunSummary* summary) {
-  std::unique_lock<std::mutex> running(g_running, std::try_to_lock);
-  if (!running.owns_lock()) return -1;
   DriverRunSummary result;
   const std::string override_folder = State().override_folder;
   if (!HaveOverrideFolder(override_folder, "reindex", progress)) {
     if (summary != nullptr) *summary = result;
     return 0;
   }
-  const auto started = std::chrono::steady_clock::now();
+  RunLock lock;
+  if (!lock.Held()) return -1;
+  const int64_t started = SteadyNowMs();
   const std::string root = override_folder + "WIM\\drivers";
   Report(progress, "Reindexing " + root + " ...");
   const std::string path = fs::Resolve(root);
@@ -323,7 +398,9 @@ int ReindexDrivers(const DriverProgress& progress, DriverRunSummary* summary) {
   index.directories = HighestPackageNumber(index.records);
   result.records = static_cast<int>(index.records.size());
   if (!BackUpIndexFile()) {
-    Show(progress, FormatText("Cannot write %s: the index was not reindexed", kDriverIndexBackupPath));
+    result.unreadable_index = true;
+    Show(progress, FormatText("Cannot keep %s as %s (see the log): the index was not reindexed", kDriverIndexPath,
+                              kDriverIndexBackupPath));
     if (summary != nullptr) *summary = result;
     return 0;
   }

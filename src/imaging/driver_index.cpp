@@ -21,3 +21,8 @@ void PublishDriverIndex(std::shared_ptr<const DriverIndex> index) {
   std::lock_guard<std::mutex> lock(snapshot_mutex);
   snapshot.swap(index);
 }
+
+std::mutex& DriverRunMutex() {
+  static std::mutex running;
+  return running;
+}

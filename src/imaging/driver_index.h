@@ -3,9 +3,14 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "imaging/driver_record.h"
 
 // Never null (an empty index before the first load).
 std::shared_ptr<const DriverIndex> DriverIndexSnapshot();
 void PublishDriverIndex(std::shared_ptr<const DriverIndex> index);
+
+// Held by the start-up load, an import and a reindex for their whole run: one at a time in
+// this process.
+std::mutex& DriverRunMutex();

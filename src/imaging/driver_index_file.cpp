@@ -2,10 +2,16 @@
 // never looks past the end of the text, whatever COUNT claims.
 #include "imaging/driver_index_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "foundation/ini.h"
 #include "foundation/log.h"
@@ -21,44 +27,31 @@ constexpr size_t kFieldLimit = 259;
 // How often the load shows its progress: a status line per record would flood the console.
 constexpr int kProgressStep = 500;
 
-struct BitWord {
-  uint32_t bit;
-  const char* word;
-};
-
 // The class words in the order the class line is written.
-constexpr BitWord kClassWords[] = {
+constexpr DriverBitWord kClassWords[] = {
     {2, "PCI"}, {128, "PCMCIA"}, {4, "USB"}, {8, "HID"}, {16, "HDAUDIO"}, {32, "MONITOR"}, {64, "ACPI"},
 };
 constexpr uint32_t kOtherBit = 1;
-constexpr BitWord kOtherWord[] = {{kOtherBit, "OTHER"}};
-
-constexpr BitWord kArchitectureWords[] = {
-    {kArchAny, "Any"}, {kArchX86, "x86"}, {kArchX64, "x64"}, {kArchIa64, "ia64"}, {kArchArm32, "arm32"}, {kArchArm64, "arm64"},
-};
-constexpr BitWord kOsWords[] = {
-    {kOsVista, "Vista"}, {kOsWin7, "Win7"}, {kOs2008, "2008"}, {kOs2008R2, "2008R2"},
-    {kOsWin8, "Win8"},   {kOs2012, "2012"}, {kOsWin10, "Win10"}, {kOsAny, "Any"},
-};
+constexpr DriverBitWord kOtherWord[] = {{kOtherBit, "OTHER"}};
 
 template <size_t N>
-std::string Words(const BitWord (&words)[N], uint32_t bits) {
+std::string Words(const DriverBitWord (&words)[N], uint32_t bits) {
   std::string out;
-  for (const BitWord& w : words) {
+  for (const DriverBitWord& w : words) {
     if (bits & w.bit) out += std::string(w.word) + " ";
   }
   return out;
 }
 
 template <size_t N>
-uint32_t BitsOfWords(const BitWord (&words)[N], const std::string& text) {
+uint32_t BitsOfWords(const DriverBitWord (&words)[N], const std::string& text) {
   uint32_t bits = 0;
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find(' ', at);
     if (end == std::string::npos) end = text.size();
     const std::string word = text.substr(at, end - at);
-    for (const BitWord& w : words) {
+    for (const DriverBitWord& w : words) {
       if (word == w.word) bits |= w.bit;
     }
     at = end + 1;
@@ -81,19 +74,24 @@ std::string ClassLine(uint32_t class_bits) {
 }
 
 // Reads one line at a time; a line counts only when its "\n" is there, so a text cut off
-// in the middle of a line never yields a shortened path or ID.
+// in the middle of a line never yields a shortened path or ID. A "\r" before the "\n" is
+// no part of the line: a file saved with CR LF line ends reads as one saved with LF.
 class LineReader {
  public:
   explicit LineReader(const std::string& text) : text_(text) {}
   bool Next(std::string& line) {
     size_t eol = text_.find('\n', at_);
     if (eol == std::string::npos) return false;
-    line = text_.substr(at_, eol - at_);
+    size_t end = eol > at_ && text_[eol - 1] == '\r' ? eol - 1 : eol;
+    line = text_.substr(at_, end - at_);
     at_ = eol + 1;
     return true;
   }
   void SkipLineEnds() {
-    while (at_ < text_.size() && text_[at_] == '\n') ++at_;
+    while (at_ < text_.size() && (text_[at_] == '\n' || (text_[at_] == '\r' && at_ + 1 < text_.size() &&
+                                                          text_[at_ + 1] == '\n'))) {
+      ++at_;
+    }
   }
   // Moves to the line after the next line that begins with "[DRIVER_"; the text inside a
   // line (a path, a parse time) never starts a record.
@@ -166,31 +164,35 @@ bool ParseRecord(LineReader& reader, DriverRecord& record) {
   return true;
 }
 
-std::string ElapsedText(int64_t ms) {
+// Set while the start-up load runs.
+std::atomic<bool> g_loading{false};
+
+}  // namespace
+
+std::string DriverElapsedText(int64_t ms) {
   int64_t seconds = ms / 1000;
   return FormatText("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
                     static_cast<int>(seconds % 60));
 }
 
-}  // namespace
-
-std::string FormatDriverIndex(DriverIndex& index) {
+std::string FormatDriverIndex(const DriverIndex& index) {
   std::string out = "[STATS]\n";
   out += FormatText("DIRECTORIES     = %d\n", index.directories);
   out += FormatText("PARSED_TIME     = \"%s\"\n", IniSafeString(index.parsed_time).c_str());
   out += FormatText("COUNT           = %d\n\n", static_cast<int>(index.records.size()));
   for (size_t i = 0; i < index.records.size(); ++i) {
-    DriverRecord& record = index.records[i];
+    const DriverRecord& record = index.records[i];
     out += FormatText("[DRIVER_%07d]\n", static_cast<int>(i));
     out += OneLine(record.inf_path) + "\n";
     out += OneLine(record.manufacturer) + "\n";
     out += ClassLine(record.class_bits) + "\n";
     out += FormatText("%" PRIX64 "\n", static_cast<uint64_t>(record.package_time));
     out += FormatText("HWIDNUM    = %d\n", static_cast<int>(record.entries.size()));
-    for (DriverIdEntry& entry : record.entries) {
-      SetCase(entry.id, 1);
-      out += Words(kArchitectureWords, entry.architecture_bits) + " | " + Words(kOsWords, entry.os_bits) + " | " +
-             OneLine(entry.id) + "\n";
+    for (const DriverIdEntry& entry : record.entries) {
+      std::string id = OneLine(entry.id);
+      SetCase(id, 1);
+      out += Words(kArchitectureWords, entry.architecture_bits) + " | " + Words(kOsWords, entry.os_bits) + " | " + id +
+             "\n";
     }
     out += "\n";
   }
@@ -217,7 +219,7 @@ DriverIndex ParseDriverIndex(const std::string& text, int* short_by, const std::
   return index;
 }
 
-bool SaveDriverIndex(DriverIndex& index) {
+bool SaveDriverIndex(const DriverIndex& index) {
   fs::CreateDirectories("config");
   if (fs::SaveFile(fs::Resolve(kDriverIndexPath), FormatDriverIndex(index))) return true;
   WriteLogF(0, "Unable to save the driver index %s\n", kDriverIndexPath);
@@ -235,25 +237,52 @@ std::string DriverStatisticsText(const DriverIndex& index) {
   return out;
 }
 
+DriverIndexFileState ReadDriverIndexFile(DriverIndex& index, int* short_by,
+                                         const std::function<void(int)>& progress) {
+  index = DriverIndex();
+  if (short_by != nullptr) *short_by = 0;
+  const std::string path = fs::Resolve(kDriverIndexPath);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return DriverIndexFileState::kMissing;
+  std::string text;
+  if (!fs::ReadFile(path, text, kDriverIndexReadLimit)) {
+    const int error = errno;
+    std::string why = std::strerror(error);
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) why = "not a regular file";
+    else if (::stat(path.c_str(), &st) == 0 && static_cast<uintmax_t>(st.st_size) > kDriverIndexReadLimit) {
+      why = FormatText("larger than %d MB", static_cast<int>(kDriverIndexReadLimit >> 20));
+    }
+    WriteLogF(0, "Cannot read the driver index %s: %s\n", kDriverIndexPath, why.c_str());
+    return DriverIndexFileState::kUnreadable;
+  }
+  int missing = 0;
+  if (!text.empty()) index = ParseDriverIndex(text, &missing, progress);
+  if (missing > 0) {
+    WriteLogF(0, "%s is short: %d of its records are missing, %d loaded\n", kDriverIndexPath, missing,
+              static_cast<int>(index.records.size()));
+  }
+  if (short_by != nullptr) *short_by = missing;
+  return DriverIndexFileState::kLoaded;
+}
+
+bool DriverDatabaseLoading() { return g_loading; }
+
 void LoadDriverDatabase() {
+  // An import or reindex asked for meanwhile is turned away: it would start from the empty
+  // index in force before the load, and the load would then replace what it published.
+  g_loading = true;
+  std::lock_guard<std::mutex> running(DriverRunMutex());
   Console& console = GetConsole();
   console.SetStatus("Loading Driver Database");
   const int64_t start = SteadyNowMs();
-  std::string text;
   auto index = std::make_shared<DriverIndex>();
-  if (fs::ReadText(fs::Resolve(kDriverIndexPath), text) && !text.empty()) {
-    int short_by = 0;
-    *index = ParseDriverIndex(text, &short_by, [&console](int read) {
-      console.SetStatus(FormatText("Loading Database entry %d", read));
-    });
-    if (short_by > 0) {
-      WriteLogF(0, "%s is short: %d of its records are missing, %d loaded\n", kDriverIndexPath, short_by,
-                static_cast<int>(index->records.size()));
-    }
-  }
+  ReadDriverIndexFile(*index, nullptr, [&console](int read) {
+    console.SetStatus(FormatText("Loading Database entry %d", read));
+  });
   console.SetStatus(FormatText("%d Entries loaded in: ", static_cast<int>(index->records.size())) +
-                    ElapsedText(SteadyNowMs() - start));
+                    DriverElapsedText(SteadyNowMs() - start));
   const std::string statistics = DriverStatisticsText(*index);
   PublishDriverIndex(std::move(index));
+  g_loading = false;
   console.SetStatus(statistics);
 }

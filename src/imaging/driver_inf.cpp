@@ -56,14 +56,15 @@ size_t FindLiveHeader(const std::string& text, const std::string& header) {
   return std::string::npos;
 }
 
-// The manufacturer section's lines; without a header, the lines from the second line on.
+// The manufacturer section's lines; without a header, the lines from the second line up to
+// the text's first "[" (none when the first line holds it).
 std::vector<std::string> ManufacturerLines(const std::string& text) {
   for (const char* header : {"[Manufacturer]", "[manufacturer]", "[MANUFACTURER]"}) {
     size_t at = FindLiveHeader(text, header);
     if (at != std::string::npos) return SectionLines(text, at + std::char_traits<char>::length(header));
   }
   size_t second_line = text.find('\n');
-  if (second_line == std::string::npos) return {};
+  if (second_line == std::string::npos || text.find('[') < second_line) return {};
   return SectionLines(text, second_line + 1);
 }
 
@@ -140,16 +141,13 @@ void ReadModelsSection(const std::string& text, const std::string& header, const
   for (const std::string& line : SectionLines(text, at + header.size())) ReadModelsLine(line, bits, record);
 }
 
-// The folder-safe manufacturer of a models-section name: leading "_" skipped, cut at the
-// first "_" or ".", and no separator or drive colon left to make folders of it.
+// The manufacturer of a models-section name: leading "_" skipped, cut at the first "_" or
+// ".", and made folder-safe.
 std::string ManufacturerOf(const std::string& name) {
   size_t start = name.find_first_not_of('_');
   if (start == std::string::npos) return {};
-  std::string maker = name.substr(start, name.find_first_of("_.", start) - start).substr(0, kFieldLimit);
-  for (char& c : maker) {
-    if (c == '\\' || c == '/' || c == ':') c = '_';
-  }
-  return maker;
+  const std::string maker = name.substr(start, name.find_first_of("_.", start) - start).substr(0, kFieldLimit);
+  return maker.empty() ? maker : ManufacturerFolderName(maker);
 }
 
 void ReadManufacturerLine(const std::string& text, const std::string& raw, DriverRecord& record) {
@@ -191,6 +189,16 @@ void ReadManufacturerLine(const std::string& text, const std::string& raw, Drive
 }
 
 }  // namespace
+
+std::string ManufacturerFolderName(const std::string& manufacturer) {
+  std::string name = manufacturer;
+  for (char& c : name) {
+    if (c == '\\' || c == '/' || c == ':') c = '_';
+  }
+  if (name.empty()) return "Unknown";
+  if (name.find_first_not_of('.') == std::string::npos) return std::string(name.size(), '_');
+  return name;
+}
 
 void ParseDriverInfText(const std::string& bytes, DriverRecord& record) {
   const std::string text = InfText(bytes);

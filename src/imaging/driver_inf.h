@@ -7,6 +7,10 @@
 
 #include "imaging/driver_record.h"
 
+// A manufacturer as one folder name: separators and ':' become "_", a name of dots only
+// becomes as many "_", and none gives "Unknown".
+std::string ManufacturerFolderName(const std::string& manufacturer);
+
 // Parses the text of an INF (8-bit, or UTF-16LE after an FF FE mark) into `record`, whose
 // INF path is already set (used in the "No Manufacturer" log line).
 void ParseDriverInfText(const std::string& bytes, DriverRecord& record);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "foundation/text_helpers.h"
+
 namespace {
 
 constexpr DeviceClassInfo kClasses[kDeviceClassCount] = {
@@ -10,25 +12,12 @@ constexpr DeviceClassInfo kClasses[kDeviceClassCount] = {
     {"HID", "HID", 8},   {"ACPI", "ACPI", 64},      {"MONITOR", "Monitor", 32}, {"OTHER", "", 1},
 };
 
-struct BitWord {
-  uint32_t bit;
-  const char* word;
-};
-
-constexpr BitWord kArchitectureWords[] = {
-    {kArchAny, "Any"}, {kArchX86, "x86"}, {kArchX64, "x64"}, {kArchIa64, "ia64"}, {kArchArm32, "arm32"}, {kArchArm64, "arm64"},
-};
-constexpr BitWord kOsWords[] = {
-    {kOsVista, "Vista"}, {kOsWin7, "Win7"}, {kOs2008, "2008"}, {kOs2008R2, "2008R2"},
-    {kOsWin8, "Win8"},   {kOs2012, "2012"}, {kOsWin10, "Win10"}, {kOsAny, "Any"},
-};
-
 // The order an INF's IDs are tested in, which differs from the table's (HID before HDAUDIO).
 constexpr int kInfClassOrder[] = {0, 1, 2, 4, 3, 6, 5};
 
 template <size_t N>
-const char* FirstWord(const BitWord (&words)[N], uint32_t bits) {
-  for (const BitWord& w : words) {
+const char* FirstWord(const DriverBitWord (&words)[N], uint32_t bits) {
+  for (const DriverBitWord& w : words) {
     if (bits & w.bit) return w.word;
   }
   return "";
@@ -43,6 +32,9 @@ bool ContainsPrefix(const std::string& id, const char* prefix) {
 const DeviceClassInfo& DeviceClass(int index) { return kClasses[index]; }
 
 void BuildClassLists(DriverIndex& index) {
+  for (DriverRecord& record : index.records) {
+    for (DriverIdEntry& entry : record.entries) SetCase(entry.id, 1);
+  }
   for (int c = 0; c < kDeviceClassCount; ++c) {
     std::vector<size_t>& list = index.classes[c];
     std::vector<DriverIdKey>& keys = index.id_keys[c];

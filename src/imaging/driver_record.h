@@ -2,6 +2,7 @@
 // serves, and the class lists a lookup scans.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ enum DriverOsBit : uint32_t {
   kOsVista = 1, kOsWin7 = 2, kOs2008 = 4, kOs2008R2 = 8, kOsWin8 = 16, kOs2012 = 32, kOsWin10 = 64,
   kOsAny = 1024,
 };
+
+// The most characters of a record's path, manufacturer or ID.
+constexpr size_t kDriverFieldLimit = 259;
 
 struct DriverIdEntry {
   uint32_t os_bits = 0;
@@ -60,8 +64,10 @@ struct DriverIndex {
   std::vector<bool> id_lengths[kDeviceClassCount];
 };
 
-// Fills `classes`, `id_keys` and `id_lengths` from the records; call it after any change
-// to the records and before the index is published.
+// Upper-cases the entries' IDs (the form the index file keeps and a lookup compares) and
+// fills `classes`, `id_keys` and `id_lengths` from the records; call it after any change to
+// the records and before the index is published, so that the published index hashes the
+// IDs exactly as they are saved.
 void BuildClassLists(DriverIndex& index);
 
 // The hash of `id_keys`: FNV-1a, one character at a time, so that every text starting at
@@ -77,6 +83,19 @@ uint32_t ClassBitOfId(const std::string& id);
 // The class list a request's ID is looked up in: the first class, in table order, whose
 // prefix and backslash the ID contains (case-sensitive); OTHER takes every other ID.
 int ClassIndexOfId(const std::string& id);
+
+// The words of the architecture and OS bits, in the order they are written and shown.
+struct DriverBitWord {
+  uint32_t bit;
+  const char* word;
+};
+inline constexpr DriverBitWord kArchitectureWords[] = {
+    {kArchAny, "Any"}, {kArchX86, "x86"}, {kArchX64, "x64"}, {kArchIa64, "ia64"}, {kArchArm32, "arm32"}, {kArchArm64, "arm64"},
+};
+inline constexpr DriverBitWord kOsWords[] = {
+    {kOsVista, "Vista"}, {kOsWin7, "Win7"}, {kOs2008, "2008"}, {kOs2008R2, "2008R2"},
+    {kOsWin8, "Win8"},   {kOs2012, "2012"}, {kOsWin10, "Win10"}, {kOsAny, "Any"},
+};
 
 // The word of the first bit set, in the orders Any x86 x64 ia64 arm32 arm64 and Vista Win7
 // 2008 2008R2 Win8 2012 Win10 Any ("" for none).

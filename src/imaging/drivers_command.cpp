@@ -95,18 +95,27 @@ std::string Choice(const std::vector<std::string>& choices, const std::string& g
   return {};
 }
 
-// The index of the folder, as start-up loads it; a short file is said on stderr.
-void LoadIndex() {
-  std::string text;
-  if (!fs::ReadFile(kDriverIndexPath, text)) return;
+// The index of the folder, read by start-up's loader; a short file is said on stderr. False
+// when the file is there but cannot be read.
+bool LoadIndex() {
+  auto index = std::make_shared<DriverIndex>();
   int short_by = 0;
-  DriverIndex index = ParseDriverIndex(text, &short_by);
+  const DriverIndexFileState state = ReadDriverIndexFile(*index, &short_by);
   if (short_by > 0) {
     std::fprintf(stderr, "drivers: %s holds %d records fewer than its COUNT; loaded the %zu it holds\n",
-                 kDriverIndexPath, short_by, index.records.size());
+                 kDriverIndexPath, short_by, index->records.size());
   }
-  PublishDriverIndex(std::make_shared<const DriverIndex>(std::move(index)));
+  PublishDriverIndex(std::move(index));
+  return state != DriverIndexFileState::kUnreadable;
 }
+
+// A run that could not do its work, on stderr.
+int Failed(const std::string& why) {
+  std::fprintf(stderr, "drivers: %s\n", why.c_str());
+  return kExitFailed;
+}
+
+constexpr const char* kBusy = "an import or reindex of this folder is already running (here or in its server)";
 
 void PrintProgress(const std::string& text) {
   std::printf("%s\n", text.c_str());
@@ -126,20 +135,23 @@ int Report(const DriverRunSummary& summary, const char* what) {
 
 int Import(const Arguments& args, const std::vector<std::string>& sources) {
   DriverRunSummary summary;
-  if (ImportDrivers(sources, args.cab, PrintProgress, &summary) < 0) {
-    return Fail("an import or reindex is already running");
-  }
+  if (ImportDrivers(sources, args.cab, PrintProgress, &summary) < 0) return Fail(kBusy);
+  if (summary.unreadable_index) return Failed(FormatText("%s cannot be read (see the log): nothing was imported", kDriverIndexPath));
   return Report(summary, "new drivers");
 }
 
 int Reindex() {
   DriverRunSummary summary;
-  if (ReindexDrivers(PrintProgress, &summary) < 0) return Fail("an import or reindex is already running");
+  if (ReindexDrivers(PrintProgress, &summary) < 0) return Fail(kBusy);
+  if (summary.unreadable_index) {
+    return Failed(FormatText("%s cannot be read or kept (see the log): the index was not reindexed", kDriverIndexPath));
+  }
   if (summary.unreadable_folder) return kExitFailed;
   return Report(summary, "drivers");
 }
 
 int Search(const Arguments& args) {
+  if (!LoadIndex()) return Failed(FormatText("%s cannot be read (see the log)", kDriverIndexPath));
   std::string error;
   std::string architecture = ArchitectureChoices().front();
   std::string os = OsChoices().front();
@@ -174,7 +186,6 @@ int RunDriversCommand(int argc, char** argv) {
   // The folder's log belongs to the server: this run's lines are appended at its end rather
   // than starting the log anew.
   HoldLog();
-  LoadIndex();
   int code = args.verb == "import" ? Import(args, sources) : args.verb == "reindex" ? Reindex() : Search(args);
   AppendHeldLog();
   return code;

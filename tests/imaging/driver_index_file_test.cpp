@@ -102,9 +102,10 @@ void ExpectSameIndex(const DriverIndex& a, const DriverIndex& b) {
 }
 
 TEST(DriverIndexFile, FormatsTheFileByteForByteAndUpperCasesIds) {
-  DriverIndex index = SampleIndex();
+  const DriverIndex index = SampleIndex();
   EXPECT_EQ(FormatDriverIndex(index), kSampleText);
-  EXPECT_EQ(index.records[0].entries[0].id, "PCI\\VEN_8086&DEV_1234");
+  // The text is upper-cased, the index left as it is (BuildClassLists upper-cases it).
+  EXPECT_EQ(index.records[0].entries[0].id, "pci\\ven_8086&dev_1234");
 }
 
 TEST(DriverIndexFile, ReadsWhatItWrites) {
@@ -236,6 +237,30 @@ TEST_F(DriverDatabaseFile, MissingFileLoadsAnEmptyIndex) {
   LoadDriverDatabase();
   EXPECT_TRUE(DriverIndexSnapshot()->records.empty());
   EXPECT_NE(console_.Status().find("DRIVERS: 0"), std::string::npos);
+  DriverIndex index;
+  EXPECT_EQ(ReadDriverIndexFile(index), DriverIndexFileState::kMissing);
+  EXPECT_EQ(ReadFile("HBserver.log").find("Cannot read"), std::string::npos);
+}
+
+// A file saved with CR LF line ends (copied through a Windows share) reads as the LF one:
+// no "\r" in paths or IDs, package times as written.
+TEST_F(DriverDatabaseFile, CrLfFileLoadsAsTheLfOne) {
+  WriteFile("config/driver_files.txt", fs::ToCrLf(kSampleText));
+  LoadDriverDatabase();
+  ExpectSameIndex(*DriverIndexSnapshot(), SampleAsRead());
+  EXPECT_EQ(FormatDriverIndex(*DriverIndexSnapshot()), kSampleText);
+}
+
+// A file that is there but cannot be read is told apart from a missing one and logged.
+TEST_F(DriverDatabaseFile, UnreadableFileIsLoggedAndToldApartFromAMissingOne) {
+  WriteFile("config/driver_files.txt/keep", "a folder in the file's place");
+  DriverIndex index;
+  EXPECT_EQ(ReadDriverIndexFile(index), DriverIndexFileState::kUnreadable);
+  EXPECT_NE(ReadFile("HBserver.log").find("Cannot read the driver index config/driver_files.txt: not a regular file"),
+            std::string::npos);
+  LoadDriverDatabase();
+  EXPECT_TRUE(DriverIndexSnapshot()->records.empty());
+  EXPECT_EQ(ReadFile("config/driver_files.txt/keep"), "a folder in the file's place");
 }
 
 TEST_F(DriverDatabaseFile, ShortFileIsLogged) {

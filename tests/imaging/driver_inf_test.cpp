@@ -130,8 +130,12 @@ TEST(DriverInfParse, ManufacturerSectionForms) {
   const Case cases[] = {
       {"lower-case header", "[manufacturer]\n%M%=Realtek\n[Realtek]\n%D%=I,PCI\\VEN_10EC\n", "Realtek", 1},
       {"upper-case header", "[MANUFACTURER]\n%M%=Realtek\n[Realtek]\n%D%=I,PCI\\VEN_10EC\n", "Realtek", 1},
-      {"commented header only", ";[Manufacturer]\n%M%=Realtek\n[Realtek]\n%D%=I,PCI\\VEN_10EC\n", "Realtek", 1},
+      // Without a live header the lines from the second line up to the text's first "[" are
+      // read: none when the first line holds that "[", commented out or not.
+      {"commented header only", ";[Manufacturer]\n%M%=Realtek\n[Realtek]\n%D%=I,PCI\\VEN_10EC\n", "", 0},
       {"no header: second line on", "first line\n%M%=Acme\n[Acme]\n%D%=I,ACPI\\ACME0001\n", "Acme", 1},
+      {"no header: version section first",
+       "[Version]\nSignature=\"$Windows NT$\"\n%M%=Acme\n[Acme]\n%D%=I,ACPI\\ACME0001\n", "", 0},
       {"no header: first line ignored", "%M%=Acme\n[Acme]\n%D%=I,ACPI\\ACME0001\n", "", 0},
       {"quoted name", "[Manufacturer]\n\"Contoso Ltd\"=Contoso,NTamd64\n[Contoso.NTamd64]\n%D%=I,USB\\VID_1\n",
        "Contoso", 1},

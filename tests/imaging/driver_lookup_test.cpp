@@ -122,7 +122,8 @@ TEST_F(DriverLookupTest, WordsOfTheRequestBits) {
 }
 
 // The lookup as the repository has always described it: every record of the class list in
-// order, each considered only when newer than the best so far.
+// order, each considered only when newer than the best so far; entry IDs compared in the
+// upper case the index file keeps them in.
 std::string ScanLookup(const DriverIndex& index, const std::string& id, int class_index, uint32_t arch, uint32_t os) {
   auto fits = [](uint32_t bits, uint32_t wanted, uint32_t any) { return (bits & wanted) || (bits & any); };
   std::string path;
@@ -133,8 +134,10 @@ std::string ScanLookup(const DriverIndex& index, const std::string& id, int clas
       continue;
     }
     for (const DriverIdEntry& e : record.entries) {
-      if (fits(e.architecture_bits, arch, kArchAny) && fits(e.os_bits, os, kOsAny) && !e.id.empty() &&
-          id.find(e.id) != std::string::npos) {
+      std::string entry_id = e.id;
+      for (char& c : entry_id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (fits(e.architecture_bits, arch, kArchAny) && fits(e.os_bits, os, kOsAny) && !entry_id.empty() &&
+          id.find(entry_id) != std::string::npos) {
         path = record.inf_path;
         best = record.package_time;
       }
@@ -149,7 +152,7 @@ TEST_F(DriverLookupTest, AnswersAsAScanOfTheClassListWould) {
   const char* prefixes[] = {"PCI\\", "USB\\", "HID\\", "ACPI\\", "Monitor\\", "ROOT\\", ""};
   auto text = [&] {
     std::string t = prefixes[pick(7)];
-    for (int n = pick(6); n >= 0; --n) t += "AB&_"[pick(4)];
+    for (int n = pick(6); n >= 0; --n) t += "ABab&_"[pick(6)];
     return t;
   };
   const uint32_t os_bits[] = {kOsVista, kOsWin7, kOs2008, kOs2008R2, kOsWin8, kOs2012, kOsWin10, kOsAny};
@@ -163,6 +166,8 @@ TEST_F(DriverLookupTest, AnswersAsAScanOfTheClassListWould) {
     if (pick(10) == 0) record.architecture_bits = kArchAny;
     index.records.push_back(record);
   }
+  // IDs in mixed case, as INFs write them: the built index must answer as the upper-cased
+  // IDs of the saved file do.
   BuildClassLists(index);
   int found = 0;
   for (int q = 0; q < 3000; ++q) {

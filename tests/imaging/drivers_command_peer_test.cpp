@@ -1,11 +1,18 @@
 // hbserver drivers, run as an operator runs it on a stopped server's folder.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "foundation/command_folder.h"
+#include "imaging/driver_import.h"
+#include "imaging/driver_index.h"
 #include "imaging/driver_source_tree.h"
 #include "platform/fs.h"
+#include "support/gate.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -38,9 +45,11 @@ TEST_F(DriversCommandTest, ImportsSearchesAndReindexesTheRepository) {
   EXPECT_TRUE(HasLine(out, "Searching " + folder_ + "/src ...")) << out;
   EXPECT_TRUE(HasLine(out, "  Importing " + folder_ + "/src\\Intel\\sub\\nested.inf")) << out;
   EXPECT_TRUE(HasLine(out, "Copying  " + folder_ + "\\MERVO_override\\WIM\\Drivers\\Intel\\1")) << out;
-  EXPECT_TRUE(HasLine(out, "Driver Repository Imported in: 00:00:00    Saving.... Complete")) << out;
+  const std::string elapsed = "\\d\\d:\\d\\d:\\d\\d";
+  EXPECT_TRUE(std::regex_search(out, std::regex("\n(Driver Repository Imported in: " + elapsed + "    Saving\\.\\.\\.\\. Complete)\n")))
+      << out;
   EXPECT_TRUE(HasLine(out, "3 new drivers")) << out;
-  EXPECT_NE(out.find("\nFOLDERS: 2        TIME   : 00:00:00\nDRIVERS: 3      \n"), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("\nFOLDERS: 2        TIME   : " + elapsed + "\nDRIVERS: 3      \n"))) << out;
   EXPECT_TRUE(fs::IsNonEmptyFile(folder_ + "/MERVO_override/WIM/Drivers/Realtek/2/audio.inf"));
 
   struct Case {
@@ -78,6 +87,48 @@ TEST_F(DriversCommandTest, ImportsSearchesAndReindexesTheRepository) {
   EXPECT_EQ(ReadFile(folder_ + "/server/config/driver_files.txt_pre_reindex.txt"), index);
   ASSERT_EQ(Drivers("search net.inf", out), 0);
   EXPECT_NE(out.find(" WIM\\drivers\\Intel\\1\\net.inf\n"), std::string::npos) << out;
+}
+
+// An index saved with CR LF line ends reads as the LF one, and is written back without "\r".
+TEST_F(DriversCommandTest, ACrLfIndexReadsAndSavesCleanly) {
+  std::string out, before;
+  ASSERT_EQ(Drivers("import src/Intel", out), 0) << out << Errors();
+  const std::string search = "search VEN_8086 'x64 (64 bit)' 'Windows 10'";
+  ASSERT_EQ(Drivers(search, before), 0);
+  const std::string index = folder_ + "/server/config/driver_files.txt";
+  ASSERT_TRUE(fs::SaveFile(index, fs::ToCrLf(ReadFile(index))));
+  ASSERT_EQ(Drivers(search, out), 0) << Errors();
+  EXPECT_EQ(out, before);
+  ASSERT_EQ(Drivers("import src/Realtek", out), 0) << out << Errors();
+  const std::string saved = ReadFile(index);
+  EXPECT_EQ(saved.find('\r'), std::string::npos);
+  EXPECT_NE(saved.find("\nWIM\\Drivers\\Intel\\1\\net.inf\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\n5F5E1000\n"), std::string::npos) << saved;  // the Intel package time as written
+}
+
+// A server importing into the same folder holds its lock file: the command is turned away
+// at once (it does not wait), and once the server is done it adds to the server's index.
+TEST_F(DriversCommandTest, TheCommandIsTurnedAwayWhileAServerOnTheFolderImports) {
+  std::string error;
+  ASSERT_TRUE(EnterCommandFolder(folder_ + "/server", error)) << error;
+  PublishDriverIndex(std::make_shared<const DriverIndex>());
+  ASSERT_TRUE(driver_source::Write(folder_ + "/more"));
+  Gate gate;
+  auto server = std::async(std::launch::async, [&] {
+    return ImportDrivers({folder_ + "/src/Intel"}, false, [&gate](const std::string&) { gate.Arrive(); });
+  });
+  ASSERT_TRUE(gate.WaitArrived());
+  std::string out;
+  const std::string more = "import '" + folder_ + "/more/Realtek'";
+  EXPECT_EQ(Drivers(more, out), 2);
+  EXPECT_EQ(Errors(), "drivers: an import or reindex of this folder is already running (here or in its server)\n");
+  EXPECT_EQ(Drivers("reindex", out), 2);
+  gate.Open();
+  EXPECT_EQ(server.get(), 2);
+  ASSERT_EQ(Drivers(more, out), 0) << out << Errors();
+  EXPECT_TRUE(HasLine(out, "Copying  " + folder_ + "\\MERVO_override\\WIM\\Drivers\\Realtek\\2")) << out;
+  ASSERT_EQ(Drivers("search .inf", out), 0);
+  EXPECT_TRUE(HasLine(out, "3 drivers match search parameters")) << out;
 }
 
 TEST_F(DriversCommandTest, RefusesWhatItCannotDoWithoutTouchingTheFolder) {
