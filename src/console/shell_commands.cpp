@@ -21,6 +21,7 @@
 #include "foundation/shutdown.h"
 #include "foundation/version.h"
 #include "platform/console.h"
+#include "platform/fs.h"
 #include "updates/get_mervox.h"
 
 namespace {
@@ -92,7 +93,11 @@ void RegisterShellCommands() {
   shell.Register(4002, SetLocationData);
   shell.Register(4003, SetClientPromptValues);
   shell.Register(4011, [] { OpenDocument("DU_Rododi.pdf"); });
-  shell.Register(10487, [] { OpenDocument("Notice.txt"); });
+  // Start-up deletes "Notice.txt" and keeps the download server's notice up to date under
+  // its own name: that is the notice to open, when there is one.
+  shell.Register(10487, [] {
+    OpenDocument(fs::IsNonEmptyFile(fs::Resolve("Notice_HBSERVER.txt")) ? "Notice_HBSERVER.txt" : "Notice.txt");
+  });
   shell.Register(10488, [] { OpenDocument("Changes_HBServer.txt"); });
   shell.Register(4013, [] { OpenDocument("HBserver.log"); });
   shell.Register(10396, [] { OpenSupportPage("Support Request", "support"); });

@@ -281,8 +281,6 @@ void LoadDriverDatabase() {
   });
   console.SetStatus(FormatText("%d Entries loaded in: ", static_cast<int>(index->records.size())) +
                     DriverElapsedText(SteadyNowMs() - start));
-  const std::string statistics = DriverStatisticsText(*index);
   PublishDriverIndex(std::move(index));
   g_loading = false;
-  console.SetStatus(statistics);
 }

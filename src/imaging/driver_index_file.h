@@ -44,7 +44,8 @@ std::string DriverElapsedText(int64_t ms);
 std::string DriverStatisticsText(const DriverIndex& index);
 
 // Start-up: shows "Loading Driver Database", reads the file (missing, empty or unreadable:
-// an empty index), publishes it and shows the statistics. Runs under DriverRunMutex, so an
+// an empty index), publishes it (the driver panel shows its statistics) and shows "%d Entries
+// loaded in: " with the time taken. Runs under DriverRunMutex, so an
 // import or reindex never starts from the index in force before the load.
 void LoadDriverDatabase();
 // True while LoadDriverDatabase runs: an import or reindex asked for meanwhile is turned away
