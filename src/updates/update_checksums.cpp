@@ -9,7 +9,6 @@
 #include "foundation/internet.h"
 #include "foundation/internet_settings.h"
 #include "foundation/log.h"
-#include "foundation/secret_mask.h"
 #include "foundation/text_helpers.h"
 #include "platform/fs.h"
 #include "updates/patient_header.h"
@@ -75,8 +74,7 @@ Sums FetchSums(const std::string& host, std::string& text) {
   if (!request) {
     const long status = AnswerStatus(url);
     if (status == 404) return Sums::kNone;
-    WriteLogF(0, "SHA256SUMS could not be fetched (status %ld): downloads from %s are refused unchecked\n", status,
-              MaskSecrets(host).c_str());
+    WriteLogF(0, "SHA256SUMS could not be fetched (status %ld): downloads are refused unchecked\n", status);
     return Sums::kFailed;
   }
   const int64_t announced = ContentLength(*request);
