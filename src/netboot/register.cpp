@@ -53,12 +53,12 @@ void RegisterNetboot(Parts& parts) {
   };
   // After updates the boot files are read again, with the first server's images as the
   // boot servers build the cache. A cache never built (no TFTP server started) or released
-  // at shutdown stays as it is; transfers keep the snapshot they started with.
+  // at shutdown stays as it is; boot requests meanwhile find the last build's files, and
+  // transfers keep the snapshot they started with.
   parts.reload_tftp_cache = [] {
-    if (TftpCacheSnapshot()->records.empty()) return;
     const DhcpServerConfig config = GetDhcpServer(0).Config();
     const std::string root = State().server_folder.empty() ? "." : State().server_folder;
-    TFTP_CacheFiles(root, TftpImages{config.tftp_x86_image, config.tftp_x64_image, config.tftp_arm64_image});
+    TftpReloadCache(root, TftpImages{config.tftp_x86_image, config.tftp_x64_image, config.tftp_arm64_image});
   };
   parts.start_client_list_refresher = [] { ClientListRefresher().Start(); };
   parts.set_network_boot_status = [](const std::string& text) {

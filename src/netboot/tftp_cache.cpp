@@ -18,6 +18,8 @@ namespace {
 
 std::mutex g_build_mutex;
 std::shared_ptr<const TftpCache> g_cache = std::make_shared<const TftpCache>();
+// Whether the snapshot in use comes from a build (even one that found no file); guarded by
+// g_build_mutex.
 bool g_built = false;
 
 const char* TypeName(int type) {
@@ -144,8 +146,9 @@ int TFTP_CacheFile(std::vector<TftpCacheRecord>& records, const std::string& roo
   return 1;
 }
 
+// Builds a new snapshot beside the one in use and swaps it in whole: readers meanwhile keep
+// finding the files of the last build.
 static int BuildLocked(const std::string& root, const TftpImages& images) {
-  TftpClearCache();
   auto cache = std::make_shared<TftpCache>();
   for (const TftpCacheEntry& entry : TftpCacheTable()) {
     TFTP_CacheFile(cache->records, root, entry.path, entry.type);
@@ -174,7 +177,14 @@ void TftpEnsureCache(const std::string& root, const TftpImages& images) {
   if (!g_built) BuildLocked(root, images);
 }
 
+int TftpReloadCache(const std::string& root, const TftpImages& images) {
+  std::lock_guard<std::mutex> lock(g_build_mutex);
+  return g_built ? BuildLocked(root, images) : -1;
+}
+
 void TftpClearCache() {
+  std::lock_guard<std::mutex> lock(g_build_mutex);
   std::atomic_store(&g_cache, std::make_shared<const TftpCache>());
+  g_built = false;
   WriteLog("\nTFTP cached files cleared!\n\n", 0);
 }

@@ -42,9 +42,14 @@ std::shared_ptr<const TftpCache> TftpCacheSnapshot();
 // Reads every file of the table below `root` (the server folder) into a new snapshot and
 // swaps it in; logs the table and warns the operator about missing files. Returns the count.
 int TFTP_CacheFiles(const std::string& root, const TftpImages& images);
-// Builds the cache once per process (the first TFTP server to bind port 69 does it).
+// Builds the cache when none is built (the first TFTP server to bind port 69 does it).
 void TftpEnsureCache(const std::string& root, const TftpImages& images);
-// Swaps in an empty snapshot; bytes go when their last reader lets go.
+// Reads the files again into a new snapshot when one is built, also when that build found
+// no file; the snapshot in use stays until the new one replaces it. Returns the count, or -1
+// (nothing done) when no cache is built: never since the start, or cleared since.
+int TftpReloadCache(const std::string& root, const TftpImages& images);
+// Swaps in an empty snapshot, no longer counted as built; bytes go when their last reader
+// lets go.
 void TftpClearCache();
 
 // Reads one file into `records` when no record of the same name and type exists. 1 cached, 0 not.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "foundation/date_text.h"
 #include "foundation/internet.h"
 #include "foundation/log.h"
 #include "platform/clock.h"
@@ -27,10 +28,8 @@ int MonthNumber(const char* name) {
   return -1;
 }
 
-std::string DateOf(std::time_t t) {
-  std::tm local = LocalTime(t);
-  return FormatText("%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-}
+// "MM/DD/YYYY" of the instant in local time.
+std::string DateOf(std::time_t t) { return DateText(LocalTime(t)); }
 
 }  // namespace
 

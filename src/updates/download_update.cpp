@@ -37,34 +37,38 @@ bool EndsWithZip(const std::string& name) {
   return name.size() >= 4 && fs::EqualsIgnoreCase(name.substr(name.size() - 4), ".zip");
 }
 
-// Where the file goes: the name itself when it already holds the folder, else the name
-// below the folder (refused, with nothing, when it would leave it).
+// Where the file goes: below the folder, the folder's own prefix taken off a name that
+// already holds it; refused, with nothing, when the rest would leave the folder.
 std::optional<std::string> Destination(const std::string& name, const std::string& folder) {
-  std::string resolved = fs::Resolve(name);
+  const std::string resolved = fs::Resolve(name);
   if (resolved.size() > folder.size() && resolved.compare(0, folder.size(), folder) == 0 &&
       resolved[folder.size()] == '/') {
-    return resolved;
+    return fs::ResolveUnder(folder, resolved.substr(folder.size() + 1));
   }
   return fs::ResolveUnder(folder, name);
 }
 
 class Progress {
  public:
-  explicit Progress(int64_t expected) : expected_(expected) {}
+  Progress(int64_t expected, const DownloadProgress& show) : expected_(expected), show_(show) {}
   // Shows the share reached, at most every kProgressEveryMs unless `last`.
   void Show(int64_t reached, bool last) {
     int64_t now = SteadyNowMs();
     if (!last && now - shown_at_ < kProgressEveryMs) return;
     shown_at_ = now;
-    if (expected_ > 0) {
-      GetConsole().SetStatus(FormatText("%2.2lf %%", 100.0 * static_cast<double>(reached) / static_cast<double>(expected_)));
+    const std::string text =
+        expected_ > 0 ? FormatText("%2.2lf %%", 100.0 * static_cast<double>(reached) / static_cast<double>(expected_))
+                      : FormatText("%lld KB", static_cast<long long>(reached / 1024));
+    if (show_) {
+      show_(text);
     } else {
-      GetConsole().SetStatus(FormatText("%lld KB", static_cast<long long>(reached / 1024)));
+      GetConsole().SetStatus(text);
     }
   }
 
  private:
   int64_t expected_;
+  const DownloadProgress& show_;
   int64_t shown_at_ = -kProgressEveryMs;
 };
 
@@ -99,8 +103,8 @@ enum class Transfer { kDone, kWriteFailed, kStopped };
 // nothing before the end, until the expected size (or, with none, the end of the body) is
 // reached, kMaxEmptyReads such reads come in a row, or a reopen fails.
 Transfer Pull(std::unique_ptr<InternetRequest>& request, const std::string& address, int64_t expected,
-              StagedFile& out, Sha256& hash, char* buffer, int64_t& reached) {
-  Progress progress(expected);
+              StagedFile& out, Sha256& hash, char* buffer, int64_t& reached, const DownloadProgress& show) {
+  Progress progress(expected, show);
   int empty_reads = 0;
   while (expected < 0 || reached < expected) {
     if (State().stop.load()) return Transfer::kStopped;
@@ -118,8 +122,9 @@ Transfer Pull(std::unique_ptr<InternetRequest>& request, const std::string& addr
     if (n == 0 && expected < 0) break;  // the end of a body of unknown length
     if (++empty_reads >= kMaxEmptyReads) break;
     request.reset();
-    Sleep(400);
+    if (!SleepUnlessStopped(400, State().stop)) return Transfer::kStopped;
     request = OpenURL(address, 5);
+    if (State().stop.load()) return Transfer::kStopped;
     if (!request || (reached > 0 && !request->SetFilePointer(static_cast<uint64_t>(reached)))) {
       WriteLog("Can not reopen handle... aborting\n", 0);
       break;
@@ -137,7 +142,8 @@ void ShowDownloadError(const std::string& text) {
 
 }  // namespace
 
-int DownloadUpdate(const std::string& address, const std::string& local_name, const std::string& local_folder) {
+int DownloadUpdate(const std::string& address, const std::string& local_name, const std::string& local_folder,
+                   const DownloadProgress& progress) {
   std::string folder = local_folder.empty() ? "." : fs::Resolve(local_folder);
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (!fs::CreateDirectories(folder)) WriteLogF(0, "DownloadUpdate: Can not create folder %s\n", folder.c_str());
@@ -167,7 +173,7 @@ int DownloadUpdate(const std::string& address, const std::string& local_name, co
   int64_t reached = 0;
   Sha256 hash;
   Transfer result = Transfer::kDone;
-  if (out.Ok()) result = Pull(request, address, expected, out, hash, buffer.get(), reached);
+  if (out.Ok()) result = Pull(request, address, expected, out, hash, buffer.get(), reached, progress);
   request.reset();
 
   // Only a whole file may replace the old one.
@@ -190,7 +196,12 @@ int DownloadUpdate(const std::string& address, const std::string& local_name, co
     return 0;
   }
   // A whole file may still be the wrong one (a damaged mirror, a plain-HTTP fallback).
-  const std::string known = KnownSha256(address);
+  std::string known;
+  if (!KnownSha256(address, known)) {
+    ShowDownloadError(FormatText("The list of checksums (SHA256SUMS) could not be read; not installed:\n%s",
+                                 target->c_str()));
+    return 0;
+  }
   if (!known.empty() && hash.Hex() != known) {
     ShowDownloadError(FormatText("Checksum mismatch (SHA-256) for %s", target->c_str()));
     return 0;

@@ -7,16 +7,26 @@
 #include "updates/updates_settings.h"
 #include "updates/updates_window.h"
 
+namespace {
+
+// Adds `service` to the shutdown list once.
+void AddService(Parts& parts, Service& service) {
+  if (std::find(parts.services.begin(), parts.services.end(), &service) == parts.services.end()) {
+    parts.services.push_back(&service);
+  }
+}
+
+}  // namespace
+
 void RegisterUpdates(Parts& parts) {
   parts.load_updates_settings = [] { LoadUpdatesSettings(); };
   parts.check_notice_file = [] { return CheckNoticeFile(); };
-  // A window that recommends nothing is closed again at once.
+  // A freshly checked window that recommends nothing is closed again at once; one whose
+  // worker was busy (-1: the operator's own check or downloads) is left alone.
   parts.open_updates_window = [] {
     if (OpenUpdatesWindow() == 0) CloseUpdatesWindow();
   };
   parts.start_notice_thread = [] { StartNoticeThread(); };
-  Service* notice = &NoticeThreadService();
-  if (std::find(parts.services.begin(), parts.services.end(), notice) == parts.services.end()) {
-    parts.services.push_back(notice);
-  }
+  AddService(parts, NoticeThreadService());
+  AddService(parts, UpdatesWindowService());
 }

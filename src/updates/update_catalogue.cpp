@@ -105,6 +105,8 @@ UpdatesList CheckForUpdates() {
   list.ignored = ignore.size();
   for (size_t i = 0; i < list.rows.size(); ++i) {
     DownloadItem& row = list.rows[i];
+    // A server that is ending has nobody left to show the list to: the rest are not compared.
+    if (State().stop.load()) break;
     WebComparison compared;
     const bool newer = CompareFileToWeb(LocalPath(row), row.address, compared) == 1;
     row.web_text = compared.web_text;
@@ -130,9 +132,14 @@ UpdatesList CheckForUpdates() {
 }
 
 UpdatesOutcome ApplyUpdates(const UpdatesList& list, const std::vector<size_t>& rows,
-                            const std::function<void(const std::string&)>& progress) {
+                            const std::function<void(const std::string&)>& progress,
+                            const DownloadProgress& download) {
   UpdatesOutcome outcome;
   for (size_t index : rows) {
+    if (State().stop.load()) {
+      outcome.stopped = true;
+      break;
+    }
     ++outcome.chosen;
     if (index >= list.rows.size()) {
       WriteLogF(0, "ApplyUpdates: no row %zu\n", index);
@@ -146,7 +153,9 @@ UpdatesOutcome ApplyUpdates(const UpdatesList& list, const std::vector<size_t>& 
       continue;
     }
     if (progress) progress(FormatText("Downloading %s", row.display.c_str()));
-    if (DownloadUpdate(row.address, row.file, row.folder) == 1) ++outcome.in_place;
+    if (DownloadUpdate(row.address, row.file, row.folder, download) == 1) ++outcome.in_place;
   }
+  // A download cut off by the end of the server is no failure to report.
+  if (State().stop.load()) outcome.stopped = true;
   return outcome;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "updates/download_update.h"
+
 struct DownloadItem {
   std::string address;  // full address ("http://" + DOWNLOAD_SERVER + path for fixed rows)
   std::string folder;   // local folder, a path text as the spec writes it
@@ -42,10 +44,14 @@ struct UpdatesOutcome {
   int chosen = 0;           // rows asked for
   int in_place = 0;         // rows downloaded and in place
   bool run_installer = false;  // a ".upd" package was chosen (downloaded by the installer)
+  bool stopped = false;        // the server began to end before every row was done
 };
 
 // Downloads the rows `rows` (indices into list.rows) in order, each into its local folder;
-// `progress` gets "Downloading %s" with the display name before each. A ".upd" row is not
-// downloaded but asks for the installer (and counts as in place).
+// `progress` gets "Downloading %s" with the display name before each, and `download` the
+// share of the row's transfer reached (without one it shows on the status line). A ".upd"
+// row is not downloaded but asks for the installer (and counts as in place). Once the server
+// begins to end, no further row is started (`stopped`).
 UpdatesOutcome ApplyUpdates(const UpdatesList& list, const std::vector<size_t>& rows,
-                            const std::function<void(const std::string&)>& progress);
+                            const std::function<void(const std::string&)>& progress,
+                            const DownloadProgress& download = {});

@@ -7,7 +7,11 @@
 
 #include "foundation/hosts.h"
 #include "foundation/internet.h"
+#include "foundation/internet_settings.h"
+#include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "platform/fs.h"
+#include "updates/patient_header.h"
 #include "updates/updates_settings.h"
 
 namespace {
@@ -25,11 +29,6 @@ bool IsHexDigest(const std::string& text) {
   return true;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The name below "/software/" of the download server that `address` points at; "" when it
 // points elsewhere.
 std::string SoftwareName(const std::string& address, const std::string& host) {
@@ -45,17 +44,60 @@ std::string SoftwareName(const std::string& address, const std::string& host) {
   return name.substr(0, name.find_first_of("?#"));
 }
 
-std::string FetchSums(const std::string& host) {
-  std::unique_ptr<InternetRequest> request = OpenURL("http://" + host + kSoftwareFolder + "SHA256SUMS", 0);
-  if (!request) return {};
-  std::string text;
-  char buffer[8192];
-  while (text.size() < kMostSumsBytes) {
-    int64_t n = request->Read(buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
+// The status of the answer to `url` through the access settings in force, trying HTTPS first
+// unless it is off for this run; 0 when no answer came. OpenURL refuses every answer that is
+// not a success alike, and only a missing list (404) may let a download through unchecked.
+long AnswerStatus(const std::string& url) {
+  const InternetSettings settings = GetInternetSettings();
+  RequestOptions options;
+  if (settings.proxy != "N/A") options.proxy = settings.proxy;
+  if (ProxyCredentialsUsable(settings.proxy_user, settings.proxy_password)) {
+    options.proxy_user = settings.proxy_user;
+    options.proxy_password = settings.proxy_password;
   }
-  return text;
+  const std::string rest = url.substr(url.find("://") + 3);
+  for (const char* scheme : {"https://", "http://"}) {
+    if (HttpsDisabled() && std::strcmp(scheme, "https://") == 0) continue;
+    InternetRequest request(scheme + rest, options);
+    if (request.Opened()) return request.Status();
+  }
+  return 0;
+}
+
+enum class Sums { kRead, kNone, kFailed };
+
+// Reads the server's list into `text`: kNone when it has none (404), kFailed (logged) when
+// it could not be read whole.
+Sums FetchSums(const std::string& host, std::string& text) {
+  const std::string url = "http://" + host + kSoftwareFolder + "SHA256SUMS";
+  std::unique_ptr<InternetRequest> request = OpenURL(url, 0);
+  if (!request) {
+    const long status = AnswerStatus(url);
+    if (status == 404) return Sums::kNone;
+    WriteLogF(0, "SHA256SUMS could not be fetched (status %ld): downloads are refused unchecked\n", status);
+    return Sums::kFailed;
+  }
+  const int64_t announced = ContentLength(*request);
+  char buffer[8192];
+  for (;;) {
+    const int64_t n = request->Read(buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      WriteLogF(0, "SHA256SUMS broke off after %zu bytes: downloads are refused unchecked\n", text.size());
+      return Sums::kFailed;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > kMostSumsBytes) {
+      WriteLogF(0, "SHA256SUMS is larger than %zu bytes: downloads are refused unchecked\n", kMostSumsBytes);
+      return Sums::kFailed;
+    }
+  }
+  if (announced >= 0 && static_cast<int64_t>(text.size()) != announced) {
+    WriteLogF(0, "SHA256SUMS came short (%zu of %lld bytes): downloads are refused unchecked\n", text.size(),
+              static_cast<long long>(announced));
+    return Sums::kFailed;
+  }
+  return Sums::kRead;
 }
 
 }  // namespace
@@ -71,19 +113,30 @@ std::map<std::string, std::string> ParseSha256Sums(const std::string& text) {
     if (mode != ' ' && mode != '*') continue;
     std::string digest = line.substr(0, kDigestLength);
     if (!IsHexDigest(digest)) continue;
-    sums.emplace(line.substr(kDigestLength + 2), Lower(digest));
+    sums.emplace(line.substr(kDigestLength + 2), LowerCase(digest));
   }
   return sums;
 }
 
-std::string KnownSha256(const std::string& address) {
+bool KnownSha256(const std::string& address, std::string& digest) {
+  digest.clear();
   for (const UpdateRow& row : GetUpdatesSettings().rows) {
-    if (row.download == address && !row.sha256.empty()) return row.sha256;
+    if (row.download == address && !row.sha256.empty()) {
+      digest = row.sha256;
+      return true;
+    }
   }
   const std::string host = GetHosts().download_server;
   const std::string name = SoftwareName(address, host);
-  if (name.empty()) return {};
-  const std::map<std::string, std::string> sums = ParseSha256Sums(FetchSums(host));
+  if (name.empty()) return true;
+  std::string text;
+  switch (FetchSums(host, text)) {
+    case Sums::kNone: return true;
+    case Sums::kFailed: return false;
+    case Sums::kRead: break;
+  }
+  const std::map<std::string, std::string> sums = ParseSha256Sums(text);
   auto found = sums.find(name);
-  return found == sums.end() ? std::string() : found->second;
+  if (found != sums.end()) digest = found->second;
+  return true;
 }

@@ -116,18 +116,21 @@ int Run(const Arguments& args) {
   std::string unknown;
   if (!ChosenRows(list, args.names, rows, unknown)) {
     std::fprintf(stderr, "updates: no row named %s is listed; nothing was downloaded\n", unknown.c_str());
-    return kExitUsage;
+    return 1;
   }
-  if (rows.empty()) return 0;
   const UpdatesOutcome outcome = ApplyUpdates(list, rows, [](const std::string& progress) {
     std::printf("%s\n", progress.c_str());
     std::fflush(stdout);
   });
   std::printf("Updates Complete\n");
   if (outcome.run_installer) {
-    std::printf("Installing updates via Setup\n");
     std::fflush(stdout);
-    RunInstaller();
+    // The window's texts: the hand-over only once the installer runs.
+    if (RunInstaller()) {
+      std::printf("Installing updates via Setup\n");
+    } else {
+      std::printf("Setup could not be started (see HBserver.log).\n");
+    }
     return 1;
   }
   return outcome.in_place == outcome.chosen ? 0 : 1;

@@ -1,11 +1,11 @@
 #include "updates/updates_settings.h"
 
-#include <cctype>
 #include <mutex>
 #include <optional>
 
 #include "foundation/ini.h"
 #include "foundation/log.h"
+#include "foundation/text_helpers.h"
 #include "platform/fs.h"
 
 namespace {
@@ -18,11 +18,6 @@ constexpr const char* kIgnoreSection = "[IGNORE_UPDATE]";
 
 std::mutex settings_mutex;
 std::optional<UpdatesSettings> settings_in_force;
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Text(const std::string& text, const char* section, const std::string& key) {
   std::string value;
@@ -95,7 +90,7 @@ UpdatesSettings ParseUpdatesSettings(const std::string& text) {
     row.download = Text(text, kFilesSection, FormatText("Download_%02d", n));
     row.display = Text(text, kFilesSection, FormatText("Display_%02d", n));
     row.local = Text(text, kFilesSection, FormatText("Local_%02d", n));
-    row.sha256 = Lower(Text(text, kFilesSection, FormatText("SHA256_%02d", n)));
+    row.sha256 = LowerCase(Text(text, kFilesSection, FormatText("SHA256_%02d", n)));
     if (row.download.find("Linux") != std::string::npos) {
       WriteLog("Removing Linux from downloads\n", 0);
       continue;

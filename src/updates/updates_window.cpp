@@ -1,9 +1,10 @@
 #include "updates/updates_window.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "foundation/internet.h"
 #include "foundation/log.h"
@@ -11,6 +12,8 @@
 #include "foundation/shutdown.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/service.h"
+#include "platform/state.h"
 #include "updates/installer.h"
 #include "updates/update_catalogue.h"
 #include "updates/updates_settings.h"
@@ -20,16 +23,19 @@ namespace {
 constexpr const char* kChecking = "Checking available downloads...\n";
 constexpr const char* kAvailable = "* Downloads are available\r\nSelected entries will be updated.";
 constexpr const char* kGroup = "Product Updates";
+constexpr const char* kSetupNotStarted = "Setup could not be started (see HBserver.log). The server keeps running.";
 
 enum class Phase { kChecking, kListed, kUpdating, kDone };
 
+using Job = std::function<void(const std::atomic<bool>& stop)>;
+
 // The window's state. Its workers hold it too, so a check or a download that ends after
-// the window closed (or after the process began to end) writes into memory that is still
-// there.
+// the window closed writes into memory that is still there.
 struct Window {
   std::mutex mutex;
   bool open = false;
-  bool busy = false;  // a worker (check or downloads) is running
+  bool busy = false;  // a job (check or downloads) is running
+  Job job;            // the job the worker runs next
   Phase phase = Phase::kChecking;
   bool ignore_clears = false;  // the ignore button reads "Clear Ignored"
   UpdatesList list;
@@ -43,6 +49,44 @@ std::shared_ptr<Window> TheWindow() {
 }
 
 void Changed() { GetConsole().PanelChanged(kUpdatesWindowName); }
+
+// The window's one worker: runs the job handed to it, a check or the downloads, never two at
+// once. On the shutdown list, so the process joins it before it ends.
+WorkerThread& Worker() {
+  static WorkerThread worker([](const std::atomic<bool>& stop) {
+    const std::shared_ptr<Window> w = TheWindow();
+    Job job;
+    {
+      std::lock_guard<std::mutex> lock(w->mutex);
+      job = std::move(w->job);
+      w->job = nullptr;
+    }
+    if (job) job(stop);
+  });
+  return worker;
+}
+
+bool Stopping(const std::atomic<bool>& stop) { return stop.load() || State().stop.load(); }
+
+// Hands `job` to the worker; the caller has marked the window busy. A job that could not be
+// started leaves the window as the caller set it, no longer busy.
+void StartJob(const std::shared_ptr<Window>& w, Job job) {
+  {
+    std::lock_guard<std::mutex> lock(w->mutex);
+    w->job = std::move(job);
+  }
+  WorkerThread& worker = Worker();
+  // The last job has cleared `busy` and is about to return; its thread is joined first.
+  worker.Join(std::chrono::seconds(5));
+  if (worker.Start()) return;
+  WriteLog("The updates window's worker could not be started\n", 0);
+  {
+    std::lock_guard<std::mutex> lock(w->mutex);
+    w->job = nullptr;
+    w->busy = false;
+  }
+  Changed();
+}
 
 // Starts a fresh check: the caller holds the lock and has made sure no worker runs.
 void BeginCheckLocked(Window& w) {
@@ -68,13 +112,25 @@ void FinishCheck(Window& w, UpdatesList list) {
   Changed();
 }
 
-void RunCheck(const std::shared_ptr<Window>& w) { FinishCheck(*w, CheckForUpdates()); }
-
-void StartCheckWorker(std::shared_ptr<Window> w) {
-  std::thread([w = std::move(w)] { RunCheck(w); }).detach();
+// Checks the catalogue and lists it; a server that began to end meanwhile shows nothing more.
+void RunCheck(const std::shared_ptr<Window>& w) {
+  UpdatesList list = CheckForUpdates();
+  if (State().stop.load()) {
+    std::lock_guard<std::mutex> lock(w->mutex);
+    w->busy = false;
+    return;
+  }
+  FinishCheck(*w, std::move(list));
 }
 
-void SetMessage(Window& w, const std::string& text) {
+void StartCheckWorker(const std::shared_ptr<Window>& w) {
+  StartJob(w, [w](const std::atomic<bool>&) { RunCheck(w); });
+}
+
+// Shows `text` as the window's message; the texts of its steps are logged as well, so the
+// run can be followed after the window has gone.
+void SetMessage(Window& w, const std::string& text, bool logged = true) {
+  if (logged) WriteLogF(0, "Updates window: %s\n", text.c_str());
   {
     std::lock_guard<std::mutex> lock(w.mutex);
     w.message = text;
@@ -82,35 +138,52 @@ void SetMessage(Window& w, const std::string& text) {
   Changed();
 }
 
-// The Update button's worker: downloads the chosen rows, then either hands over to the
-// installer (which restarts the server) or reloads the boot files and closes the window.
-void RunUpdates(const std::shared_ptr<Window>& w, const UpdatesList& list, const std::vector<size_t>& rows) {
-  const UpdatesOutcome outcome =
-      ApplyUpdates(list, rows, [&](const std::string& progress) { SetMessage(*w, progress); });
+// Ends the downloads' job, the window closed or left open; the page is told unless the
+// server is ending.
+void EndUpdates(Window& w, bool open) {
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.busy = false;
+    w.phase = Phase::kDone;
+    w.open = w.open && open;
+  }
+  if (!State().stop.load()) Changed();
+}
+
+// The Update button's job: downloads the chosen rows, showing each transfer's progress under
+// its name, then either hands over to the installer (which restarts the server) or reloads
+// the boot files and closes the window. Once the server is ending it starts nothing more.
+void RunUpdates(const std::shared_ptr<Window>& w, const UpdatesList& list, const std::vector<size_t>& rows,
+                const std::atomic<bool>& stop) {
+  std::string downloading;
+  const UpdatesOutcome outcome = ApplyUpdates(
+      list, rows,
+      [&](const std::string& text) {
+        downloading = text;
+        SetMessage(*w, text);
+      },
+      [&](const std::string& share) { SetMessage(*w, downloading + "\r\n" + share, false); });
+  if (outcome.stopped || Stopping(stop)) {
+    WriteLog("Updates window: stopped, the server is ending\n", 0);
+    EndUpdates(*w, true);
+    return;
+  }
   SetMessage(*w, "Updates Complete");
   if (outcome.run_installer) {
-    SetMessage(*w, "Installing updates via Setup");
     if (RunInstaller()) {
+      SetMessage(*w, "Installing updates via Setup");
       Sleep(1000);
       ShutdownServer(false);
       return;
     }
     // Ending without an installer to start the server again would leave the bench without one.
-    SetMessage(*w, "Setup could not be started (see HBserver.log). The server keeps running.");
-    std::lock_guard<std::mutex> lock(w->mutex);
-    w->busy = false;
-    w->phase = Phase::kDone;
+    SetMessage(*w, kSetupNotStarted);
+    EndUpdates(*w, true);
     return;
   }
   GetParts().reload_tftp_cache();
-  Sleep(2000);
-  {
-    std::lock_guard<std::mutex> lock(w->mutex);
-    w->busy = false;
-    w->phase = Phase::kDone;
-    w->open = false;
-  }
-  Changed();
+  // The last text stays a moment before the window closes.
+  EndUpdates(*w, !SleepUnlessStopped(2000, State().stop));
 }
 
 std::string StartUpdates(const std::shared_ptr<Window>& w) {
@@ -128,7 +201,9 @@ std::string StartUpdates(const std::shared_ptr<Window>& w) {
     w->phase = Phase::kUpdating;
   }
   Changed();
-  std::thread([w, list = std::move(list), rows = std::move(rows)] { RunUpdates(w, list, rows); }).detach();
+  StartJob(w, [w, list = std::move(list), rows = std::move(rows)](const std::atomic<bool>& stop) {
+    RunUpdates(w, list, rows, stop);
+  });
   return {};
 }
 
@@ -196,10 +271,13 @@ int OpenUpdatesWindow() {
   const std::shared_ptr<Window> w = TheWindow();
   const bool fresh = Open(*w);
   Changed();
-  if (fresh) RunCheck(w);
+  if (!fresh) return -1;
+  RunCheck(w);
   std::lock_guard<std::mutex> lock(w->mutex);
   return w->list.recommended;
 }
+
+Service& UpdatesWindowService() { return Worker(); }
 
 void CloseUpdatesWindow() { Close(*TheWindow()); }
 

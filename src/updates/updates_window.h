@@ -9,13 +9,16 @@
 
 #include "foundation/panel_model.h"
 
+class Service;
+
 constexpr const char* kUpdatesWindowName = "Product Updates Are Available";
 
 // Menu command "Check For Updates".
 constexpr int kMenuCheckForUpdates = 4001;
 
 // Opens the window: checks the catalogue (network; blocks the caller) and lists the rows.
-// Returns the number of updates recommended.
+// Returns the number of updates recommended; -1 when the window's worker was busy (a check
+// or downloads under way), so no fresh check was made and the window shows that work.
 int OpenUpdatesWindow();
 void CloseUpdatesWindow();
 bool UpdatesWindowOpen();
@@ -28,3 +31,8 @@ std::string RunUpdatesWindowCommand(const std::string& command, const std::map<s
 // Menu 4001: without a connection the "No Internet Connection" box, else the window (on a
 // worker of its own).
 void CheckForUpdatesCommand();
+
+// The window's worker (the menu's check, the Update button's downloads) as the shutdown
+// list stops and joins it. Once the server is ending, it starts no further download, runs no
+// installer and no reload, and changes no text.
+Service& UpdatesWindowService();

@@ -4,7 +4,10 @@
 Serves the files below --root over HTTP, or over HTTPS with --tls CERT KEY. Byte ranges
 are honoured, and announced with Accept-Ranges, except below /norange/. The first plain GET
 of a path holding /drop/ announces the whole length, sends --drop-after bytes and breaks the
-connection. Below /cut/ the first GET does the same and every later one gets an empty body.
+connection. Below /cut/ the first GET does the same and every later one gets an empty body;
+below /gone/ the first GET does the same and every later one is answered 503. A file may
+carry a sidecar NAME.answer that changes how NAME is served: "status NNN" answers NNN,
+"short N" announces the whole length and sends only N bytes before breaking the connection.
 Below /short/N/ every GET, ranged or not, announces the whole length from byte 0 and sends
 only N bytes before breaking the connection, so the file never arrives whole. Whole answers
 carry Last-Modified from the served file's modification time, except below /nodate/, which
@@ -88,6 +91,25 @@ def main():
                 return
             with open(local, "rb") as f:
                 data = f.read()
+            answer = []
+            if os.path.isfile(local + ".answer"):
+                with open(local + ".answer") as f:
+                    answer = f.read().split()
+            if answer and answer[0] == "status":
+                self.send_error(int(answer[1]))
+                return
+            if path.startswith("/gone/") and path in dropped:
+                self.send_error(503)
+                return
+            if answer and answer[0] == "short":
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data[:int(answer[1])])
+                self.wfile.flush()
+                self.connection.shutdown(socket.SHUT_RDWR)
+                self.close_connection = True
+                return
             if path.startswith("/cut/") and path in dropped:
                 self.send_response(200)
                 self.send_header("Content-Length", "0")
@@ -121,7 +143,7 @@ def main():
             if ranges:
                 self.send_header("Accept-Ranges", "bytes")
             self.end_headers()
-            if ("/drop/" in path or path.startswith("/cut/")) and path not in dropped:
+            if ("/drop/" in path or path.startswith(("/cut/", "/gone/"))) and path not in dropped:
                 dropped.add(path)
                 self.wfile.write(data[:args.drop_after])
                 self.wfile.flush()

@@ -6,21 +6,15 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/state.h"
 #include "update_peer.h"
 
 namespace {
 
 using DownloadUpdateTest = UpdatePeerTest;
-
-std::string ReadFileBytes(const std::string& path) {
-  std::string bytes;
-  fs::ReadFile(path, bytes);
-  return bytes;
-}
 
 TEST_F(DownloadUpdateTest, WholeFilesReplaceTheOldOnes) {
   struct Case {
@@ -87,30 +81,54 @@ TEST_F(DownloadUpdateTest, FifteenEmptyReadsEndTheTransferAndTheOldFileStays) {
 }
 
 TEST_F(DownloadUpdateTest, AServerGoneForGoodEndsTheTransfer) {
-  WriteFile("web/drop/big.bin", Pattern(200000));
-  // The server goes away once the first bytes are on disk; waits are long enough here that
-  // it is gone before the first reopen.
-  SetSleepScale(0.5);
-  std::thread stopper([this] {
-    auto started = [] {
-      for (const std::string& name : fs::ListSorted("updates")) {
-        if (name.rfind(".big.bin.", 0) == 0 && !ReadFileBytes("updates/" + name).empty()) return true;
-      }
-      return false;
-    };
-    int64_t since = SteadyNowMs();
-    while (!started() && SteadyNowMs() - since < 10000) ::usleep(1000);
-    web_.Stop();
-  });
-  EXPECT_EQ(DownloadUpdate(Address("/drop/big.bin"), "big.bin", "updates"), 0);
-  stopper.join();
+  // The first answer breaks off; every later one is an error page, so the reopen fails.
+  WriteFile("web/gone/big.bin", Pattern(200000));
+  EXPECT_EQ(DownloadUpdate(Address("/gone/big.bin"), "big.bin", "updates"), 0);
   std::string log = Log();
   EXPECT_EQ(Count(log, "Can not reopen handle... aborting\n"), 1) << log;
   EXPECT_EQ(log.find("Resuming ReadFile"), std::string::npos) << log;
+  std::string text = FormatText("Incomplete download (%d of 200000)\nupdates/big.bin", kDropAfter);
   ASSERT_EQ(console_.Boxes().size(), 1u);
   EXPECT_EQ(console_.Boxes()[0].title, "Download Error");
-  EXPECT_NE(console_.Boxes()[0].text.find(" of 200000)\nupdates/big.bin"), std::string::npos) << console_.Boxes()[0].text;
+  EXPECT_EQ(console_.Boxes()[0].text, text);
   EXPECT_TRUE(fs::ListSorted("updates").empty());
+}
+
+TEST_F(DownloadUpdateTest, ATransferDroppedMidwayResumesToAWholeCheckedFile) {
+  const std::string body = Pattern(200000, 6);
+  WriteFile("web/software/drop/big.bin", body);
+  WriteFile("web/software/SHA256SUMS", Sha256Of(body) + "  drop/big.bin\n");
+  WriteFile("updates/big.bin", "old copy");
+  std::vector<std::string> shown;
+  EXPECT_EQ(DownloadUpdate(Address("/software/drop/big.bin"), "big.bin", "updates",
+                           [&](const std::string& share) { shown.push_back(share); }),
+            1);
+  EXPECT_TRUE(ReadFile("updates/big.bin") == body);
+  EXPECT_EQ(fs::ListSorted("updates"), std::vector<std::string>{"big.bin"});
+  EXPECT_NE(Requests().find("GET /software/drop/big.bin HTTP/1.1 via= range=bytes=98304-"), std::string::npos)
+      << Requests();
+  EXPECT_NE(Requests().find("GET /software/SHA256SUMS "), std::string::npos) << Requests();
+  EXPECT_EQ(Count(Log(), "1: Resuming ReadFile at byte 98304\n"), 1) << Log();
+  // The progress went to the caller, not to the status line.
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "100.00 %");
+  EXPECT_EQ(console_.Status(), "");
+  EXPECT_TRUE(console_.Boxes().empty());
+}
+
+TEST_F(DownloadUpdateTest, AServerThatBeginsToEndLeavesNoTemporaryFile) {
+  WriteFile("web/drop/big.bin", Pattern(200000));
+  WriteFile("updates/big.bin", "old copy");
+  // The server begins to end once the first bytes are written.
+  EXPECT_EQ(DownloadUpdate(Address("/drop/big.bin"), "big.bin", "updates",
+                           [](const std::string&) { State().stop.store(true); }),
+            0);
+  State().stop.store(false);
+  EXPECT_EQ(ReadFile("updates/big.bin"), "old copy");
+  EXPECT_EQ(fs::ListSorted("updates"), std::vector<std::string>{"big.bin"});
+  EXPECT_NE(Log().find("DownloadUpdate: stopped for shutdown at byte 32768 of updates/big.bin\n"), std::string::npos)
+      << Log();
+  EXPECT_TRUE(console_.Boxes().empty());
 }
 
 TEST_F(DownloadUpdateTest, FailuresLeaveTheOldFile) {
@@ -122,9 +140,19 @@ TEST_F(DownloadUpdateTest, FailuresLeaveTheOldFile) {
   EXPECT_NE(Log().find("DownloadUpdate: Failed call to InternetOpenURL for "), std::string::npos) << Log();
   EXPECT_TRUE(console_.Boxes().empty());
 
-  // A name that would leave the folder is refused before anything is fetched.
-  EXPECT_EQ(DownloadUpdate(Address("/software/x.bin"), "..\\x.bin", "updates"), 0);
+  // A name that would leave the folder is refused before anything is fetched, also one that
+  // starts with the folder itself.
+  fs::CreateDirectories("etc");
+  for (const char* name : {"..\\x.bin", "updates\\..\\x.bin", "updates\\..\\..\\etc\\x.bin", "updates/../etc/x.bin"}) {
+    EXPECT_EQ(DownloadUpdate(Address("/software/x.bin"), name, "updates"), 0) << name;
+  }
   EXPECT_FALSE(fs::Exists("x.bin"));
+  EXPECT_TRUE(fs::ListSorted("etc").empty());
+  EXPECT_EQ(Count(Log(), "DownloadUpdate: refused file name "), 4) << Log();
+  // A name that holds the folder and stays below it is taken.
+  EXPECT_EQ(DownloadUpdate(Address("/software/x.bin"), "updates\\y.bin", "updates"), 1);
+  EXPECT_TRUE(ReadFile("updates/y.bin") == Pattern(5000));
+  ::unlink("updates/y.bin");
 
   // A folder that cannot be made: nowhere to write.
   WriteFile("blocker", "a file, not a folder");

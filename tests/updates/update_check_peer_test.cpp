@@ -1,7 +1,6 @@
 // The update service against the test web server standing in for the download server:
 // comparisons from real headers, package versions read from transfers, SHA-256 checked
 // downloads, the checked catalogue with rows applied by index, and the installer run.
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -52,15 +51,6 @@ class UpdateCheckTest : public UpdatePeerTest {
   static std::string DateOf(std::time_t t) {
     std::tm local = LocalTime(t);
     return FormatText("%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-  }
-
-  static std::string Sha256Of(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) hex += FormatText("%02x", digest[i]);
-    return hex;
   }
 };
 
@@ -184,6 +174,47 @@ TEST_F(UpdateCheckTest, KnownDigestsDecideWhetherADownloadMayReplaceTheFile) {
   EXPECT_EQ(DownloadUpdate(Address("/software/bad.bin"), "bad.bin", "updates"), 1);
   EXPECT_TRUE(ReadFile("updates/bad.bin") == bad);
   EXPECT_EQ(fs::ListSorted("updates").size(), 5u);
+}
+
+TEST_F(UpdateCheckTest, AListOfDigestsThatCannotBeReadRefusesTheDownload) {
+  const std::string bytes = Pattern(70000, 7);
+  WriteFile("web/software/file.bin", bytes);
+  const std::string list = Sha256Of(bytes) + "  file.bin\n";
+  struct Case {
+    const char* what;
+    std::string sums;    // the list's bytes, "" for none
+    const char* answer;  // its sidecar, "" for none
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"server error", list, "status 500", "SHA256SUMS could not be fetched (status 500)"},
+      {"refused", list, "status 403", "SHA256SUMS could not be fetched (status 403)"},
+      {"short", list, "short 20", "SHA256SUMS "},
+      {"over 1 MiB", std::string(1u << 20, '#') + "\n" + list, "", "SHA256SUMS is larger than 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    ::unlink("web/software/SHA256SUMS.answer");
+    WriteFile("web/software/SHA256SUMS", c.sums);
+    if (*c.answer) WriteFile("web/software/SHA256SUMS.answer", c.answer);
+    WriteFile("updates/file.bin", "old copy");
+    const size_t logged_before = Log().size();
+    const size_t boxes_before = console_.Boxes().size();
+    EXPECT_EQ(DownloadUpdate(Address("/software/file.bin"), "file.bin", "updates"), 0) << c.what;
+    EXPECT_EQ(ReadFile("updates/file.bin"), "old copy") << c.what;
+    EXPECT_EQ(fs::ListSorted("updates"), std::vector<std::string>{"file.bin"}) << c.what;
+    const std::string log = Log().substr(logged_before);
+    EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+    EXPECT_NE(log.find("downloads are refused unchecked\n"), std::string::npos) << c.what << "\n" << log;
+    ASSERT_EQ(console_.Boxes().size(), boxes_before + 1) << c.what;
+    EXPECT_EQ(console_.Boxes().back().title, "Download Error");
+    EXPECT_EQ(console_.Boxes().back().text,
+              "The list of checksums (SHA256SUMS) could not be read; not installed:\nupdates/file.bin");
+  }
+  // Only a server that keeps no list (404) lets the file in unchecked.
+  ::unlink("web/software/SHA256SUMS.answer");
+  ::unlink("web/software/SHA256SUMS");
+  EXPECT_EQ(DownloadUpdate(Address("/software/file.bin"), "file.bin", "updates"), 1);
+  EXPECT_TRUE(ReadFile("updates/file.bin") == bytes);
 }
 
 TEST_F(UpdateCheckTest, TheCatalogueListsClientBuildsOnlyWithAnOverrideFolder) {

@@ -2,6 +2,11 @@
 // loopback, with config/hosts.ini naming it as the download server.
 #pragma once
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <string>
 
 #include "foundation/hosts.h"
@@ -15,7 +20,8 @@
 
 class UpdatePeerTest : public TempFolderTest {
  protected:
-  static constexpr int kDropAfter = 50000;
+  // Three whole chunks of a transfer, then the connection breaks.
+  static constexpr int kDropAfter = 98304;
 
   void SetUp() override {
     TempFolderTest::SetUp();
@@ -46,6 +52,27 @@ class UpdatePeerTest : public TempFolderTest {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251 + static_cast<size_t>(seed)) % 256);
     return bytes;
+  }
+  // Dates a file at noon of 12 March 2025, local time (or UTC), so that the Last-Modified the
+  // web server sends for it shows as "03/12/2025" where that time zone is in force.
+  static void DateFile(const std::string& path, bool utc = false) {
+    std::tm noon{};
+    noon.tm_year = 2025 - 1900;
+    noon.tm_mon = 2;
+    noon.tm_mday = 12;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const struct timespec times[2] = {{utc ? timegm(&noon) : std::mktime(&noon), 0},
+                                      {utc ? timegm(&noon) : std::mktime(&noon), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  }
+  static std::string Sha256Of(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) hex += FormatText("%02x", digest[i]);
+    return hex;
   }
   static int Count(const std::string& text, const std::string& what) {
     int n = 0;

@@ -44,6 +44,9 @@ class UpdatesCommandTest : public UpdatePeerTest {
     wim_ = Pattern(5000, 2);
     WriteFile("web/software/Notice_HBSERVER.txt", notice_);
     WriteFile("web/software/boot_10_x64.wim", wim_);
+    // The program runs with TZ=UTC.
+    DateFile("web/software/Notice_HBSERVER.txt", true);
+    DateFile("web/software/boot_10_x64.wim", true);
   }
 
   // Runs the command in the test's folder; stdout (and stderr with `with_errors`) in `out`.
@@ -91,10 +94,19 @@ TEST_F(UpdatesCommandTest, ANameNotListedDownloadsNothing) {
   std::string out;
   ASSERT_EQ(Updates("", out), 0);
   const int compared = Count(Requests(), "/software/boot_10_x64.wim");
-  EXPECT_EQ(Updates("--apply boot_10_x64.wim mervox.exe", out, true), 2);
+  EXPECT_EQ(Updates("--apply boot_10_x64.wim mervox.exe", out, true), 1);
   EXPECT_NE(out.find("updates: no row named mervox.exe is listed; nothing was downloaded\n"), std::string::npos) << out;
   EXPECT_FALSE(fs::Exists("TFTP"));
   EXPECT_EQ(Count(Requests(), "/software/boot_10_x64.wim"), 2 * compared) << Requests();
+}
+
+TEST_F(UpdatesCommandTest, ApplyWithNothingRecommendedCompletesAtOnce) {
+  ::remove("web/software/Notice_HBSERVER.txt");
+  ::remove("web/software/boot_10_x64.wim");
+  std::string out;
+  EXPECT_EQ(Updates("--apply", out), 0);
+  EXPECT_NE(out.find("All files are up-to-date\nUpdates Complete\n"), std::string::npos) << out;
+  EXPECT_FALSE(fs::Exists("TFTP"));
 }
 
 TEST_F(UpdatesCommandTest, ARowThatCannotBeDownloadedFails) {
@@ -117,6 +129,15 @@ TEST_F(UpdatesCommandTest, APackageRunsTheInstallerInsteadOfDownloading) {
   EXPECT_EQ(ReadFile("installer_args.txt"), "-relaunch " + std::string(HB_BINARY_DIR) + "/src/hbserver\n");
   EXPECT_FALSE(fs::Exists("updates/HBwin.upd"));
   EXPECT_NE(Log().find("Launching Setup to install program updates\n"), std::string::npos) << Log();
+
+  // An installer that cannot be started is said so, not claimed as an install.
+  ::remove("installer_args.txt");
+  ::chmod("tools/installer.sh", 0644);
+  EXPECT_EQ(Updates("--apply HBwin.upd", out), 1);
+  EXPECT_NE(out.find("\nUpdates Complete\nSetup could not be started (see HBserver.log).\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Installing updates via Setup"), std::string::npos) << out;
+  EXPECT_NE(Log().find("Can not start the installer "), std::string::npos) << Log();
+  EXPECT_FALSE(fs::Exists("installer_args.txt"));
 }
 
 TEST_F(UpdatesCommandTest, WithoutAConnectionTheBoxGoesToStandardError) {

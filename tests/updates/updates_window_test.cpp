@@ -4,12 +4,18 @@
 // connection, and start-up closing a window that recommends nothing.
 #include "updates/updates_window.h"
 
+#include <algorithm>
 #include <atomic>
-#include <set>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 #include "console/panels.h"
 #include "console/updates_window_panel.h"
 #include "foundation/parts.h"
+#include "platform/service.h"
+#include "platform/state.h"
 #include "support/wait_until.h"
 #include "update_peer.h"
 #include "updates/register_updates.h"
@@ -28,21 +34,59 @@ PanelField Field(const std::string& key) {
   return {};
 }
 
+// Records the window's message each time the page is told the window changed, and may act
+// on a message as it comes (on the window's worker).
+class RecordingConsole : public ScriptedConsole {
+ public:
+  void PanelChanged(const std::string& panel) override {
+    if (panel != kUpdatesWindowName) return;
+    const std::string message = Field("message").value;
+    std::function<void(const std::string&)> act;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (messages_.empty() || messages_.back() != message) messages_.push_back(message);
+      act = on_message_;
+    }
+    if (act) act(message);
+  }
+  std::vector<std::string> Messages() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return messages_;
+  }
+  void OnMessage(std::function<void(const std::string&)> act) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    on_message_ = std::move(act);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> messages_;
+  std::function<void(const std::string&)> on_message_;
+};
+
 class UpdatesWindowTest : public UpdatePeerTest {
  protected:
   void SetUp() override {
     UpdatePeerTest::SetUp();
+    SetConsole(&recording_);
     notice_ = Pattern(3000, 1);
     wim_ = Pattern(5000, 2);
     WriteFile("web/software/Notice_HBSERVER.txt", notice_);
     WriteFile("web/software/boot_10_x64.wim", wim_);
+    DateFile("web/software/Notice_HBSERVER.txt");
+    DateFile("web/software/boot_10_x64.wim");
     LoadUpdatesSettings();
     reloads_ = 0;
     GetParts().reload_tftp_cache = [this] { ++reloads_; };
   }
   void TearDown() override {
+    // The worker speaks to the console: it ends before the console goes.
+    EXPECT_TRUE(UpdatesWindowService().Join(std::chrono::seconds(20)));
+    recording_.OnMessage(nullptr);
+    State().stop.store(false);
     CloseUpdatesWindow();
     GetParts().reload_tftp_cache = [] {};
+    SetConsole(&console_);
     UpdatePeerTest::TearDown();
   }
 
@@ -55,6 +99,10 @@ class UpdatesWindowTest : public UpdatePeerTest {
     return RunUpdatesWindowCommand("set", {{"key", "downloads"}, {"value", value}});
   }
 
+  // Waits for the worker's end: the downloads' job has returned.
+  static bool WorkerEnded() { return UpdatesWindowService().Join(std::chrono::seconds(20)); }
+
+  RecordingConsole recording_;
   std::string notice_;
   std::string wim_;
   std::atomic<int> reloads_{0};
@@ -88,20 +136,69 @@ TEST_F(UpdatesWindowTest, ListsEveryRowWithTheNewerOnesChosen) {
 }
 
 TEST_F(UpdatesWindowTest, UpdateDownloadsTheChosenRowsThenReloadsTheBootFilesAndCloses) {
-  // Long enough for the last texts to be seen before the window closes.
-  SetSleepScale(0.25);
   ASSERT_EQ(OpenUpdatesWindow(), 2);
   ASSERT_EQ(Choose(std::to_string(kWimLine)), "");
   ASSERT_EQ(Run("update"), "");
-  std::set<std::string> shown;
-  EXPECT_TRUE(WaitUntil([&] {
-    shown.insert(Field("message").value);
-    return !UpdatesWindowOpen();
-  }, 20000));
-  EXPECT_TRUE(shown.count("Updates Complete")) << ::testing::PrintToString(shown);
+  ASSERT_TRUE(WorkerEnded());
+  EXPECT_FALSE(UpdatesWindowOpen());
   EXPECT_TRUE(ReadFile("TFTP/x64/sources/boot_10_x64.wim") == wim_);
   EXPECT_FALSE(fs::Exists("Notice_HBSERVER.txt"));
   EXPECT_EQ(reloads_.load(), 1);
+  // Each step's text in turn, the transfer's progress under the row's name.
+  std::vector<std::string> shown = recording_.Messages();
+  const std::vector<std::string> steps = {"Downloading boot_10_x64.wim", "Downloading boot_10_x64.wim\r\n100.00 %",
+                                          "Updates Complete"};
+  auto at = shown.begin();
+  for (const std::string& step : steps) {
+    at = std::find(at, shown.end(), step);
+    ASSERT_NE(at, shown.end()) << step << " in " << ::testing::PrintToString(shown);
+  }
+  const std::string log = Log();
+  const size_t downloading = log.find("Updates window: Downloading boot_10_x64.wim\n");
+  ASSERT_NE(downloading, std::string::npos) << log;
+  EXPECT_NE(log.find("Updates window: Updates Complete\n", downloading), std::string::npos) << log;
+  EXPECT_EQ(recording_.Status(), "");  // the progress went to the window
+}
+
+TEST_F(UpdatesWindowTest, AServerThatBeginsToEndStartsNoFurtherRow) {
+  ASSERT_EQ(OpenUpdatesWindow(), 2);
+  ASSERT_EQ(Choose("0,7"), "");
+  // The server begins to end while the first row is downloaded.
+  recording_.OnMessage([](const std::string& message) {
+    if (message == "Downloading Notice_HBSERVER.txt") State().stop.store(true);
+  });
+  ASSERT_EQ(Run("update"), "");
+  ASSERT_TRUE(WorkerEnded());
+  EXPECT_EQ(recording_.Messages().back(), "Downloading Notice_HBSERVER.txt");
+  EXPECT_FALSE(fs::Exists("Notice_HBSERVER.txt"));
+  EXPECT_FALSE(fs::Exists("TFTP"));
+  EXPECT_EQ(reloads_.load(), 0);
+  for (const std::string& name : fs::ListSorted(".")) EXPECT_NE(name.rfind(".Notice_HBSERVER.txt.", 0), 0u) << name;
+  EXPECT_NE(Log().find("Updates window: stopped, the server is ending\n"), std::string::npos) << Log();
+}
+
+TEST_F(UpdatesWindowTest, OpeningWhileTheWorkerIsBusyChecksNothingAndStartUpKeepsTheWindow) {
+  ASSERT_EQ(OpenUpdatesWindow(), 2);
+  ASSERT_EQ(Choose(std::to_string(kNoticeLine)), "");
+  Parts parts;
+  RegisterUpdates(parts);
+  EXPECT_NE(std::find(parts.services.begin(), parts.services.end(), &UpdatesWindowService()), parts.services.end());
+  // The operator's check is under way (its list still empty) when start-up opens the window.
+  std::atomic<bool> entered{false};
+  std::atomic<int> opened{0};
+  std::atomic<bool> open_after{false};
+  recording_.OnMessage([&](const std::string& message) {
+    if (message != "Checking available downloads...\n" || entered.exchange(true)) return;
+    opened = OpenUpdatesWindow();
+    parts.open_updates_window();
+    open_after = UpdatesWindowOpen();
+  });
+  ASSERT_EQ(Run("ignore"), "");
+  ASSERT_TRUE(Listed());
+  EXPECT_EQ(opened.load(), -1);
+  EXPECT_TRUE(open_after.load());
+  EXPECT_TRUE(UpdatesWindowOpen());
+  EXPECT_EQ(Field("status").value, "1 updates recommended  / 1 ignored");
 }
 
 TEST_F(UpdatesWindowTest, IgnoreSelectedThenClearIgnored) {
@@ -128,9 +225,9 @@ TEST_F(UpdatesWindowTest, TheMenuChecksOnAWorkerOnlyWithAConnection) {
   ResetInternetAccess();
   CheckForUpdatesCommand();
   EXPECT_FALSE(UpdatesWindowOpen());
-  ASSERT_EQ(console_.Boxes().size(), 1u);
-  EXPECT_EQ(console_.Boxes()[0].title, "No Internet Connection");
-  EXPECT_EQ(console_.Boxes()[0].text,
+  ASSERT_EQ(recording_.Boxes().size(), 1u);
+  EXPECT_EQ(recording_.Boxes()[0].title, "No Internet Connection");
+  EXPECT_EQ(recording_.Boxes()[0].text,
             "You must be connected to the internet in order to check for updates.  Please make connect your "
             "computer to the internet and restart the application");
 

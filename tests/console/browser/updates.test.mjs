@@ -104,21 +104,15 @@ test("the updates window opened at start-up downloads the chosen rows; the menu 
     await readIt.waitFor({ state: "detached" });
     if (shots) await page.screenshot({ path: join(shots, "updates.png") });
 
-    // The texts the window shows while it works, as they come.
-    await page.evaluate(() => {
-      window.updateTexts = [];
-      new MutationObserver(() => {
-        const text = document.querySelector('#windows [data-key="message"] p')?.textContent;
-        if (text && window.updateTexts.at(-1) !== text) window.updateTexts.push(text);
-      }).observe(document.getElementById("windows"), { subtree: true, childList: true, characterData: true });
-    });
     await win.locator('.panel-buttons button[data-key="update"]').click();
+    // The window closes once its work is done; the texts it showed on the way are in the log.
     await win.waitFor({ state: "detached", timeout: 20000 });
-    const texts = await page.evaluate(() => window.updateTexts);
-    assert.ok(texts.includes("Updates Complete"), JSON.stringify(texts));
     const image = join(s.folder, "TFTP", "x64", "sources", "boot_10_x64.wim");
     await fileMatching(image, /[\s\S]/);
     assert.ok(readFileSync(image).equals(wim), "the image is in place");
+    const steps = readFileSync(join(s.folder, "HBserver.log"), "latin1").split("\n")
+      .filter((line) => line.includes("Updates window: ")).map((line) => line.slice(line.indexOf("Updates window: ")));
+    assert.deepEqual(steps, ["Updates window: Downloading boot_10_x64.wim", "Updates window: Updates Complete"]);
 
     // Configure > Check For Updates: the window again, now with nothing to recommend.
     await page.click('.menu[data-menu="Configure"] > button');
