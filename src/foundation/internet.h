@@ -15,8 +15,9 @@ struct Parts;
 // not a success (4xx, 5xx) is a failed open, logged, and neither retried nor a reason to
 // fall back to HTTP. The session's proxy credentials are applied. Nothing while no session
 // is open. The request may be used and closed (destroyed) on any one thread. Logged
-// addresses have their access words masked.
-std::unique_ptr<InternetRequest> OpenURL(const std::string& address, int retry_count);
+// addresses have their access words masked. `refused_status`, when given, gets the status of
+// an answer that was not a success (404...), 0 when none came or the open worked.
+std::unique_ptr<InternetRequest> OpenURL(const std::string& address, int retry_count, long* refused_status = nullptr);
 
 // Applies proxy credentials to the request's later sends. 0 (nothing done) for a missing
 // request, or when ProxyCredentialsUsable refuses them; 1 when applied.

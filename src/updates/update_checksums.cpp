@@ -7,7 +7,6 @@
 
 #include "foundation/hosts.h"
 #include "foundation/internet.h"
-#include "foundation/internet_settings.h"
 #include "foundation/log.h"
 #include "foundation/text_helpers.h"
 #include "platform/fs.h"
@@ -44,35 +43,15 @@ std::string SoftwareName(const std::string& address, const std::string& host) {
   return name.substr(0, name.find_first_of("?#"));
 }
 
-// The status of the answer to `url` through the access settings in force, trying HTTPS first
-// unless it is off for this run; 0 when no answer came. OpenURL refuses every answer that is
-// not a success alike, and only a missing list (404) may let a download through unchecked.
-long AnswerStatus(const std::string& url) {
-  const InternetSettings settings = GetInternetSettings();
-  RequestOptions options;
-  if (settings.proxy != "N/A") options.proxy = settings.proxy;
-  if (ProxyCredentialsUsable(settings.proxy_user, settings.proxy_password)) {
-    options.proxy_user = settings.proxy_user;
-    options.proxy_password = settings.proxy_password;
-  }
-  const std::string rest = url.substr(url.find("://") + 3);
-  for (const char* scheme : {"https://", "http://"}) {
-    if (HttpsDisabled() && std::strcmp(scheme, "https://") == 0) continue;
-    InternetRequest request(scheme + rest, options);
-    if (request.Opened()) return request.Status();
-  }
-  return 0;
-}
-
 enum class Sums { kRead, kNone, kFailed };
 
 // Reads the server's list into `text`: kNone when it has none (404), kFailed (logged) when
 // it could not be read whole.
 Sums FetchSums(const std::string& host, std::string& text) {
   const std::string url = "http://" + host + kSoftwareFolder + "SHA256SUMS";
-  std::unique_ptr<InternetRequest> request = OpenURL(url, 0);
+  long status = 0;
+  std::unique_ptr<InternetRequest> request = OpenURL(url, 0, &status);
   if (!request) {
-    const long status = AnswerStatus(url);
     if (status == 404) return Sums::kNone;
     WriteLogF(0, "SHA256SUMS could not be fetched (status %ld): downloads are refused unchecked\n", status);
     return Sums::kFailed;
