@@ -17,17 +17,9 @@
 #include "support/server_process.h"
 #include "support/temp_folder.h"
 #include "support/test_ports.h"
+#include "support/utf16_text.h"
 
 namespace {
-
-std::string Utf16Test(const std::string& text) {
-  std::string bytes = "\xFF\xFE";
-  for (char c : text) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
 
 class InternetPeerTest : public TempFolderTest {
  protected:
@@ -35,7 +27,7 @@ class InternetPeerTest : public TempFolderTest {
     TempFolderTest::SetUp();
     SetSleepScale(0.01);
     ResetInternetAccess();
-    WriteFile("web/software/HTTP_TEST.txt", Utf16Test("ZPX Network test file"));
+    WriteFile("web/software/HTTP_TEST.txt", Utf16LeWithMark("ZPX Network test file"));
     std::string body;
     for (int i = 0; i < 5000; ++i) body += static_cast<char>('a' + i % 26);
     big_ = body;
@@ -233,7 +225,7 @@ TEST_F(InternetPeerTest, ConnectionTest) {
   EXPECT_NE(Log().find(address + " --> good!\n"), std::string::npos) << Log();
   EXPECT_FALSE(HttpsDisabled());
 
-  WriteFile("web/software/HTTP_TEST.txt", Utf16Test("Maintenance"));
+  WriteFile("web/software/HTTP_TEST.txt", Utf16LeWithMark("Maintenance"));
   EXPECT_EQ(TestForInternetConnection(true), 1);  // forced: the session is open
   EXPECT_NE(Log().find(address + " --> no connection\n"), std::string::npos);
   EXPECT_EQ(TestForInternetConnection(false), 0);

@@ -17,18 +17,10 @@
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 #include "support/test_ports.h"
+#include "support/utf16_text.h"
 #include "support/wait_until.h"
 
 namespace {
-
-std::string Utf16(const std::string& text) {
-  std::string bytes = "\xFF\xFE";
-  for (char c : text) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
 
 class DriverCatalogPeerTest : public TempFolderTest {
  protected:
@@ -36,7 +28,7 @@ class DriverCatalogPeerTest : public TempFolderTest {
     TempFolderTest::SetUp();
     SetSleepScale(0.01);
     ResetInternetAccess();
-    WriteFile("web/software/HTTP_TEST.txt", Utf16("ZPX Network test file"));
+    WriteFile("web/software/HTTP_TEST.txt", Utf16LeWithMark("ZPX Network test file"));
     port_ = peer_.Start({"python3", std::string(HB_SOURCE_DIR) + "/tests/imaging/catalog_peer.py", "--root", "web"},
                         "READY ");
     ASSERT_FALSE(port_.empty());

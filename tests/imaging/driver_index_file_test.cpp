@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <regex>
 #include <string>
 
 #include "imaging/driver_index.h"
@@ -230,13 +231,14 @@ TEST_F(DriverDatabaseFile, SaveThenLoadPublishesTheIndex) {
   LoadDriverDatabase();
   auto loaded = DriverIndexSnapshot();
   ExpectSameIndex(*loaded, SampleAsRead());
-  EXPECT_EQ(console_.Status(), DriverStatisticsText(SampleAsRead()));
+  EXPECT_TRUE(std::regex_match(console_.Status(), std::regex("3 Entries loaded in: \\d\\d:\\d\\d:\\d\\d")))
+      << console_.Status();
 }
 
 TEST_F(DriverDatabaseFile, MissingFileLoadsAnEmptyIndex) {
   LoadDriverDatabase();
   EXPECT_TRUE(DriverIndexSnapshot()->records.empty());
-  EXPECT_NE(console_.Status().find("DRIVERS: 0"), std::string::npos);
+  EXPECT_EQ(console_.Status().rfind("0 Entries loaded in: ", 0), 0u) << console_.Status();
   DriverIndex index;
   EXPECT_EQ(ReadDriverIndexFile(index), DriverIndexFileState::kMissing);
   EXPECT_EQ(ReadFile("HBserver.log").find("Cannot read"), std::string::npos);

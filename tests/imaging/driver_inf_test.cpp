@@ -7,6 +7,7 @@
 #include "imaging/driver_inf.h"
 #include "platform/fs.h"
 #include "support/temp_folder.h"
+#include "support/utf16_text.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ DriverRecord Parse(const std::string& bytes) {
   return record;
 }
 
-std::string Utf16Le(const std::string& text) {
-  std::string out = "\xFF\xFE";
-  for (char c : text) {
-    out += c;
-    out += '\0';
-  }
-  return out;
-}
 
 struct Entry {
   std::string id;
@@ -81,14 +74,14 @@ TEST(DriverInfParse, ReadsManufacturerModelsAndBits) {
 
 TEST(DriverInfParse, Utf16LeGivesTheSameRecordAsEightBit) {
   DriverRecord narrow = Parse(kNetInf);
-  DriverRecord wide = Parse(Utf16Le(kNetInf));
+  DriverRecord wide = Parse(Utf16LeWithMark(kNetInf));
   EXPECT_EQ(Entries(wide), Entries(narrow));
   EXPECT_EQ(wide.manufacturer, narrow.manufacturer);
   EXPECT_EQ(wide.class_bits, narrow.class_bits);
   EXPECT_EQ(wide.architecture_bits, narrow.architecture_bits);
   EXPECT_EQ(wide.os_bits, narrow.os_bits);
   // A lone trailing byte of a cut-off file is dropped, not read past.
-  DriverRecord odd = Parse(Utf16Le(kNetInf) + "X");
+  DriverRecord odd = Parse(Utf16LeWithMark(kNetInf) + "X");
   EXPECT_EQ(Entries(odd), Entries(narrow));
 }
 

@@ -10,7 +10,6 @@
 #include "foundation/text_helpers.h"
 #include "platform/fs.h"
 #include "support/console_connection.h"
-#include "support/console_session.h"
 #include "support/run_command.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"

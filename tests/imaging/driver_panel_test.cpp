@@ -1,7 +1,9 @@
 #include "imaging/driver_panel.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <memory>
 
 #include "foundation/server_settings.h"
@@ -333,11 +335,21 @@ TEST_F(DriverPanelTest, AnIndexInForceButNotSavedDropsItsFoldersAndSaysToReindex
   State().override_folder = folder_ + "/MERVO_override/";
   WriteFile("source/cam/logicam.inf",
             "[Manufacturer]\r\n%Mfg% = Logi,NTamd64.10.0\r\n\r\n[Logi.NTamd64.10.0]\r\n%Cam% = Cam, USB\\VID_046D&PID_0825\r\n");
-  // A folder where the index file belongs: the save's rename fails.
-  ASSERT_TRUE(fs::CreateDirectories(folder_ + "/config/driver_files.txt"));
-  ASSERT_EQ(Run("ADD", folder_ + "/source"), "");
-  ASSERT_EQ(Run("START"), "");
-  ASSERT_TRUE(WaitUntil([] { return !DriverPanelWorking(); }));
+  UpdateServerSettings([&](ServerSettings& settings) { settings.folders = {folder_ + "/source"}; });
+  // A full disk, as this process sees it: the package (a few bytes) is copied, the index
+  // (several hundred) cannot be written.
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 256;
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string started = Run("START");
+  const bool ended = WaitUntil([] { return !DriverPanelWorking(); });
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  ASSERT_EQ(started, "");
+  ASSERT_TRUE(ended);
   EXPECT_EQ(DriverIndexSnapshot()->records.size(), 3u);
   // Its packages are in the repository: a second import would copy them again.
   EXPECT_TRUE(GetServerSettings().folders.empty());

@@ -25,7 +25,7 @@ class ListViewPeerTest : public TempFolderTest {
   }
 
   std::string Request(const std::string& method, const std::string& target) {
-    return ConsoleConnection(server_->ConsolePort(), method, target, token_, cookie_).ReadAll();
+    return ConsoleConnection(server_->ConsolePort(), method, target, session_.token, session_.cookie).ReadAll();
   }
 
   static std::string Text(const std::string& t) { return std::string(t.c_str(), t.size() + 1); }
@@ -49,8 +49,7 @@ class ListViewPeerTest : public TempFolderTest {
   }
 
   std::unique_ptr<ServerProcess> server_;
-  std::string token_;
-  std::string cookie_;  // the session's, as a page's browser keeps it
+  ConsoleSession session_;  // as a page's browser keeps it
 };
 
 TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView) {
@@ -64,13 +63,8 @@ TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView
   ASSERT_TRUE(server_->WaitForLog("Enabling HBserver sockets\n", 20000)) << server_->Log();
   // A page gets its session once start-up has read the operator accounts.
   ASSERT_TRUE(server_->WaitForLog("## done initialization\n", 20000)) << server_->Log();
-  std::string session = Request("GET", "/api/session");
-  size_t at = session.find("{\"token\":\"");
-  ASSERT_NE(at, std::string::npos) << session;
-  token_ = session.substr(at + 10, session.find('"', at + 10) - at - 10);
-  size_t set = session.find("Set-Cookie: hbsession=");
-  ASSERT_NE(set, std::string::npos) << session;
-  cookie_ = session.substr(set + 12, session.find(';', set) - set - 12);
+  std::string reply;
+  ASSERT_TRUE(OpenConsoleSession(server_->ConsolePort(), session_, &reply)) << reply;
 
   ASSERT_NE(Request("POST", "/api/panel?name=listview&command=configure&csv=manifest&profile=Wipe").find(" 200 "),
             std::string::npos);
@@ -82,7 +76,7 @@ TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView
                              "[DISK_0]\r\nSN = \"WD-1\"\r\nPERCENT = 40\r\n";
   EXPECT_EQ(Update("ABC123", record), (std::vector<std::string>{"1", "No Commands"})) << "no page holds the list view";
 
-  auto stream = std::make_unique<ConsoleConnection>(server_->ConsolePort(), "GET", "/api/listview/events?token=" + token_, "", cookie_);
+  auto stream = std::make_unique<ConsoleConnection>(server_->ConsolePort(), "GET", "/api/listview/events?token=" + session_.token, "", session_.cookie);
   std::string first = stream->ReadUntil([](const std::string& s) { return s.find("\"status_line\"") != std::string::npos; });
   ASSERT_NE(first.find("Systems : 0/2    Drives : 0/2"), std::string::npos) << first;
   // The lists live while the list view is open: the operator starts the systems from the page.

@@ -47,3 +47,17 @@ const std::string& ConsoleConnection::ReadUntil(const std::function<bool(const s
 const std::string& ConsoleConnection::ReadAll() {
   return ReadUntil([](const std::string&) { return false; });
 }
+
+bool OpenConsoleSession(int port, ConsoleSession& session, std::string* reply) {
+  const std::string text = ConsoleConnection(port, "GET", "/api/session", "", "").ReadAll();
+  if (reply != nullptr) *reply = text;
+  const std::string token_mark = "{\"token\":\"";
+  const size_t at = text.find(token_mark);
+  const size_t set = text.find("Set-Cookie: hbsession=");
+  if (at == std::string::npos || set == std::string::npos) return false;
+  const size_t token_start = at + token_mark.size();
+  const size_t cookie_start = set + 12;  // past "Set-Cookie: "
+  session.token = text.substr(token_start, text.find('"', token_start) - token_start);
+  session.cookie = text.substr(cookie_start, text.find(';', cookie_start) - cookie_start);
+  return true;
+}

@@ -29,3 +29,14 @@ class ConsoleConnection {
   bool closed_ = false;
   std::string received_;
 };
+
+// The session a console page gets: GET /api/session answers the token in its JSON and the
+// cookie in its Set-Cookie header; peer tests send both with every request.
+struct ConsoleSession {
+  std::string token;
+  std::string cookie;  // "hbsession=..."
+};
+
+// Opens a session on the console at `port`; false (and `reply` holds what came) when the
+// answer carries no token or no cookie.
+bool OpenConsoleSession(int port, ConsoleSession& session, std::string* reply = nullptr);

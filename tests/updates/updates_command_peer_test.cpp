@@ -8,19 +8,11 @@
 #include <vector>
 
 #include "support/run_command.h"
+#include "support/utf16_text.h"
 #include "support/wait_until.h"
 #include "update_peer.h"
 
 namespace {
-
-std::string Utf16(const std::string& text) {
-  std::string bytes = "\xFF\xFE";
-  for (char c : text) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
 
 // The window's lines without client builds: the notice and boot_10_x64.wim newer on the web.
 std::string ListedLines() {
@@ -39,7 +31,7 @@ class UpdatesCommandTest : public UpdatePeerTest {
  protected:
   void SetUp() override {
     UpdatePeerTest::SetUp();
-    WriteFile("web/software/HTTP_TEST.txt", Utf16("ZPX Network test file"));
+    WriteFile("web/software/HTTP_TEST.txt", Utf16LeWithMark("ZPX Network test file"));
     notice_ = Pattern(3000, 1);
     wim_ = Pattern(5000, 2);
     WriteFile("web/software/Notice_HBSERVER.txt", notice_);
