@@ -16,7 +16,7 @@ struct WebComparison {
 
 // Opens `address` (one retry), reads its Content-Length and Last-Modified and, for a ".upd",
 // the version of both packages; fills `out`. Returns 1 when the web copy should replace the
-// file at `local_path` (a path text as the spec writes it), else 0. A failed open logs
+// file at `local_path` (a path text, backslashes allowed), else 0. A failed open logs
 // "\nCompareFileToWeb: Failed call to InternetOpenURL\n" and counts as not newer.
 int CompareFileToWeb(const std::string& local_path, const std::string& address, WebComparison& out);
 

@@ -12,7 +12,7 @@
 
 struct DownloadItem {
   std::string address;  // full address ("http://" + DOWNLOAD_SERVER + path for fixed rows)
-  std::string folder;   // local folder, a path text as the spec writes it
+  std::string folder;   // local folder, a path text ("TFTP\x64\sources"), backslashes allowed
   std::string file;     // local file name
   std::string display;  // display name
   std::string web_text;
