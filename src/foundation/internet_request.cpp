@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/curl_tls.h"
@@ -223,4 +224,16 @@ bool InternetRequest::SetFilePointer(uint64_t offset) {
 void InternetRequest::SetProxyCredentials(const std::string& user, const std::string& password) {
   options_.proxy_user = user;
   options_.proxy_password = password;
+}
+
+BodyRead ReadBody(InternetRequest& request, size_t limit, std::string& body) {
+  char buffer[16384];
+  for (;;) {
+    const int64_t n = request.Read(buffer, sizeof buffer);
+    if (n == 0) return BodyRead::kWhole;
+    if (n < 0) return BodyRead::kBroken;
+    const size_t room = limit > body.size() ? limit - body.size() : 0;
+    body.append(buffer, std::min(room, static_cast<size_t>(n)));
+    if (static_cast<size_t>(n) > room) return BodyRead::kTooLarge;
+  }
 }

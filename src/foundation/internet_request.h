@@ -63,3 +63,9 @@ class InternetRequest {
   int error_ = 0;
   long status_ = 0;
 };
+
+// How reading a whole body ended.
+enum class BodyRead { kWhole, kBroken, kTooLarge };
+// Appends the rest of the body to `body`: kWhole at its end, kBroken when the transfer broke
+// off, kTooLarge when more than `limit` bytes came (`body` then holds the first `limit`).
+BodyRead ReadBody(InternetRequest& request, size_t limit, std::string& body);

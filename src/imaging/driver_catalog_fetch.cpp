@@ -1,6 +1,5 @@
 #include "imaging/driver_catalog_fetch.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "foundation/internet.h"
@@ -13,8 +12,6 @@
 
 namespace {
 
-constexpr size_t kBufferStep = 32768;
-constexpr size_t kBufferSpare = 4096;
 // A search page is some hundred kilobytes; a larger answer is not one.
 constexpr size_t kLargestPage = 16 * 1024 * 1024;
 
@@ -39,21 +36,12 @@ std::optional<std::string> GetInternetFile(const std::string& address) {
   const InternetSettings settings = GetInternetSettings();
   SetProxyCredentials(request.get(), settings.proxy_user, settings.proxy_password);
   std::string text;
-  size_t used = 0;
-  while (used < kLargestPage) {
-    if (text.size() - used < kBufferSpare) text.resize(text.size() + kBufferStep);
-    const size_t room = std::min(text.size(), kLargestPage) - used;
-    const int64_t n = request->Read(text.data() + used, room);
-    if (n == 0) break;
-    // A page cut off by a broken transfer is no page: its end may be what says "no results".
-    if (n < 0) {
-      WriteLog("GetInternetFile : the transfer broke off\n", 0);
-      return std::nullopt;
-    }
-    used += static_cast<size_t>(n);
+  // A page cut off by a broken transfer is no page: its end may be what says "no results".
+  if (ReadBody(*request, kLargestPage, text) == BodyRead::kBroken) {
+    WriteLog("GetInternetFile : the transfer broke off\n", 0);
+    return std::nullopt;
   }
-  if (used == 0) return std::nullopt;
-  text.resize(used);
+  if (text.empty()) return std::nullopt;
   return text;
 }
 

@@ -57,19 +57,15 @@ Sums FetchSums(const std::string& host, std::string& text) {
     return Sums::kFailed;
   }
   const int64_t announced = ContentLength(*request);
-  char buffer[8192];
-  for (;;) {
-    const int64_t n = request->Read(buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
+  switch (ReadBody(*request, kMostSumsBytes, text)) {
+    case BodyRead::kWhole:
+      break;
+    case BodyRead::kBroken:
       WriteLogF(0, "SHA256SUMS broke off after %zu bytes: downloads are refused unchecked\n", text.size());
       return Sums::kFailed;
-    }
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > kMostSumsBytes) {
+    case BodyRead::kTooLarge:
       WriteLogF(0, "SHA256SUMS is larger than %zu bytes: downloads are refused unchecked\n", kMostSumsBytes);
       return Sums::kFailed;
-    }
   }
   if (announced >= 0 && static_cast<int64_t>(text.size()) != announced) {
     WriteLogF(0, "SHA256SUMS came short (%zu of %lld bytes): downloads are refused unchecked\n", text.size(),

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/process.h"
+#include "support/server_peer_test.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
 
@@ -23,16 +24,8 @@ namespace {
 
 using Replies = std::vector<std::string>;
 
-class LinkServerTest : public TempFolderTest {
+class LinkServerTest : public ServerPeerTest {
  protected:
-  void TearDown() override {
-    if (server_) {
-      EXPECT_EQ(server_->Stop(SIGTERM), 1);
-    }
-    server_.reset();
-    TempFolderTest::TearDown();
-  }
-
   // Starts the server on its own 40 ports (Port(0) to Port(39)) and waits until it accepts.
   void Start(int log_level = 1) {
     WriteFile("HBserver/config/HBServer.ini", "[PXE_CONFIG]\nHBSERVER_LOGLEVEL = " + std::to_string(log_level) + "\n");
@@ -80,7 +73,6 @@ class LinkServerTest : public TempFolderTest {
     return ReadFile("hbclient.out");
   }
 
-  std::unique_ptr<ServerProcess> server_;
 };
 
 TEST_F(LinkServerTest, HbclientPingTimeAndProtocol) {

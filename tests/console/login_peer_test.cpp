@@ -8,6 +8,7 @@
 
 #include "support/console_connection.h"
 #include "support/run_command.h"
+#include "support/server_peer_test.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
@@ -61,25 +62,8 @@ bool ReadUntilText(ConsoleConnection& connection, const std::string& text, int64
   return !text.empty() && connection.Received().find(text) != std::string::npos;
 }
 
-class LoginPeerTest : public TempFolderTest {
+class LoginPeerTest : public ServerPeerTest {
  protected:
-  void TearDown() override {
-    if (server_) {
-      EXPECT_EQ(server_->Stop(SIGTERM), 1);
-    }
-    server_.reset();
-    TempFolderTest::TearDown();
-  }
-
-  void StartServer() {
-    server_ = std::make_unique<ServerProcess>(folder_ + "/HBserver",
-                                              std::vector<std::pair<std::string, std::string>>{}, true);
-    ASSERT_TRUE(server_->Started());
-    ASSERT_TRUE(server_->WaitForLog("Enabling HBserver sockets\n", 20000)) << server_->Log();
-    // Sessions and logins are judged once start-up has read the operator accounts.
-    ASSERT_TRUE(server_->WaitForLog("## done initialization\n", 20000)) << server_->Log();
-  }
-
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(server_->ConsolePort()) + path;
   }
@@ -141,13 +125,12 @@ class LoginPeerTest : public TempFolderTest {
                       out);
   }
 
-  std::unique_ptr<ServerProcess> server_;
   int browsers_ = 0;
 };
 
 TEST_F(LoginPeerTest, EachKindOfSessionGetsItsPathsAndNoMore) {
   WriteFile("HBserver/config/HBServer.ini", "[PXE_CONFIG]\nHBSERVER_LOGLEVEL = 1\n");
-  StartServer();
+  ASSERT_NO_FATAL_FAILURE(StartWithConsole());
 
   Browser none = NewBrowser();
   Browser anonymous = NewBrowser();
@@ -259,7 +242,7 @@ TEST_F(LoginPeerTest, EachKindOfSessionGetsItsPathsAndNoMore) {
 
 TEST_F(LoginPeerTest, AFailedLoginAnswersAfterTwoSecondsAndTheSixthIsLockedOut) {
   WriteFile("HBserver/config/HBServer.ini", "[PXE_CONFIG]\nHBSERVER_LOGLEVEL = 1\n");
-  StartServer();
+  ASSERT_NO_FATAL_FAILURE(StartWithConsole());
   // Five failures at once (unknown names and a wrong password alike) from one address.
   std::string script;
   const std::vector<std::pair<std::string, std::string>> tries = {
@@ -307,7 +290,7 @@ TEST_F(LoginPeerTest, AFailedLoginAnswersAfterTwoSecondsAndTheSixthIsLockedOut) 
 
 TEST_F(LoginPeerTest, ChangedPrivilegesReachALiveLoginAndAChangedPasswordEndsIt) {
   WriteFile("HBserver/config/HBServer.ini", "[PXE_CONFIG]\nHBSERVER_LOGLEVEL = 1\n");
-  StartServer();
+  ASSERT_NO_FATAL_FAILURE(StartWithConsole());
   Browser admin = NewBrowser();
   ASSERT_EQ(Login(admin, "Administrator", "tamvi").status, 200);
   ASSERT_EQ(Operators(admin, {{"action", "add"}, {"name", "Pat"}, {"password", "pxe-Secret-77"}, {"group", ""},
@@ -338,7 +321,7 @@ TEST_F(LoginPeerTest, ChangedPrivilegesReachALiveLoginAndAChangedPasswordEndsIt)
 
 TEST_F(LoginPeerTest, ALoginReplacesTheBrowsersSessionAndLogoutEndsItAndItsEventStream) {
   WriteFile("HBserver/config/HBServer.ini", "[PXE_CONFIG]\nHBSERVER_LOGLEVEL = 1\n");
-  StartServer();
+  ASSERT_NO_FATAL_FAILURE(StartWithConsole());
   Browser admin = NewBrowser();
   ASSERT_EQ(Login(admin, "Administrator", "tamvi").status, 200);
   // A login replaces the browser's earlier session.
@@ -363,7 +346,7 @@ TEST_F(LoginPeerTest, ALoginReplacesTheBrowsersSessionAndLogoutEndsItAndItsEvent
 
 TEST_F(LoginPeerTest, PythonReadsTheAccountFileAndAnOlderHashIsRewrittenAtLogin) {
   WriteFile("HBserver/config/HBServer.ini", "[PXE_CONFIG]\nHBSERVER_LOGLEVEL = 1\n");
-  StartServer();
+  ASSERT_NO_FATAL_FAILURE(StartWithConsole());
   ASSERT_TRUE(WaitUntil([this] { return !AccountFile().empty(); }, 20000));
   Browser admin = NewBrowser();
   ASSERT_EQ(Login(admin, "Administrator", "tamvi").status, 200);
@@ -383,7 +366,7 @@ TEST_F(LoginPeerTest, PythonReadsTheAccountFileAndAnOlderHashIsRewrittenAtLogin)
   ASSERT_EQ(Oracle("add-legacy " + Quote(file) + " Legacy 'old-Pass 1' 004", out), 0) << out;
   ASSERT_EQ(Oracle("show " + Quote(file), out), 0) << out;
   EXPECT_NE(out.find("Legacy||4|sha1"), std::string::npos) << out;
-  StartServer();
+  ASSERT_NO_FATAL_FAILURE(StartWithConsole());
   EXPECT_TRUE(server_->WaitForLog("sha1")) << server_->Log();
   Browser legacy = NewBrowser();
   Reply login = Login(legacy, "Legacy", "old-Pass 1");

@@ -11,6 +11,7 @@
 #include "platform/fs.h"
 #include "support/console_connection.h"
 #include "support/run_command.h"
+#include "support/server_peer_test.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
@@ -48,19 +49,8 @@ constexpr const char* kCameraInf =
 constexpr const char* kNic = "PCI\\VEN_10EC&DEV_8168&SUBSYS_86771043&REV_15";
 constexpr const char* kCamera = "USB\\VID_046D&PID_0825&MI_00";
 
-class DriverLookupPeerTest : public TempFolderTest {
+class DriverLookupPeerTest : public ServerPeerTest {
  protected:
-  void TearDown() override {
-    if (server_) {
-      EXPECT_EQ(server_->Stop(SIGTERM), 1);
-    }
-    server_.reset();
-    TempFolderTest::TearDown();
-  }
-
-  std::string Request(const std::string& method, const std::string& target) {
-    return ConsoleConnection(server_->ConsolePort(), method, target, session_.token, session_.cookie).ReadAll();
-  }
   std::string Panel() { return Request("GET", kPanelTarget); }
   std::string Run(const std::string& button, const std::string& argument = {}) {
     return Request("POST", std::string(kPanelTarget) + "&command=run&button=" + button + "&argument=" + PercentEncode(argument));
@@ -97,8 +87,6 @@ class DriverLookupPeerTest : public TempFolderTest {
     return replies[2];
   }
 
-  std::unique_ptr<ServerProcess> server_;
-  ConsoleSession session_;
 };
 
 TEST_F(DriverLookupPeerTest, TheLoadedIndexServesAClientAndAnImportServesTheNextWithoutARestart) {
@@ -110,12 +98,7 @@ TEST_F(DriverLookupPeerTest, TheLoadedIndexServesAClientAndAnImportServesTheNext
   WriteFile("source/camera/logicam.inf", kCameraInf);
   WriteFile("source/camera/logicam.sys", "driver");
 
-  server_ = std::make_unique<ServerProcess>(folder_ + "/HBserver", std::vector<std::pair<std::string, std::string>>{}, true);
-  ASSERT_TRUE(server_->Started());
-  ASSERT_TRUE(server_->WaitForLog("Enabling HBserver sockets\n", 20000)) << server_->Log();
-  ASSERT_TRUE(server_->WaitForLog("## done initialization\n", 20000)) << server_->Log();
-  std::string reply;
-  ASSERT_TRUE(OpenConsoleSession(server_->ConsolePort(), session_, &reply)) << reply;
+  ASSERT_NO_FATAL_FAILURE(StartWithConsoleSession());
   ASSERT_TRUE(WaitUntil([&] { return Panel().find("DRIVERS: 1 ") != std::string::npos; })) << Panel();
 
   // The client's key differs from its serial: the panel names the client by its serial.

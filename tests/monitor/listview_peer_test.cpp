@@ -6,6 +6,7 @@
 
 #include "clientlink/link_client.h"
 #include "support/console_connection.h"
+#include "support/server_peer_test.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
@@ -14,20 +15,8 @@ namespace {
 
 constexpr int kListViewUpdate = 219;
 
-class ListViewPeerTest : public TempFolderTest {
+class ListViewPeerTest : public ServerPeerTest {
  protected:
-  void TearDown() override {
-    if (server_) {
-      EXPECT_EQ(server_->Stop(SIGTERM), 1);
-    }
-    server_.reset();
-    TempFolderTest::TearDown();
-  }
-
-  std::string Request(const std::string& method, const std::string& target) {
-    return ConsoleConnection(server_->ConsolePort(), method, target, session_.token, session_.cookie).ReadAll();
-  }
-
   static std::string Text(const std::string& t) { return std::string(t.c_str(), t.size() + 1); }
 
   // One HB_LISTVIEW_UPDATE session: its two replies.
@@ -48,8 +37,6 @@ class ListViewPeerTest : public TempFolderTest {
     return replies;
   }
 
-  std::unique_ptr<ServerProcess> server_;
-  ConsoleSession session_;  // as a page's browser keeps it
 };
 
 TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView) {
@@ -58,13 +45,7 @@ TEST_F(ListViewPeerTest, AClientGetsItsQueuedStartOnceWhileAPageHoldsTheListView
   WriteFile("HBserver/config/manifest.csv", "SN,MAC,DISKS\r\nABC123,00:11:22:AA:BB:CC,1\r\nXYZ9,,1\r\n");
   WriteFile("MERVO_override/OVERRIDE_TARGET", "");
   WriteFile("MERVO_override/PXE/Wipe.pxe", "[PXE]\r\nMETHOD = 3\r\n");
-  server_ = std::make_unique<ServerProcess>(folder_ + "/HBserver", std::vector<std::pair<std::string, std::string>>{}, true);
-  ASSERT_TRUE(server_->Started());
-  ASSERT_TRUE(server_->WaitForLog("Enabling HBserver sockets\n", 20000)) << server_->Log();
-  // A page gets its session once start-up has read the operator accounts.
-  ASSERT_TRUE(server_->WaitForLog("## done initialization\n", 20000)) << server_->Log();
-  std::string reply;
-  ASSERT_TRUE(OpenConsoleSession(server_->ConsolePort(), session_, &reply)) << reply;
+  ASSERT_NO_FATAL_FAILURE(StartWithConsoleSession());
 
   ASSERT_NE(Request("POST", "/api/panel?name=listview&command=configure&csv=manifest&profile=Wipe").find(" 200 "),
             std::string::npos);

@@ -47,6 +47,16 @@ function overlay(page) {
   return page.locator(`#windows .overlay.server-window .box[aria-label="${WINDOW}"]`);
 }
 
+// A page of the console, once the server has opened the window over it.
+async function openWithWindow(s) {
+  const context = await browser().newContext({ viewport: { width: 1280, height: 860 } });
+  const page = await context.newPage();
+  await page.goto(s.url);
+  const win = overlay(page);
+  await win.waitFor({ timeout: 20000 });
+  return { context, page, win };
+}
+
 // The list's lines, the chosen ones and the texts, as the page shows them.
 async function shown(win) {
   return win.evaluate((box) => ({
@@ -75,11 +85,7 @@ test("the updates window opened at start-up downloads the chosen rows; the menu 
       `[HOSTS]\r\nDOWNLOAD_SERVER = "127.0.0.1:${port}"\r\n`),
   });
   try {
-    const context = await browser().newContext({ viewport: { width: 1280, height: 860 } });
-    const page = await context.newPage();
-    await page.goto(s.url);
-    const win = overlay(page);
-    await win.waitFor({ timeout: 20000 });
+    const { context, page, win } = await openWithWindow(s);
     // The notice is opened for the operator, and a box over the window asks to read it.
     const readIt = page.locator('#boxes .box[aria-label="New NOTICE FILE!"]');
     await readIt.waitFor();
@@ -155,11 +161,7 @@ test("choosing an update package hands over to the installer and ends the server
     },
   });
   try {
-    const context = await browser().newContext({ viewport: { width: 1280, height: 860 } });
-    const page = await context.newPage();
-    await page.goto(s.url);
-    const win = overlay(page);
-    await win.waitFor({ timeout: 20000 });
+    const { context, page, win } = await openWithWindow(s);
     await waitUntil("the list of downloads", async () => (await shown(win)).status === "1 updates recommended");
     const listed = await shown(win);
     const packageLine = listed.lines.findIndex((l) => l.startsWith("*  HBwin.upd "));
