@@ -18,6 +18,7 @@
 #include "console/database_panel.h"
 #include "console/driver_config_panel.h"
 #include "console/erp_settings_window.h"
+#include "console/imaging_config_panel.h"
 #include "console/console_server.h"
 #include "console/reporting_panel.h"
 #include "console/script_editor_window.h"
@@ -40,6 +41,7 @@
 #include "monitor/register.h"
 #include "netboot/register.h"
 #include "operators/operators.h"
+#include "pricing/register_pricing.h"
 #include "platform/console.h"
 #include "platform/main_loop.h"
 #include "platform/signals.h"
@@ -67,6 +69,7 @@ void RegisterParts() {
   RegisterOperators(GetParts());
   RegisterUpdates(GetParts());
   RegisterImaging(GetParts());
+  RegisterPricing(GetParts());
 }
 
 void PrintHelp() {
@@ -190,6 +193,7 @@ int main(int argc, char** argv) {
   RegisterScriptEditorWindow();
   RegisterUpdatesWindowPanel();
   RegisterDriverConfigPanel();
+  RegisterImagingConfigPanel();
 
   StartSignalThread([](int) {
     std::thread([] { ShutdownServer(false); }).detach();

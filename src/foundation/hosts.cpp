@@ -74,6 +74,8 @@ std::string* Field(HostSettings& s, const std::string& section, const std::strin
       {"PROGRAMS", "SETUP_SHARE", &HostSettings::setup_share},
       {"TEST_WEB", "ACCOUNT", &HostSettings::test_web_account},
       {"TEST_WEB", "ACCESS_WORD", &HostSettings::test_web_access_word},
+      {"MARKET", "EBAY_APPID", &HostSettings::ebay_appid},
+      {"MARKET", "NEWEGG_LIST_PATH", &HostSettings::newegg_list_path},
   };
   for (const Entry& e : kEntries) {
     if (section == e.section && key == e.key) return &(s.*e.field);

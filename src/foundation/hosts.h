@@ -14,6 +14,9 @@
 //   [TEST_WEB]
 //   ACCOUNT = "name"                  ; this site's account folder (and CID) on the test web server
 //   ACCESS_WORD = "word"              ; the word its delete requests carry
+//   [MARKET]
+//   EBAY_APPID = "id"                 ; the application identifier eBay issued to the site
+//   NEWEGG_LIST_PATH = "/p/pl"        ; the path of NewEgg's product list on its host
 //   [PROGRAMS]
 //   REPORT_GENERATOR = "tools/rptgen" ; MAKOR_WRAPPER, VNC_VIEWER, INSTALLER
 //   SETUP_SHARE = "scripts/setup-share" ; makes the clients' account and share (run as root)
@@ -25,7 +28,7 @@
 //
 // Keys match whole (SIMS never reads SIMS_UAT). A missing file, key or value leaves the
 // built-in default: "tools/rptgen" for the report generator, "config/WORKDEV.pem" for the
-// client key, the standard ports for network boot (moved only so that tests can run where
+// client key, "/p/pl" for the NewEgg list, the standard ports for network boot (moved only so that tests can run where
 // those are taken or privileged; a value outside 1 to 65535 is ignored), and "" (not
 // configured) for every host and other program, so that nothing leaves this machine until
 // a site names its servers.
@@ -55,6 +58,9 @@ struct HostSettings {
   // [TEST_WEB]
   std::string test_web_account;
   std::string test_web_access_word;
+  // [MARKET]
+  std::string ebay_appid;
+  std::string newegg_list_path = "/p/pl";
   // [PROGRAMS]
   std::string report_generator = "tools/rptgen";
   std::string makor_wrapper;

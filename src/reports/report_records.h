@@ -113,6 +113,7 @@ struct Component {
   std::string cores;           // 32: cores of a processor, error correction of memory
   std::string form_factor;     // 64
   std::string type_text;       // 64
+  double price_high = 0, price_low = 0, price_average = 0, price_auction = 0;  // processors and memory
 };
 
 struct Battery {

@@ -1,0 +1,4 @@
+// The "Imaging Configuration" panel in the console.
+#pragma once
+
+void RegisterImagingConfigPanel();

@@ -1,0 +1,78 @@
+// The files the Imaging panel edits and the clients read from the override folder: model
+// files ("WIM/Models/<model>.txt"), script files ("WIM/Scripts/<name>.scr") and the names of
+// the images, models, scripts and update lists. Client-facing files: CR LF, written through
+// a temporary file and a rename.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Every value of a model file and every forced driver holds at most this many characters.
+constexpr size_t kImagingValueCapacity = 63;
+
+struct ModelFile {
+  std::string image;   // the image name without ".WIM"
+  std::string os;      // "Windows 7", "Windows 8", "Windows 8.1", "Windows 10" or ""
+  std::string bios;    // "BIOS_32", "BIOS_64", "UEFI_32", "UEFI_64" or ""
+  std::string script;  // a script name without extension, "None" or ""
+  std::vector<std::string> drivers;  // forced drivers: client-side INF paths
+};
+
+// The OS, firmware, command and location choices, in the panel's order.
+const std::vector<std::string>& ImagingOsChoices();
+const std::vector<std::string>& ImagingBiosChoices();
+const std::vector<std::string>& ScriptCommands();   // COPY_FILE, COPY_FOLDER, EXECUTE, RUN_ONCE, NEW_SHORTCUT
+const std::vector<std::string>& ShortcutLocations();  // Desktop, Start Menu, Favorites, Links
+
+// The model file's bytes ("[IMAGE]", WIM/DESCR/BIOS/SCRIPT, "[DRIVERS]", COUNT, DRIVER%02d).
+std::string FormatModelFile(const ModelFile& model);
+// Reads a model file's text (CR LF or LF); WIM is cut at its last ".".
+ModelFile ParseModelFile(const std::string& text);
+
+// The script file's bytes ("[SCRIPT]", LINES, LINE%02d) and its lines read back.
+std::string FormatScriptFile(const std::vector<std::string>& lines);
+std::vector<std::string> ParseScriptFile(const std::string& text);
+
+// Paths of the override folder's files (the override folder as State() holds it).
+std::string ModelFilePath(const std::string& override_folder, const std::string& model);
+std::string ScriptFilePath(const std::string& override_folder, const std::string& script);
+
+// Loads and saves (false / nothing when the file cannot be read or written).
+std::optional<ModelFile> LoadModelFile(const std::string& override_folder, const std::string& model);
+bool SaveModelFile(const std::string& override_folder, const std::string& model, const ModelFile& file);
+std::optional<std::vector<std::string>> LoadScriptFile(const std::string& override_folder, const std::string& script);
+bool SaveScriptFile(const std::string& override_folder, const std::string& script, const std::vector<std::string>& lines);
+
+// The names (without extension, files only, sorted ignoring case) of `folder`'s files whose
+// extension is `extension` in any case (".WIM", ".txt", ".scr", ".ul"). Logs "Unable to locate
+// any folders in desired directory\n\n" when there is none.
+std::vector<std::string> ListImagingNames(const std::string& folder, const std::string& extension);
+
+// The client-side form "Y:\..." of a file or folder chosen inside the override folder (its
+// canonical path compared, not a substring); a path already holding "Y:\" (any case) stays as
+// it is; nullopt for any other path (the caller shows "File/Folder Outside of Scope").
+std::optional<std::string> ClientSidePath(const std::string& override_folder, const std::string& path);
+
+// A refusal box: its title and text.
+struct ImagingBox {
+  std::string title;
+  std::string text;
+};
+// nullopt when `name` can be a model name (not empty; none of / \ < > : " | ? *), else the
+// box that refuses it.
+std::optional<ImagingBox> ModelNameRefusal(const std::string& name);
+// nullopt when `value` can be stored in a model or script file, else the box that refuses
+// it: a `"`, or (where `capacity_applies`) more than kImagingValueCapacity characters. The
+// operator's text is never rewritten.
+std::optional<ImagingBox> ImagingValueRefusal(const std::string& value, bool capacity_applies);
+
+// One script line's fields, and the line built from them / read back into them.
+struct ScriptLine {
+  std::string command;
+  std::string source;
+  std::string dest;      // the destination, or the shortcut's name
+  std::string location;  // NEW_SHORTCUT only
+};
+std::string FormatScriptLine(const ScriptLine& line);
+ScriptLine ParseScriptLine(const std::string& text);

@@ -1,0 +1,25 @@
+// The "Imaging Configuration" panel: the model view (models, their image, OS, firmware,
+// script and forced drivers; the script editor) and the update view (update lists and their
+// downloads). A model free of any toolkit; the console draws its fields.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/panel_model.h"
+#include "platform/service.h"
+
+constexpr const char* kImagingPanelName = "Imaging Configuration";
+
+std::vector<PanelField> ImagingPanelFields();
+// The panel's commands: model_select, model_add, model_update, model_delete, driver_add,
+// driver_remove, script_select, line_add, line_update, line_select, line_delete, line_up,
+// line_down, script_save, updates_select, updates_run, the view switches, and "set"/"run"
+// of the console's field renderer. "" or the refusal box's text.
+std::string RunImagingPanelCommand(const std::string& command, const std::map<std::string, std::string>& args);
+
+// Fills the lists from the override folder (the panel's creation, and its selection).
+void RefreshImagingPanel();
+// The update downloads, for the services stopped at exit.
+Service& ImagingPanelJobs();

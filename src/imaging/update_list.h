@@ -1,0 +1,50 @@
+// Update lists ("WIM/Updates/<list>.ul"): categories and the download addresses of their
+// packages, the download folder of the same name, and the counts the panel shows.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr int kMostUpdateCategories = 10;
+
+struct UpdatePackage {
+  int category = 0;     // 1 to 10
+  std::string address;  // at most 259 characters
+};
+
+struct UpdateList {
+  std::vector<std::string> categories;  // category 1 first
+  std::vector<UpdatePackage> packages;  // in the file's order
+};
+
+// Reads the markup text of a list (bounded: categories 1,023 characters, names 63, addresses
+// 259, numbers 1 to 10; the rest is ignored).
+UpdateList ParseUpdateList(const std::string& text);
+// The package's file name: the address's text after its last "/", without a "?query";
+// nullopt for an empty name, ".", ".." or a name holding a backslash.
+std::optional<std::string> PackageFileName(const std::string& address);
+
+std::string UpdateListPath(const std::string& override_folder, const std::string& list);
+std::string UpdateDownloadFolder(const std::string& override_folder, const std::string& list);
+
+struct CategoryCount {
+  std::string name;
+  int packages = 0;
+  int downloaded = 0;
+};
+// Per category in order: its packages and those already in the download folder (size above 0).
+std::vector<CategoryCount> CountUpdateList(const UpdateList& list, const std::string& download_folder);
+// "%-32s %s" with "%-5s %-10s %d" (the package count, " ", the downloaded count).
+std::string CategoryLine(const CategoryCount& count);
+// "%-44s %-20s %-20s" with "Update Category", "Update Count", "Downloaded".
+std::string CategoryHeading();
+
+// Downloads every package of `list` not yet in its folder through DownloadUpdate, category 1
+// to 10 in the file's order, calling `shown` with the category's index and new line after
+// each package. Ends early when `stop` is set. Returns the packages now downloaded.
+using CategoryShown = std::function<void(size_t index, const std::string& line)>;
+int DownloadUpdateList(const std::string& override_folder, const std::string& list, const CategoryShown& shown,
+                       const std::atomic<bool>& stop);

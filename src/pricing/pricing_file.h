@@ -1,0 +1,46 @@
+// Pricing files: "Pricing/<type folder>/<model>.txt" in the override folder, one per model,
+// each line " %-60s \n"; fresh for seven days. And the specifications found for models.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "pricing/price_statistics.h"
+
+constexpr int64_t kPricingFreshSeconds = 604800;
+
+struct ModelSpecs {
+  std::string weight;        // 32
+  std::string battery_life;  // 64
+  std::string display_type;  // 32
+  std::string wlan;          // 63
+  std::string screen_size;   // 32
+  std::string dimensions;
+  std::string resolution;    // 32
+  std::string connectors;    // 64
+};
+
+// The file name part of a model: "/ \ : * ? " < > |" become "_"; nullopt for an empty model
+// or one holding "..". The same for reading and writing.
+std::optional<std::string> PricingModelName(const std::string& model);
+// The file's path in the override folder; nullopt for a type without folder or a refused model.
+std::optional<std::string> PricingFilePath(const std::string& override_folder, int type, const std::string& model);
+
+// The file's bytes: PRICING (and SPECS when `specs` is given).
+std::string FormatPricingFile(const PriceStatistics& stats, const ModelSpecs* specs);
+
+struct PricingRecord {
+  PriceStatistics stats;
+  std::optional<ModelSpecs> specs;
+};
+std::optional<PricingRecord> ParsePricingFile(const std::string& text);
+std::optional<PricingRecord> ReadPricingFile(int type, const std::string& model);
+// Writes the file (nothing when high or the average is 0): stamps `stats` with the current
+// time, creates the type's folder, one writer at a time. True when written.
+bool WritePricingFile(int type, const std::string& model, PriceStatistics& stats);
+bool PricingIsFresh(int64_t timestamp, int64_t now);
+
+// The specification list: one entry per model for the life of the process, under its own lock.
+bool FindModelSpecs(const std::string& model, ModelSpecs& specs);
+void AddModelSpecs(const std::string& model, const ModelSpecs& specs);

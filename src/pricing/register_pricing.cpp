@@ -1,0 +1,5 @@
+#include "pricing/register_pricing.h"
+
+#include "foundation/parts.h"
+
+void RegisterPricing(Parts&) {}
