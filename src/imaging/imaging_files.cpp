@@ -99,7 +99,7 @@ std::string FormatScriptFile(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::vector<std::string> ParseScriptFile(const std::string& text) {
+std::vector<std::string> ParseImagingScriptFile(const std::string& text) {
   const std::string section = SectionFrom("\n" + fs::FromCrLf(text), "[SCRIPT]");
   int count = 0;
   GetIniValue(section, "[SCRIPT]", LineKey("LINES"), count);
@@ -146,7 +146,7 @@ std::optional<std::vector<std::string>> LoadScriptFile(const std::string& overri
   if (override_folder.empty() || script.empty() || !fs::IsPlainFileName(script)) return std::nullopt;
   std::optional<std::string> text = LoadSettingsText(ScriptFilePath(override_folder, script));
   if (!text) return std::nullopt;
-  return ParseScriptFile(*text);
+  return ParseImagingScriptFile(*text);
 }
 
 bool SaveScriptFile(const std::string& override_folder, const std::string& script,

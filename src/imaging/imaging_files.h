@@ -32,9 +32,10 @@ std::string FormatModelFile(const ModelFile& model);
 // cut to kImagingValueCapacity, and COUNT is trusted only as far as the drivers are present.
 ModelFile ParseModelFile(const std::string& text);
 
-// The script file's bytes ("[SCRIPT]", LINES, LINE%02d) and its lines read back.
+// The script file's bytes ("[SCRIPT]", LINES, LINE%02d) and its lines read back (named apart
+// from the database scripts' ParseScriptFile of erp/script_file.h, which takes the same text).
 std::string FormatScriptFile(const std::vector<std::string>& lines);
-std::vector<std::string> ParseScriptFile(const std::string& text);
+std::vector<std::string> ParseImagingScriptFile(const std::string& text);
 
 // Paths of the override folder's files (the override folder as State() holds it).
 std::string ModelFilePath(const std::string& override_folder, const std::string& model);

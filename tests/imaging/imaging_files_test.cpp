@@ -120,7 +120,7 @@ TEST_F(ImagingFilesTest, AScriptFileIsWrittenInItsFormatAndReadBack) {
   ASSERT_TRUE(SaveScriptFile(override_, "prep", lines));
   EXPECT_EQ(ReadFile("MERVO_override/WIM/Scripts/prep.scr"), kScriptBytes);
   EXPECT_EQ(LoadScriptFile(override_, "prep"), lines);
-  EXPECT_EQ(ParseScriptFile("[SCRIPT]\nLINES   = 3\nLINE00  = \"EXECUTE       LINE01.cmd\" \n"),
+  EXPECT_EQ(ParseImagingScriptFile("[SCRIPT]\nLINES   = 3\nLINE00  = \"EXECUTE       LINE01.cmd\" \n"),
             std::vector<std::string>{"EXECUTE       LINE01.cmd"});
   EXPECT_FALSE(LoadScriptFile(override_, "missing"));
   EXPECT_FALSE(LoadModelFile(override_, "missing"));
