@@ -63,7 +63,12 @@ std::string GroupDimensions(const std::string& page, size_t from) {
   const std::string group = "\"GroupName\":\"Dimensions";
   const size_t at = page.find(group, from);
   if (at == std::string::npos) return "";
-  const std::string value = SpecValue(page, "Dimensions", at + group.size());
+  // The group's first name that begins with "Dimensions" ("Dimensions (W x D x H)").
+  const size_t name = page.find("\"Dimensions", at + group.size());
+  if (name == std::string::npos) return "";
+  const size_t value_at = JsonMemberValue(page, "Value", name, page.size());
+  if (value_at == std::string::npos) return "";
+  const std::string value = JsonScalarAt(page, value_at, page.size()).value_or("");
   std::optional<double> numbers[3];
   size_t start = 0;
   for (std::optional<double>& number : numbers) {
