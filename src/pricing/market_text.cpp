@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -37,8 +38,8 @@ char EscapedChar(char c) {
 size_t FindBetween(const std::string& text, const std::string& what, size_t from, size_t end) {
   end = std::min(end, text.size());
   if (from > end || what.size() > end - from) return std::string::npos;
-  size_t at = text.find(what, from);
-  return at != std::string::npos && at + what.size() <= end ? at : std::string::npos;
+  const size_t at = std::string_view(text).substr(from, end - from).find(what);
+  return at == std::string_view::npos ? std::string::npos : from + at;
 }
 
 size_t JsonValueEnd(const std::string& text, size_t pos, size_t end) {
