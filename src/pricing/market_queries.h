@@ -13,9 +13,10 @@
 // Keyword text percent-encoded (RFC 3986 unreserved characters kept, a blank as %20).
 std::string EncodeKeywords(const std::string& text);
 
-// Opens `address` (OpenURL with retry count 1) and reads the whole answer; false, logged
-// "eBayQuery InternetHandle : Failed to connect", when it cannot. Nothing is fetched while
-// the connection test has failed.
+// Opens `address` (OpenURL with retry count 1, proxy credentials applied) and reads the
+// whole answer. False, logged, with `page` empty when it cannot: no connection test has
+// succeeded (nothing is fetched), the open failed or was refused ("eBayQuery InternetHandle :
+// Failed to connect"), the transfer broke off or the answer is larger than any page.
 bool FetchMarketPage(const std::string& address, std::string& page);
 
 // The 100 ms pause between the items of an answer; false (at once) when the server stops.
@@ -49,7 +50,8 @@ std::string NewEggListAddress(const std::string& keywords, const std::string& fi
 // The address of a product `link` of a list page: a link on `newegg_host` (or relative to
 // it) as host + path; "" for a link to another host or one that is no plain address.
 std::string NewEggProductAddress(const std::string& link, const std::string& newegg_host);
-// The page count a list page reports, 0 when none is found.
+// The page count a list page reports (after "pagesNum", after "Page=1", after the next "/",
+// digits followed by "<"), 0 when none is found.
 int NewEggPageCount(const std::string& page);
 // One "item-container" of a list page: its first link and its current price (the number
 // after "$<strong>", thousands separators and the cents after it included).
@@ -58,7 +60,8 @@ struct NewEggItem {
   std::optional<double> price;
 };
 std::vector<NewEggItem> ParseNewEggItems(const std::string& page);
-// The specifications of a product page, nullopt when it has no "Breadcrumbs" data.
+// The specifications of a product page (values cut to their capacities, fit for a quoted
+// pricing-file value), nullopt when it has no "Breadcrumbs" data or no value at all.
 std::optional<ModelSpecs> ParseProductSpecs(const std::string& page);
 // Up to three list pages into `stats` (a search that finds nothing is tried again with the
 // plain model name), the first product's specifications into the specification list when
