@@ -18,7 +18,11 @@ std::string EncodeKeywords(const std::string& text);
 // the connection test has failed.
 bool FetchMarketPage(const std::string& address, std::string& page);
 
-// Whether pricing on a store is switched on (market.ini: any of its switches).
+// The 100 ms pause between the items of an answer; false (at once) when the server stops.
+bool MarketPause();
+
+// Whether pricing on a store is switched on (market.ini: any of its switches). The callers
+// of the queries below check it.
 bool EbayPricingOn();
 bool NewEggPricingOn();
 
@@ -28,18 +32,27 @@ struct EbayItem {
   double price = 0;
   std::string listing_type;
 };
-// The items present in a Finding answer ("@count" is not trusted).
+// The items present in a Finding answer ("@count" is not trusted; an item cut off by the end
+// of the text is left out). A missing or unreadable price is 0.
 std::vector<EbayItem> ParseEbayItems(const std::string& json);
+// The Finding address on the EBAY host; "" when the host or EBAY_APPID is not set.
 std::string EbayQueryAddress(const std::string& keywords, int entries_per_page);
-// One eBay query into `stats`; returns the accepted count, -1 when nothing was fetched or
-// the answer has no "Success".
+// One eBay query into `stats`: items of the category `type` only, "Auction" listings to the
+// auction figures. Returns the accepted count, -1 when nothing was fetched (no host or
+// application identifier, a type that is never priced, a failed fetch) or the answer has no
+// "Success"; `stats` is then untouched.
 int QueryEbayForPricing(const std::string& keywords, int entries_per_page, int type, PriceStatistics& stats);
 
 // The NewEgg list address of `keywords` (encoded) followed by `filter` as it stands, page
-// 2 and on with "&Page=%d".
+// 2 and on with "&Page=%d"; "" when the NEWEGG host is not set.
 std::string NewEggListAddress(const std::string& keywords, const std::string& filter, int page);
+// The address of a product `link` of a list page: a link on `newegg_host` (or relative to
+// it) as host + path; "" for a link to another host or one that is no plain address.
+std::string NewEggProductAddress(const std::string& link, const std::string& newegg_host);
 // The page count a list page reports, 0 when none is found.
 int NewEggPageCount(const std::string& page);
+// One "item-container" of a list page: its first link and its current price (the number
+// after "$<strong>", thousands separators and the cents after it included).
 struct NewEggItem {
   std::string link;
   std::optional<double> price;
@@ -47,7 +60,9 @@ struct NewEggItem {
 std::vector<NewEggItem> ParseNewEggItems(const std::string& page);
 // The specifications of a product page, nullopt when it has no "Breadcrumbs" data.
 std::optional<ModelSpecs> ParseProductSpecs(const std::string& page);
-// Up to three list pages into `stats`, the first product's specifications into the
-// specification list; returns the accepted count, -1 when nothing was fetched.
+// Up to three list pages into `stats` (a search that finds nothing is tried again with the
+// plain model name), the first product's specifications into the specification list when
+// the model has none yet. Returns the accepted count, -1 when no list page was fetched
+// (`stats` is then untouched).
 int QueryNewEggForPricing(const std::string& model, const std::string& keywords, const std::string& filter, int type,
                           PriceStatistics& stats);

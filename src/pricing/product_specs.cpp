@@ -1,0 +1,125 @@
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "pricing/market_queries.h"
+#include "pricing/market_text.h"
+
+namespace {
+
+constexpr size_t kBatteryLifeCapacity = 64;
+constexpr size_t kWeightCapacity = 32;
+constexpr size_t kDisplayTypeCapacity = 32;
+constexpr size_t kResolutionCapacity = 32;
+constexpr size_t kWlanCapacity = 63;
+constexpr size_t kConnectorsCapacity = 64;
+constexpr size_t kScreenSizeCapacity = 32;
+// No real dimensions text comes near it; it keeps absurd numbers off the pricing file's line.
+constexpr size_t kDimensionsCapacity = 64;
+
+// A value fit for a quoted pricing-file value: control characters become blanks, double
+// quotes single ones.
+std::string FileText(std::string value) {
+  for (char& c : value) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = ' ';
+    if (c == '"') c = '\'';
+  }
+  return value;
+}
+
+// The text after "Value" that follows the quoted `name`, searched from `from` on.
+std::string SpecValue(const std::string& page, const std::string& name, size_t from) {
+  const size_t at = page.find("\"" + name + "\"", from);
+  if (at == std::string::npos) return "";
+  const size_t value = JsonMemberValue(page, "Value", at, page.size());
+  if (value == std::string::npos) return "";
+  return JsonScalarAt(page, value, page.size()).value_or("");
+}
+
+// Member `key` of the "@context" block: its text, or the "value" of an object.
+std::string ContextValue(const std::string& page, const std::string& key) {
+  const size_t context = page.find("\"@context\"");
+  if (context == std::string::npos) return "";
+  size_t at = JsonMemberValue(page, key, context, page.size());
+  if (at == std::string::npos) return "";
+  if (page[at] == '{') {
+    const size_t end = JsonValueEnd(page, at, page.size());
+    if (end == std::string::npos) return "";
+    at = JsonMemberValue(page, "value", at, end);
+    if (at == std::string::npos) return "";
+  }
+  return JsonScalarAt(page, at, page.size()).value_or("");
+}
+
+std::string Number(double value) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%2.2lf", value);
+  return text;
+}
+
+// "W x D x H" of the dimensions group written width, height, depth.
+std::string GroupDimensions(const std::string& page, size_t from) {
+  const std::string group = "\"GroupName\":\"Dimensions";
+  const size_t at = page.find(group, from);
+  if (at == std::string::npos) return "";
+  // The group's first name that begins with "Dimensions" ("Dimensions (W x D x H)").
+  const size_t name = page.find("\"Dimensions", at + group.size());
+  if (name == std::string::npos) return "";
+  const size_t value_at = JsonMemberValue(page, "Value", name, page.size());
+  if (value_at == std::string::npos) return "";
+  const std::string value = JsonScalarAt(page, value_at, page.size()).value_or("");
+  std::optional<double> numbers[3];
+  size_t start = 0;
+  for (std::optional<double>& number : numbers) {
+    if (start > value.size()) return "";
+    const size_t cross = value.find_first_of("xX", start);
+    number = LeadingNumber(value.substr(start, cross == std::string::npos ? std::string::npos : cross - start));
+    if (!number) return "";
+    start = cross == std::string::npos ? value.size() + 1 : cross + 1;
+  }
+  return Number(*numbers[0]) + " x " + Number(*numbers[2]) + " x " + Number(*numbers[1]);
+}
+
+std::string ContextDimensions(const std::string& page) {
+  const std::optional<double> width = LeadingNumber(ContextValue(page, "width"));
+  const std::optional<double> height = LeadingNumber(ContextValue(page, "height"));
+  if (!width || !height) return "";
+  std::string text = Number(*width) + " x " + Number(*height);
+  const std::optional<double> depth = LeadingNumber(ContextValue(page, "depth"));
+  if (depth && *depth != 0) text += " x " + Number(*depth);
+  return text;
+}
+
+// "15.6&quot; FHD" is "15.6 inch".
+std::string ScreenSize(std::string value) {
+  const size_t quote = std::min(value.find("&quot;"), value.find('"'));
+  if (quote != std::string::npos) value = value.substr(0, quote) + " inch";
+  return value;
+}
+
+}  // namespace
+
+std::optional<ModelSpecs> ParseProductSpecs(const std::string& page) {
+  const size_t crumbs = page.find("\"Breadcrumbs\"");
+  if (crumbs == std::string::npos) return std::nullopt;
+  ModelSpecs specs;
+  specs.battery_life = CutField(FileText(SpecValue(page, "Battery Life", crumbs)), kBatteryLifeCapacity);
+  std::string weight = SpecValue(page, "Weight", crumbs);
+  if (weight.empty()) weight = ContextValue(page, "weight");
+  specs.weight = CutField(FileText(weight), kWeightCapacity);
+  specs.display_type = CutField(FileText(SpecValue(page, "Display Type", crumbs)), kDisplayTypeCapacity);
+  std::string resolution = SpecValue(page, "Resolution", crumbs);
+  if (resolution.empty()) resolution = SpecValue(page, "Recommended Resolution", crumbs);
+  specs.resolution = CutField(FileText(resolution), kResolutionCapacity);
+  specs.wlan = CutField(FileText(SpecValue(page, "WLAN", crumbs)), kWlanCapacity);
+  specs.connectors = CutField(FileText(SpecValue(page, "Connectors", crumbs)), kConnectorsCapacity);
+  specs.screen_size = CutField(FileText(ScreenSize(SpecValue(page, "Screen Size", crumbs))), kScreenSizeCapacity);
+  std::string dimensions = GroupDimensions(page, crumbs);
+  if (dimensions.empty()) dimensions = ContextDimensions(page);
+  specs.dimensions = CutField(dimensions, kDimensionsCapacity);
+  const bool found = !(specs.battery_life.empty() && specs.weight.empty() && specs.display_type.empty() &&
+                       specs.resolution.empty() && specs.wlan.empty() && specs.connectors.empty() &&
+                       specs.screen_size.empty() && specs.dimensions.empty());
+  return found ? std::optional<ModelSpecs>(specs) : std::nullopt;
+}
