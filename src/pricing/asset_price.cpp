@@ -21,7 +21,8 @@ void CopyPrices(const PriceStatistics& stats, double& high, double& low, double&
 
 void CopyToComponents(const PriceStatistics& stats, uint8_t kind, const std::string& model, report_system_struct& sys) {
   for (Component& c : sys.components) {
-    if (c.type == kind && c.model == model) CopyPrices(stats, c.price_high, c.price_low, c.price_average, c.price_auction);
+    if (c.type != kind || c.model != model) continue;
+    CopyPrices(stats, c.price_high, c.price_low, c.price_average, c.price_auction);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/log.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/state.h"
@@ -111,15 +110,15 @@ TEST_F(MarketPricingTest, StaleMissingOrUnpricedGivesNothing) {
 TEST_F(MarketPricingTest, AFilesSpecificationsJoinTheListOnce) {
   ModelSpecs specs;
   specs.weight = "1.5 kg";
-  WritePricing("System", "Spec Book 1", Prices(400, 300, 350, 0, kNow - kWeek), &specs);
-  EXPECT_EQ(Market_Assign_Asset_Price(177, "Spec Book 1", nullptr), 0);
+  WritePricing("System", "Slate Book 1", Prices(400, 300, 350, 0, kNow - kWeek), &specs);
+  EXPECT_EQ(Market_Assign_Asset_Price(177, "Slate Book 1", nullptr), 0);
   ModelSpecs found;
-  ASSERT_TRUE(FindModelSpecs("Spec Book 1", found));
+  ASSERT_TRUE(FindModelSpecs("Slate Book 1", found));
   EXPECT_EQ(found.weight, "1.5 kg");
   specs.weight = "2 kg";
-  WritePricing("System", "Spec Book 1", Prices(400, 300, 350, 0, kNow), &specs);
-  EXPECT_EQ(Market_Assign_Asset_Price(177, "Spec Book 1", nullptr), 1);
-  ASSERT_TRUE(FindModelSpecs("Spec Book 1", found));
+  WritePricing("System", "Slate Book 1", Prices(400, 300, 350, 0, kNow), &specs);
+  EXPECT_EQ(Market_Assign_Asset_Price(177, "Slate Book 1", nullptr), 1);
+  ASSERT_TRUE(FindModelSpecs("Slate Book 1", found));
   EXPECT_EQ(found.weight, "1.5 kg");
 }
 
@@ -178,7 +177,8 @@ TEST_F(MarketPricingTest, AQueryWithoutStoresWritesNothingAndIsDeleted) {
   // The stores are switched off and type 999 is never priced: nothing is fetched or written.
   WriteFile("MERVO_override/Pricing/Bench 4.A_query.txt",
             "[ASSET_PRICING]\r\nREQUESTS = 3\r\n\r\n"
-            "[REQUEST_0]\r\nMODEL = \"EliteBook 840 G5\"\r\nTYPE = 177\r\nEBAY = 1\r\nEBAY_QUERY = \"HP EliteBook 840 G5\"\r\n"
+            "[REQUEST_0]\r\nMODEL = \"EliteBook 840 G5\"\r\nTYPE = 177\r\n"
+            "EBAY = 1\r\nEBAY_QUERY = \"HP EliteBook 840 G5\"\r\n"
             "NEWEGG = 1\r\nNEWEGG_QUERY = \"HP EliteBook 840 G5\"\r\n\r\n"
             "[REQUEST_1]\r\nMODEL = \"Gadget\"\r\nTYPE = 999\r\nEBAY = 1\r\nEBAY_QUERY = \"Gadget\"\r\n");
   EXPECT_EQ(ProcessPricingQuery("Bench 4.A"), 0);
@@ -215,11 +215,10 @@ TEST_F(MarketPricingTest, AChromebookIsPricedAsALaptopUnderItsOwnKeywords) {
               std::string::npos)
         << Log();
   }
-  EXPECT_NE(Log().find(FormatText("%-10s %-10s %-10s %-10s %-10s %s\n", "HIGH", "LOW", "AVERAGE", "AUCTION", "COUNT",
-                                  "DESCRIPTION") +
-                       FormatText("%-10s %-10s %-10s %-10s %-10d %s\n", "$0.00", "$0.00", "$0.00", "$0.00", 0, "11 G8 EE HP Chromebook")),
-            std::string::npos)
-      << Log();
+  const std::string table =
+      "HIGH       LOW        AVERAGE    AUCTION    COUNT      DESCRIPTION\n"
+      "$0.00      $0.00      $0.00      $0.00      0          11 G8 EE HP Chromebook\n";
+  EXPECT_NE(Log().find(table), std::string::npos) << Log();
   EXPECT_EQ(fs::ListSorted("MERVO_override/Pricing/System"), std::vector<std::string>{"Chromebook 14 G5.txt"});
 }
 
