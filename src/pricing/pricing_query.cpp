@@ -2,6 +2,7 @@
 // to price; each request that finds prices writes the model's pricing file.
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "foundation/ini.h"
