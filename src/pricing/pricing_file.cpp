@@ -22,7 +22,7 @@ std::mutex& WriteMutex() {
 // One line of the file: the text left-aligned in 60 columns between blanks.
 std::string Line(const std::string& text) { return FormatText(" %-60s \r\n", text.c_str()); }
 
-std::string SpecLine(const char* key, const std::string& value) {
+std::string SpecificationLine(const char* key, const std::string& value) {
   return Line(FormatText("%s = \"%s\" ", key, IniSafeString(value).c_str()));
 }
 
@@ -57,13 +57,13 @@ std::string FormatPricingFile(const PriceStatistics& stats, const ModelSpecs* sp
   text += Line(FormatText("PRICE_TIMESTAMP = %lld ", static_cast<long long>(stats.timestamp)));
   if (specs) {
     text += Line("") + Line("[SPECS]");
-    text += SpecLine("MODEL_WEIGHT", specs->weight);
-    text += SpecLine("MODEL_DIMENSIONS", specs->dimensions);
-    text += SpecLine("MODEL_DISP_TYPE", specs->display_type);
-    text += SpecLine("MODEL_BATTERY_LIFE", specs->battery_life);
-    text += SpecLine("MODEL_RESOLUTION", specs->resolution);
-    text += SpecLine("MODEL_SCREEN_SIZE", specs->screen_size);
-    text += SpecLine("MODEL_WLAN", specs->wlan);
+    text += SpecificationLine("MODEL_WEIGHT", specs->weight);
+    text += SpecificationLine("MODEL_DIMENSIONS", specs->dimensions);
+    text += SpecificationLine("MODEL_DISP_TYPE", specs->display_type);
+    text += SpecificationLine("MODEL_BATTERY_LIFE", specs->battery_life);
+    text += SpecificationLine("MODEL_RESOLUTION", specs->resolution);
+    text += SpecificationLine("MODEL_SCREEN_SIZE", specs->screen_size);
+    text += SpecificationLine("MODEL_WLAN", specs->wlan);
   }
   return text;
 }

@@ -96,7 +96,9 @@ TEST(AssetTypes, NewEggCategoryFilters) {
       {178893, "", ""},
       {999, "Intel", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(NewEggCategoryFilter(c.type, c.processor), c.filter) << c.type << " " << c.processor;
+  for (const Case& c : cases) {
+    EXPECT_EQ(NewEggCategoryFilter(c.type, c.processor), c.filter) << c.type << " " << c.processor;
+  }
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ TEST(PricingFileFormat, GoldenBytes) {
 }
 
 TEST(PricingFileFormat, ReadsBackWhatItWrites) {
-  for (const std::string& text : {std::string(kPricingLines) + kSpecsLines, fs::FromCrLf(std::string(kPricingLines) + kSpecsLines)}) {
+  const std::string whole = std::string(kPricingLines) + kSpecsLines;
+  for (const std::string& text : {whole, fs::FromCrLf(whole)}) {
     std::optional<PricingRecord> record = ParsePricingFile(text);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->stats.high, 140);
