@@ -19,7 +19,16 @@ std::vector<PanelField> ImagingPanelFields();
 // of the console's field renderer. "" or the refusal box's text.
 std::string RunImagingPanelCommand(const std::string& command, const std::map<std::string, std::string>& args);
 
-// Fills the lists from the override folder (the panel's creation, and its selection).
+// Fills the lists from the override folder (the panel's creation, and its selection). The
+// first filling chooses the first model and script; later ones keep the chosen entries and
+// the operator's edits.
 void RefreshImagingPanel();
 // The update downloads, for the services stopped at exit.
 Service& ImagingPanelJobs();
+// Whether a download of the update view runs.
+bool ImagingUpdatesRunning();
+
+// COPY_LARGE of the driver panel (the forced-driver hook): an INF path of the driver
+// repository ("WIM\Drivers\...") appended, in its client-side form, to the chosen model's
+// forced drivers, and the model saved. "" or the refusal's text (the caller shows it).
+std::string AddImagingForcedDriver(const std::string& inf_path);
