@@ -63,9 +63,13 @@ struct ImagingBox {
 // box that refuses it.
 std::optional<ImagingBox> ModelNameRefusal(const std::string& name);
 // nullopt when `value` can be stored in a model or script file, else the box that refuses
-// it: a `"`, or (where `capacity_applies`) more than kImagingValueCapacity characters. The
-// operator's text is never rewritten.
+// it: a `"` or a control character (a line break would end the value early), or (where
+// `capacity_applies`) more than kImagingValueCapacity characters. The operator's text is
+// never rewritten.
 std::optional<ImagingBox> ImagingValueRefusal(const std::string& value, bool capacity_applies);
+// The first refusal among a model's stored values: "<image>.WIM", OS, firmware, script and
+// every forced driver, each within kImagingValueCapacity. SaveModelFile writes nothing then.
+std::optional<ImagingBox> ModelFileRefusal(const ModelFile& model);
 
 // One script line's fields, and the line built from them / read back into them.
 struct ScriptLine {
@@ -75,4 +79,13 @@ struct ScriptLine {
   std::string location;  // NEW_SHORTCUT only
 };
 std::string FormatScriptLine(const ScriptLine& line);
+// First word the command; the copy commands split at "  TO  ", NEW_SHORTCUT at "  NAME: "
+// and "LOCATION: "; every part trimmed with TrimText.
 ScriptLine ParseScriptLine(const std::string& text);
+
+// Most characters of a script line that a script file reads back whole.
+constexpr size_t kScriptLineCapacity = 259;
+// The box refusing a line whose fields hold a `"` or a control character, or whose line would
+// be longer than kScriptLineCapacity; nullopt when it can be stored. SaveScriptFile writes
+// nothing when a line would not read back.
+std::optional<ImagingBox> ScriptLineRefusal(const ScriptLine& line);

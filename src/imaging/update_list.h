@@ -30,6 +30,9 @@ std::optional<std::string> PackageFileName(const std::string& address);
 std::string UpdateListPath(const std::string& override_folder, const std::string& list);
 std::string UpdateDownloadFolder(const std::string& override_folder, const std::string& list);
 
+// Whether the package's file is in `download_folder` with a size above 0.
+bool PackageDownloaded(const UpdatePackage& package, const std::string& download_folder);
+
 struct CategoryCount {
   std::string name;
   int packages = 0;
