@@ -236,20 +236,23 @@ std::string Run(const std::string& command, const Args& args) {
   return "unknown command " + command;
 }
 
+void FillOnce() {
+  ImagingPanelState& s = ImagingPanel();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  FillImagingPanelOnce(s);
+}
+
 }  // namespace
 
 std::string RunImagingPanelCommand(const std::string& command, const std::map<std::string, std::string>& args) {
-  {
-    ImagingPanelState& s = ImagingPanel();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.filled) RefillImagingLists(s);
-  }
+  FillOnce();
   std::string error = Run(command, args);
   ImagingPanelChanged();
   return error;
 }
 
 std::string AddImagingForcedDriver(const std::string& inf_path) {
+  FillOnce();
   std::string refusal = ForceImagingDriver(inf_path);
   ImagingPanelChanged();
   return refusal;

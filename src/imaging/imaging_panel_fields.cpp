@@ -124,7 +124,7 @@ void AddUpdateFields(const ImagingPanelState& s, std::vector<PanelField>& fields
 std::vector<PanelField> ImagingPanelFields() {
   ImagingPanelState& s = ImagingPanel();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (!s.filled) RefillImagingLists(s);
+  FillImagingPanelOnce(s);
   const bool models = s.view == ImagingView::kModels;
   std::vector<PanelField> fields;
   fields.push_back(Button("WINDOWS_CONFIG", "Model Configuration", kViewGroup,

@@ -184,7 +184,11 @@ std::string SaveImagingScript(const std::string& name) {
   if (override_folder.empty()) return RefuseWith("No Override Folder", kNoImagingOverride);
   if (name.empty()) return "Type a name for the script";
   const std::string file = ScriptFileName(name);
-  if (std::optional<ImagingBox> box = ModelNameRefusal(file)) return RefuseWith(box->title, box->text);
+  if (file.find_first_of("/\\<>:\"|?*") != std::string::npos || !fs::IsPlainFileName(file)) {
+    return RefuseWith("Invalid Script Name",
+                      "A script name is the name of its file and can not contain any of these characters:  / \\ < > "
+                      ": \" | ? *\r\n\r\nScript: " + name);
+  }
   const std::string folder = fs::Resolve(override_folder + "WIM\\Scripts");
   const size_t before = ListImagingNames(folder, ".scr").size();
   ImagingPanelState& s = ImagingPanel();

@@ -120,9 +120,14 @@ void RefillImagingLists(ImagingPanelState& s) {
   s.models = Names(override_folder, "WIM\\Models", ".txt");
   s.scripts = Names(override_folder, "WIM\\Scripts", ".scr");
   s.update_lists = Names(override_folder, "WIM\\Updates", ".ul");
-  if (!s.filled) {
+  if (!s.filled || s.filled_for != override_folder) {
     s.filled = true;
+    s.filled_for = override_folder;
+    s.view = ImagingView::kModels;
+    s.name.clear();
+    s.values = ModelFile{};
     s.fields = ScriptLine{ScriptCommands().front(), "", "", ShortcutLocations().front()};
+    LoadImagingUpdateList(s, -1);
     LoadImagingScript(s, s.scripts.empty() ? -1 : 0);
     LoadImagingModel(s, s.models.empty() ? -1 : 0);
     return;
@@ -138,6 +143,10 @@ void RefillImagingLists(ImagingPanelState& s) {
   }
   const int list = Rechosen(lists, s.update_list, s.update_lists);
   if (list != s.update_list) LoadImagingUpdateList(s, list);
+}
+
+void FillImagingPanelOnce(ImagingPanelState& s) {
+  if (!s.filled || s.filled_for != ImagingOverrideFolder()) RefillImagingLists(s);
 }
 
 std::vector<std::string> ChoicesShowing(std::vector<std::string> names, const std::string& value) {

@@ -15,7 +15,8 @@ enum class ImagingView { kModels, kUpdates };
 
 struct ImagingPanelState {
   std::mutex mutex;  // guards everything below; never held across a box or a join
-  bool filled = false;  // the lists have been read once (the panel's creation)
+  bool filled = false;      // the lists have been read once (the panel's creation)
+  std::string filled_for;  // the override folder they were read from
   ImagingView view = ImagingView::kModels;
 
   // The names of the override folder's files, without extension.
@@ -68,8 +69,11 @@ bool ImagingValidIndex(const std::vector<T>& items, int index) {
 bool ParseImagingIndex(const std::string& text, size_t count, int& index);
 
 // Reads the lists again; the chosen model, script and list stay chosen by name. The first
-// reading also chooses and loads the first model and script. Called with the mutex held.
+// reading (or the first from another override folder) starts the panel afresh and chooses
+// and loads the first model and script. Called with the mutex held.
 void RefillImagingLists(ImagingPanelState& s);
+// The first reading, when the panel has not been filled from the current override folder.
+void FillImagingPanelOnce(ImagingPanelState& s);
 // Loads the model at `index` into the fields (-1: none chosen). A model file that cannot be
 // read leaves the panel as it was (false). Called with the mutex held.
 bool LoadImagingModel(ImagingPanelState& s, int index);
