@@ -10,6 +10,22 @@ namespace {
 // must not be taken for the key DRIVER01, nor an image called DESCR for the DESCR key.
 std::string LineKey(const std::string& key) { return "\n" + key; }
 
+// The text from the line that opens section `header` on ("" without one): a value that
+// names a section, such as an image called "[DRIVERS]", opens none.
+std::string SectionFrom(const std::string& lines, const std::string& header) {
+  size_t at = lines.find("\n" + header);
+  return at == std::string::npos ? std::string() : lines.substr(at + 1);
+}
+
+// A string value as a later save and read give it back: a value cut at its capacity loses the
+// blanks the cut leaves at its end, since the reader trims them.
+int ReadValue(const std::string& section, const std::string& header, const std::string& key, std::string& value,
+              size_t capacity) {
+  int found = GetIniValue(section, header, LineKey(key), value, capacity);
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return found;
+}
+
 std::string ModelsFolder(const std::string& override_folder) { return override_folder + "WIM\\Models"; }
 std::string ScriptsFolder(const std::string& override_folder) { return override_folder + "WIM\\Scripts"; }
 
@@ -51,22 +67,24 @@ std::string FormatModelFile(const ModelFile& model) {
 }
 
 ModelFile ParseModelFile(const std::string& text) {
-  // A leading line end lets the first key be found from the start of its line too.
+  // A leading line end lets a section on the first line be found from the start of its line.
   const std::string lines = "\n" + fs::FromCrLf(text);
+  const std::string image_section = SectionFrom(lines, "[IMAGE]");
+  const std::string drivers_section = SectionFrom(lines, "[DRIVERS]");
   ModelFile model;
   std::string image;
-  GetIniValue(lines, "[IMAGE]", LineKey("WIM"), image, kImagingValueCapacity);
+  ReadValue(image_section, "[IMAGE]", "WIM", image, kImagingValueCapacity);
   size_t dot = image.rfind('.');
   model.image = dot == std::string::npos ? image : image.substr(0, dot);
-  GetIniValue(lines, "[IMAGE]", LineKey("DESCR"), model.os, kImagingValueCapacity);
-  GetIniValue(lines, "[IMAGE]", LineKey("BIOS"), model.bios, kImagingValueCapacity);
-  GetIniValue(lines, "[IMAGE]", LineKey("SCRIPT"), model.script, kImagingValueCapacity);
+  ReadValue(image_section, "[IMAGE]", "DESCR", model.os, kImagingValueCapacity);
+  ReadValue(image_section, "[IMAGE]", "BIOS", model.bios, kImagingValueCapacity);
+  ReadValue(image_section, "[IMAGE]", "SCRIPT", model.script, kImagingValueCapacity);
   int count = 0;
-  GetIniValue(lines, "[DRIVERS]", LineKey("COUNT"), count);
+  GetIniValue(drivers_section, "[DRIVERS]", LineKey("COUNT"), count);
   // The count is only trusted as far as the file holds the drivers it announces.
   for (int i = 0; i < count; ++i) {
     std::string driver;
-    if (GetIniValue(lines, "[DRIVERS]", LineKey(FormatText("DRIVER%02d", i)), driver, kImagingValueCapacity) == 0) break;
+    if (ReadValue(drivers_section, "[DRIVERS]", FormatText("DRIVER%02d", i), driver, kImagingValueCapacity) == 0) break;
     model.drivers.push_back(driver);
   }
   return model;
@@ -81,14 +99,14 @@ std::string FormatScriptFile(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::vector<std::string> ParseScriptFile(const std::string& text) {
-  const std::string lines = "\n" + fs::FromCrLf(text);
+std::vector<std::string> ParseImagingScriptFile(const std::string& text) {
+  const std::string section = SectionFrom("\n" + fs::FromCrLf(text), "[SCRIPT]");
   int count = 0;
-  GetIniValue(lines, "[SCRIPT]", LineKey("LINES"), count);
+  GetIniValue(section, "[SCRIPT]", LineKey("LINES"), count);
   std::vector<std::string> script;
   for (int i = 0; i < count; ++i) {
     std::string line;
-    if (GetIniValue(lines, "[SCRIPT]", LineKey(FormatText("LINE%02d", i)), line, kScriptLineCapacity) == 0) break;
+    if (ReadValue(section, "[SCRIPT]", FormatText("LINE%02d", i), line, kScriptLineCapacity) == 0) break;
     script.push_back(line);
   }
   return script;
@@ -128,7 +146,7 @@ std::optional<std::vector<std::string>> LoadScriptFile(const std::string& overri
   if (override_folder.empty() || script.empty() || !fs::IsPlainFileName(script)) return std::nullopt;
   std::optional<std::string> text = LoadSettingsText(ScriptFilePath(override_folder, script));
   if (!text) return std::nullopt;
-  return ParseScriptFile(*text);
+  return ParseImagingScriptFile(*text);
 }
 
 bool SaveScriptFile(const std::string& override_folder, const std::string& script,

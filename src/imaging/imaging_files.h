@@ -27,12 +27,15 @@ const std::vector<std::string>& ShortcutLocations();  // Desktop, Start Menu, Fa
 
 // The model file's bytes ("[IMAGE]", WIM/DESCR/BIOS/SCRIPT, "[DRIVERS]", COUNT, DRIVER%02d).
 std::string FormatModelFile(const ModelFile& model);
-// Reads a model file's text (CR LF or LF); WIM is cut at its last ".".
+// Reads a model file's text (CR LF or LF); WIM is cut at its last ".". Sections and keys
+// count only at the start of a line, so a value naming one is never taken for it; values are
+// cut to kImagingValueCapacity, and COUNT is trusted only as far as the drivers are present.
 ModelFile ParseModelFile(const std::string& text);
 
-// The script file's bytes ("[SCRIPT]", LINES, LINE%02d) and its lines read back.
+// The script file's bytes ("[SCRIPT]", LINES, LINE%02d) and its lines read back (named apart
+// from the database scripts' ParseScriptFile of erp/script_file.h, which takes the same text).
 std::string FormatScriptFile(const std::vector<std::string>& lines);
-std::vector<std::string> ParseScriptFile(const std::string& text);
+std::vector<std::string> ParseImagingScriptFile(const std::string& text);
 
 // Paths of the override folder's files (the override folder as State() holds it).
 std::string ModelFilePath(const std::string& override_folder, const std::string& model);

@@ -25,15 +25,15 @@ int DownloadUpdateList(const std::string& override_folder, const std::string& li
     WriteLogF(0, "DownloadUpdateList: no update list to download (%s)\n", list.c_str());
     return 0;
   }
-  const std::string folder = UpdateDownloadFolder(override_folder, list);
-  if (!fs::CreateDirectories(folder)) {
-    WriteLogF(0, "DownloadUpdateList: could not create the download folder %s\n", folder.c_str());
-    return 0;
-  }
   const std::string path = UpdateListPath(override_folder, list);
   std::string text;
   if (!fs::ReadText(path, text, kSettingsFileLimit)) {
     WriteLogF(0, "DownloadUpdateList: could not read the update list %s\n", path.c_str());
+    return 0;
+  }
+  const std::string folder = UpdateDownloadFolder(override_folder, list);
+  if (!fs::CreateDirectories(folder)) {
+    WriteLogF(0, "DownloadUpdateList: could not create the download folder %s\n", folder.c_str());
     return 0;
   }
   const UpdateList parsed = ParseUpdateList(text);

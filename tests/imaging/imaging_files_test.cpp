@@ -101,9 +101,17 @@ TEST_F(ImagingFilesTest, AModelFileWrittenByHandIsRead) {
   EXPECT_EQ(odd.image, "DESCR");
   EXPECT_EQ(odd.os, "");
   EXPECT_TRUE(odd.drivers.empty());
-  // Each value is read at most 63 characters long.
+  // Each value is read at most 63 characters long, without the blank a cut may leave at its end.
   ModelFile longer = ParseModelFile("[IMAGE]\nDESCR = \"" + std::string(80, 'x') + "\" \n");
   EXPECT_EQ(longer.os, std::string(63, 'x'));
+  ModelFile cut = ParseModelFile("[IMAGE]\nDESCR = \"" + std::string(62, 'x') + " y\" \n");
+  EXPECT_EQ(cut.os, std::string(62, 'x'));
+
+  // Values that name a section open none.
+  ModelFile named = SampleModel();
+  named.image = "[IMAGE]";
+  named.os = "[DRIVERS]";
+  ExpectSameModel(ParseModelFile(FormatModelFile(named)), named);
 }
 
 TEST_F(ImagingFilesTest, AScriptFileIsWrittenInItsFormatAndReadBack) {
@@ -112,7 +120,7 @@ TEST_F(ImagingFilesTest, AScriptFileIsWrittenInItsFormatAndReadBack) {
   ASSERT_TRUE(SaveScriptFile(override_, "prep", lines));
   EXPECT_EQ(ReadFile("MERVO_override/WIM/Scripts/prep.scr"), kScriptBytes);
   EXPECT_EQ(LoadScriptFile(override_, "prep"), lines);
-  EXPECT_EQ(ParseScriptFile("[SCRIPT]\nLINES   = 3\nLINE00  = \"EXECUTE       LINE01.cmd\" \n"),
+  EXPECT_EQ(ParseImagingScriptFile("[SCRIPT]\nLINES   = 3\nLINE00  = \"EXECUTE       LINE01.cmd\" \n"),
             std::vector<std::string>{"EXECUTE       LINE01.cmd"});
   EXPECT_FALSE(LoadScriptFile(override_, "missing"));
   EXPECT_FALSE(LoadModelFile(override_, "missing"));
