@@ -77,6 +77,8 @@ test("the imaging panel adds a model, edits and saves a script, and downloads an
   const web = mkdtempSync(join(tmpdir(), "hbimaging-web-"));
   put(web, "ms/kb501.msu", Buffer.alloc(5000, 7));
   put(web, "ms/nic.cab", Buffer.alloc(12000, 9));
+  // The connection test of start-up: without it nothing is fetched.
+  put(web, "software/HTTP_TEST.txt", Buffer.from("\uFEFFZPX Network test file", "utf16le"));
   const { peer, port } = await startPeer(web);
   const list = ["<updatelist>", "<categories>", ' <category id="1">Security Updates</category>',
     ' <category id="2">Drivers</category>', "</categories>",
@@ -84,6 +86,7 @@ test("the imaging panel adds a model, edits and saves a script, and downloads an
     ` <update category="2"><url>http://127.0.0.1:${port}/ms/nic.cab</url></update>`, "</updatelist>", ""].join("\r\n");
   const s = await startServer({
     prepare: (root) => {
+      put(join(root, "HBserver"), "config/hosts.ini", `[HOSTS]\r\nDOWNLOAD_SERVER = "127.0.0.1:${port}"\r\n`);
       const wim = join(root, "MERVO_override", "WIM");
       put(wim, "Images/Win10Pro.WIM", "image");
       put(wim, "Images/Win7.wim", "image");
