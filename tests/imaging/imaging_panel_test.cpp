@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "console/shell.h"
 #include "imaging/forced_drivers.h"
 #include "imaging/imaging_files.h"
 #include "imaging/update_list.h"
@@ -386,6 +387,22 @@ TEST_F(ImagingPanelTest, TheUpdateViewShowsTheCategoriesOfTheChosenList) {
                                   }));
   ASSERT_EQ(Run("windows_config"), "");
   EXPECT_EQ(Field("MODEL").value, "EliteBook 840") << "the model view is as it was";
+}
+
+// Choosing the panel reads the folders again; the operator's choices and edits stay.
+TEST_F(ImagingPanelTest, ChoosingThePanelReadsTheFilesAgainAndKeepsTheEdits) {
+  ASSERT_EQ(Run("model_select", {{"model", "ProBook 650"}}), "");
+  ASSERT_EQ(Run("set", {{"key", "MODEL"}, {"value", "ProBook 650 G2"}}), "");
+  WriteFile("MERVO_override/WIM/Images/Win11.WIM", "image");
+  WriteFile("MERVO_override/WIM/Models/Alpha 1.txt", FormatModelFile(kElite));
+  EXPECT_EQ(Field("IMAGE").choices, (std::vector<std::string>{"Win10Pro", "Win7"}));
+
+  ASSERT_TRUE(GetShell().SelectPanel(10124));
+  EXPECT_EQ(Field("IMAGE").choices, (std::vector<std::string>{"Win10Pro", "Win11", "Win7"}));
+  EXPECT_EQ(Column("MODELS"), (std::vector<std::string>{"Alpha 1", "EliteBook 840", "ProBook 650"}));
+  EXPECT_EQ(Field("MODELS").value, "2");
+  EXPECT_EQ(Field("MODEL").value, "ProBook 650 G2");
+  EXPECT_EQ(Chosen("IMAGE"), "Win7");
 }
 
 TEST_F(ImagingPanelTest, WithoutAnOverrideFolderNothingIsListedOrSaved) {
