@@ -2,7 +2,6 @@
 // script and update list loaded into it, and the refusal boxes.
 #include <cstdlib>
 
-#include "foundation/log.h"
 #include "imaging/imaging_panel.h"
 #include "imaging/imaging_panel_state.h"
 #include "imaging/update_list.h"

@@ -2,7 +2,6 @@
 // override folder, and the boxes that refuse a command. Private to the panel's files.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
