@@ -47,7 +47,10 @@ std::string CategoryHeading();
 
 // Downloads every package of `list` not yet in its folder through DownloadUpdate, category 1
 // to 10 in the file's order, calling `shown` with the category's index and new line after
-// each package. Ends early when `stop` is set. Returns the packages now downloaded.
+// each package (the line's package count is the whole category's from the start). The
+// download folder is made once the list has been read; a package without a usable file name
+// is logged and skipped. Ends early when `stop` (or the server's stop) is set. Blocks: run it
+// on a worker. Returns the packages now downloaded.
 using CategoryShown = std::function<void(size_t index, const std::string& line)>;
 int DownloadUpdateList(const std::string& override_folder, const std::string& list, const CategoryShown& shown,
                        const std::atomic<bool>& stop);
