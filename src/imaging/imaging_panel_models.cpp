@@ -23,9 +23,6 @@ constexpr const char* kRenameText =
     "You have changed the model name of the selected model.  Do you want to apply this change?  This will delete "
     "the old model file and save a new file under the current model name.";
 constexpr const char* kDeleteText = "Are you sure you want to permanently delete this model file?";
-constexpr const char* kOutsideTitle = "File/Folder Outside of Scope";
-constexpr const char* kOutsideText =
-    "The File/Folder specified must be in the MervoOverride folder on your server in order to be used.";
 constexpr const char* kNotSavedTitle = "Model Not Saved";
 constexpr const char* kChooseModel = "Choose a model of the list first";
 
@@ -192,7 +189,7 @@ std::string DeleteImagingModel() {
 std::string AddImagingDriver(const std::string& path) {
   if (Snapshot().index < 0) return RefuseWith(kSelectionError, kNoSystemSelected);
   std::optional<std::string> client = ClientSidePath(ImagingOverrideFolder(), path);
-  if (!client) return RefuseWith(kOutsideTitle, kOutsideText);
+  if (!client) return RefuseWith(kOutsideOfScope);
   return AppendDriver(*client, true);
 }
 
@@ -221,6 +218,6 @@ std::string ForceImagingDriver(const std::string& inf_path) {
   if (Snapshot().index < 0) return kNoSystemSelected;
   const std::string override_folder = ImagingOverrideFolder();
   std::optional<std::string> client = ClientSidePath(override_folder, override_folder + inf_path);
-  if (!client) return kOutsideText;
+  if (!client) return kOutsideOfScope.text;
   return AppendDriver(*client, false);
 }

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr const char* kOutsideTitle = "File/Folder Outside of Scope";
-constexpr const char* kOutsideText =
-    "The File/Folder specified must be in the MervoOverride folder on your server in order to be used.";
 constexpr const char* kChooseLine = "Choose a line of the script first";
 
 bool IsCopy(const std::string& command) { return command == "COPY_FILE" || command == "COPY_FOLDER"; }
@@ -36,7 +33,7 @@ BuiltLine BuildLine(ScriptLine f) {
   if (IsCopy(f.command)) {
     std::optional<std::string> client = ClientSidePath(ImagingOverrideFolder(), f.source);
     if (!client) {
-      built.refusal = ImagingBox{kOutsideTitle, kOutsideText};
+      built.refusal = kOutsideOfScope;
       return built;
     }
     f.source = *client;
@@ -52,7 +49,7 @@ BuiltLine BuildLine(ScriptLine f) {
       return built;
     }
   }
-  // The fields a command does not show take no part in its line.
+  // The fields a command does not show are left out of its line.
   ScriptLine line = f;
   if (!IsCopy(f.command) && !IsShortcut(f.command)) line.dest.clear();
   if (!IsShortcut(f.command)) line.location.clear();
@@ -212,7 +209,7 @@ std::string SaveImagingScript(const std::string& name) {
 
 std::string BrowseImagingSource(const std::string& path) {
   std::optional<std::string> client = ClientSidePath(ImagingOverrideFolder(), path);
-  if (!client) return RefuseWith(kOutsideTitle, kOutsideText);
+  if (!client) return RefuseWith(kOutsideOfScope);
   ImagingPanelState& s = ImagingPanel();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.fields.source = *client;

@@ -13,6 +13,10 @@ const char* const kNoImagingOverride =
     "There is no override folder (MERVO_override beside the server folder): no models, scripts or update lists "
     "can be listed, loaded or saved.";
 
+const ImagingBox kOutsideOfScope{
+    "File/Folder Outside of Scope",
+    "The File/Folder specified must be in the MervoOverride folder on your server in order to be used."};
+
 namespace {
 
 std::vector<std::string> Names(const std::string& override_folder, const char* folder, const char* extension) {

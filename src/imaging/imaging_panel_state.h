@@ -53,6 +53,9 @@ std::string ImagingOverrideFolder();
 // Said on the panel and returned by commands that would list, load or save without it.
 extern const char* const kNoImagingOverride;
 
+// A file or folder chosen outside the override folder.
+extern const ImagingBox kOutsideOfScope;
+
 // Shows the box and returns its text: a refused command answers with it.
 std::string RefuseWith(const std::string& title, const std::string& text);
 std::string RefuseWith(const ImagingBox& box);

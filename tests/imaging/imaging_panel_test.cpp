@@ -162,7 +162,7 @@ struct Refusal {
   Args args;
   bool answer_yes;  // the question before the refusal is answered Yes
   std::string title;
-  std::string text;  // the box's whole text, or a part it holds where it starts with "~"
+  std::string text;  // the box's whole text, or (after a "~") a piece of it
 };
 
 TEST_F(ImagingPanelTest, RefusedCommandsShowTheirBoxAndChangeNoFile) {
