@@ -25,6 +25,7 @@ export function renderBoxes(boxes) {
   }
   for (const box of boxes) {
     if (shown.has(String(box.id))) continue;
+    dropLocalErrors(box.text || "");
     const overlay = element("div", { class: "overlay", "data-box": String(box.id) });
     const dialog = element(box.fields.length ? "form" : "div",
       { class: "box", role: "dialog", "aria-modal": "true", "aria-label": box.title });
@@ -115,8 +116,21 @@ export function askText(title, caption = "Name") {
   });
 }
 
+// A refused command's answer and the server's box for it say the same: the box is shown once.
+function sameText(a, b) {
+  return a.replace(/\r\n/g, "\n") === b.replace(/\r\n/g, "\n");
+}
+
+function dropLocalErrors(text) {
+  for (const overlay of container().querySelectorAll('.overlay[data-box="local"][data-error]')) {
+    if (sameText(overlay.dataset.error, text)) overlay.remove();
+  }
+}
+
 export function showLocalError(message) {
-  const overlay = element("div", { class: "overlay", "data-box": "local" });
+  const serverText = [...container().querySelectorAll('.overlay:not([data-box="local"]) .box p')];
+  if (serverText.some((p) => sameText(p.textContent, message))) return;
+  const overlay = element("div", { class: "overlay", "data-box": "local", "data-error": message });
   const dialog = element("div", { class: "box", role: "dialog" });
   dialog.append(element("h3", {}, "HBserver"), element("p", {}, message));
   const buttons = element("div", { class: "buttons" });

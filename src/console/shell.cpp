@@ -1,5 +1,6 @@
 #include "console/shell.h"
 
+#include "imaging/imaging_panel.h"
 #include "platform/console.h"
 
 namespace {
@@ -109,6 +110,8 @@ bool Shell::SelectPanel(int identifier) {
     selected_ = found->row;
     old_view = kRows[static_cast<size_t>(previous_)].view_command;
   }
+  // The imaging panel shows the files of the override folder as they are when it is chosen.
+  if (found->row == 2) RefreshImagingPanel();
   Console& console = GetConsole();
   console.SetMenuCheck(old_view, false);
   console.SetMenuCheck(found->view_command, true);

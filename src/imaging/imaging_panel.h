@@ -15,11 +15,21 @@ constexpr const char* kImagingPanelName = "Imaging Configuration";
 std::vector<PanelField> ImagingPanelFields();
 // The panel's commands: model_select, model_add, model_update, model_delete, driver_add,
 // driver_remove, script_select, line_add, line_update, line_select, line_delete, line_up,
-// line_down, script_save, updates_select, updates_run, the view switches, and "set"/"run"
-// of the console's field renderer. "" or the refusal box's text.
+// line_down, script_save, updates_select, updates_run, the view switches windows_config and
+// windows_updates, and "set"/"run" of the console's field renderer. "" or the refusal's text:
+// a refusal the panel has a box for shows it (GetConsole().Notify) and changes no file.
 std::string RunImagingPanelCommand(const std::string& command, const std::map<std::string, std::string>& args);
 
-// Fills the lists from the override folder (the panel's creation, and its selection).
+// Fills the lists from the override folder (the panel's creation, and its selection). The
+// first filling chooses the first model and script; later ones keep the chosen entries and
+// the operator's edits.
 void RefreshImagingPanel();
 // The update downloads, for the services stopped at exit.
 Service& ImagingPanelJobs();
+// Whether a download of the update view runs.
+bool ImagingUpdatesRunning();
+
+// COPY_LARGE of the driver panel (the forced-driver hook): an INF path of the driver
+// repository ("WIM\Drivers\...") appended, in its client-side form, to the chosen model's
+// forced drivers, and the model saved. "" or the refusal's text (the caller shows it).
+std::string AddImagingForcedDriver(const std::string& inf_path);

@@ -9,6 +9,8 @@
 #include "imaging/driver_index_file.h"
 #include "imaging/driver_lookup.h"
 #include "imaging/driver_panel.h"
+#include "imaging/forced_drivers.h"
+#include "imaging/imaging_panel.h"
 
 namespace {
 
@@ -28,11 +30,16 @@ void RegisterImaging(Parts& parts) {
     LoadDriverDatabase();
     SetDriverDatabaseLoading(false);
   };
-  parts.fill_driver_lists = FillDriverPanelLists;
-  Service* jobs = &DriverPanelJobs();
-  if (std::find(parts.services.begin(), parts.services.end(), jobs) == parts.services.end()) {
-    parts.services.push_back(jobs);
+  parts.fill_driver_lists = [] {
+    FillDriverPanelLists();
+    RefreshImagingPanel();
+  };
+  for (Service* jobs : {&DriverPanelJobs(), &ImagingPanelJobs()}) {
+    if (std::find(parts.services.begin(), parts.services.end(), jobs) == parts.services.end()) {
+      parts.services.push_back(jobs);
+    }
   }
+  SetForcedDriverHook(AddImagingForcedDriver);
   ClientLinkServices& services = GetClientLinkServices();
   services.driver_lookup = LookUpDrivers;
   services.show_driver_search = ShowDriverSearchKey;
