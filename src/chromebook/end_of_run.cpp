@@ -16,9 +16,8 @@
 
 namespace {
 
-using Step = std::function<void(const report_system_struct&, const std::string&)>;
-
-void RunStep(const Step& step, const char* name, const report_system_struct& sys, const std::string& log_path) {
+template <typename Step>
+void RunStep(const Step& step, const char* name, report_system_struct& sys, const std::string& log_path) {
   if (!step) {
     WriteLogF(1, "%s is not available on this server; skipped for SN %s\n", name, sys.serial_number.c_str());
     return;
@@ -34,6 +33,14 @@ RunEnd EndOfRun(const Slot& slot, const RunContext& ctx) {
   end.duration = FormatText("%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
                             static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
   return end;
+}
+
+bool HasPrices(const report_system_struct& s) {
+  for (double price : {s.price_high, s.price_low, s.price_average, s.price_auction, s.mb_price_high, s.mb_price_low,
+                       s.mb_price_average, s.mb_price_auction}) {
+    if (price != 0) return true;
+  }
+  return false;
 }
 
 void DebugDump(const ChromebookRunRecords& records) {
@@ -87,6 +94,10 @@ void Chromebook_CreateLogs(const Slot& snapshot, int index, const RunContext& ct
     records.storage->stored_hash = LogHashV2OfText(body);
     records.storage->certified = true;
   }
+  EndOfRunSteps steps = ChromebookEndOfRunSteps();
+  // Pricing first: the prices it puts into the record belong in the XML and the uploads.
+  RunStep(steps.market_pricing, "Market pricing", records.sys, log_path);
+
   std::string xml_path = SystemXmlPath(r.serial_number, ctx);
   records.sys.xml_path = xml_path;
   std::string hash_source = FormatText("%s %s %s", end.date.c_str(), r.serial_number.c_str(),
@@ -94,10 +105,10 @@ void Chromebook_CreateLogs(const Slot& snapshot, int index, const RunContext& ct
   ExportOptions options;
   ComputeShortHash(hash_source, &options.testing_hash);
   options.extra_sections = {ChromebookRunSection(snapshot, end)};
+  options.system_pricing = HasPrices(records.sys);
   std::string xml = FormatSystemDocument(records.sys, false, "", kExportXml, kSelectorErp, options);
   if (!fs::SaveText(fs::Resolve(xml_path), xml)) WriteLogF(1, "Can not write %s\n", xml_path.c_str());
 
-  EndOfRunSteps steps = ChromebookEndOfRunSteps();
   RunStep(steps.export_bios, "System information export", records.sys, log_path);
   CreateChromebookReport(r.serial_number, log_path, ctx);
   RunStep(steps.run_post_diag_script, "Post diagnostics script", records.sys, log_path);
@@ -107,6 +118,5 @@ void Chromebook_CreateLogs(const Slot& snapshot, int index, const RunContext& ct
   RunStep(steps.upload_erp, "ERP upload", records.sys, log_path);
   RunStep(steps.print_label, "System label printing", records.sys, log_path);
   RunStep(steps.upload_database, "Database upload", records.sys, log_path);
-  RunStep(steps.market_pricing, "Market pricing", records.sys, log_path);
   if (ctx.settings.enable_debug) DebugDump(records);
 }

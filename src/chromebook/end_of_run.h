@@ -11,13 +11,15 @@
 struct report_system_struct;
 
 // Steps done by other subsystems. An empty step logs that it is not available and is skipped.
+// Market pricing runs first and may fill the record's prices; the system XML and the other
+// steps see them.
 struct EndOfRunSteps {
   std::function<void(const report_system_struct&, const std::string& log_path)> export_bios;
   std::function<void(const report_system_struct&, const std::string& log_path)> print_label;
   std::function<void(const report_system_struct&, const std::string& log_path)> upload_database;
   std::function<void(const report_system_struct&, const std::string& log_path)> upload_erp;
   std::function<void(const report_system_struct&, const std::string& log_path)> run_post_diag_script;
-  std::function<void(const report_system_struct&, const std::string& log_path)> market_pricing;
+  std::function<void(report_system_struct&, const std::string& log_path)> market_pricing;
 };
 
 // Where the Makor file of a finished run goes: "logs/Makor/<YEAR>/<MONTH_STR>" under the

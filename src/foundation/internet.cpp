@@ -28,6 +28,7 @@ std::mutex session_mutex;
 std::shared_ptr<const Session> session;
 std::atomic<bool> https_disabled{false};
 std::atomic<bool> connected{false};
+std::atomic<bool> test_passed{false};
 
 std::shared_ptr<const Session> CurrentSession() {
   std::lock_guard<std::mutex> lock(session_mutex);
@@ -167,6 +168,7 @@ int TestForInternetConnection(bool force) {
     WriteLog("InternetHandle not able to access\n", 0);
     CloseSession();
     connected = false;
+    test_passed = false;
     return 0;
   }
   bool good = false;
@@ -195,10 +197,13 @@ int TestForInternetConnection(bool force) {
     CloseSession();
   }
   connected = result == 1;
+  test_passed = good;
   return result;
 }
 
 bool InternetConnected() { return connected.load(); }
+
+bool InternetTestPassed() { return test_passed.load(); }
 
 bool InternetSessionOpen() { return CurrentSession() != nullptr; }
 
@@ -208,6 +213,7 @@ void ResetInternetAccess() {
   CloseSession();
   https_disabled = false;
   connected = false;
+  test_passed = false;
 }
 
 void RegisterFoundationInternet(Parts& parts) {

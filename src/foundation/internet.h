@@ -32,11 +32,14 @@ int TestForInternetConnection(bool force);
 
 // The result of the last connection test, and whether a session is open.
 bool InternetConnected();
+// Whether the last connection test fetched the test file. A forced test keeps the session
+// open (InternetConnected) even when its fetch failed; this tells the two apart.
+bool InternetTestPassed();
 bool InternetSessionOpen();
 // Whether HTTPS has been switched off for this run.
 bool HttpsDisabled();
 
-// Closes the session and clears both flags, as at the start of a run (tests).
+// Closes the session and clears the flags, as at the start of a run (tests).
 void ResetInternetAccess();
 
 // Start-up's connection test: reads the access settings and runs the test unforced.

@@ -20,7 +20,9 @@ std::string EncodeKeywords(const std::string& text) { return PercentEncode(text)
 
 bool FetchMarketPage(const std::string& address, std::string& page) {
   page.clear();
-  if (!InternetConnected()) {
+  // A forced test keeps the session open after a failed fetch; the stores are asked only
+  // after the test file came.
+  if (!InternetConnected() || !InternetTestPassed()) {
     WriteLog("eBayQuery: no Internet connection, nothing fetched\n", 0);
     return false;
   }

@@ -9,9 +9,14 @@
 
 struct report_system_struct;
 
+// ProcessPricingQuery's answer when a request needs a store but the last connection test did
+// not pass: nothing was fetched and the query file is kept for a later try.
+constexpr int kPricingQueryOffline = -2;
+
 // Runs every request of the key's query file, writes the pricing files and deletes the
-// query file. -1 when the key is not a plain name or the file is missing or empty; else the
-// number of requests that wrote a pricing file.
+// query file. -1 when the key is not one clean name part (the client link's rule) or the
+// file is missing or empty; kPricingQueryOffline (file kept) as above; else the number of
+// requests that wrote a pricing file.
 int ProcessPricingQuery(const std::string& key);
 
 // Reads the model's pricing file; when fresh, copies the prices into `sys` (when given) by

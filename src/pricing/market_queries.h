@@ -14,9 +14,10 @@
 std::string EncodeKeywords(const std::string& text);
 
 // Opens `address` (OpenURL with retry count 1, proxy credentials applied) and reads the
-// whole answer. False, logged, with `page` empty when it cannot: no connection test has
-// succeeded (nothing is fetched), the open failed or was refused ("eBayQuery InternetHandle :
-// Failed to connect"), the transfer broke off or the answer is larger than any page.
+// whole answer. False, logged, with `page` empty when it cannot: the last connection test did
+// not fetch its test file, forced or not (nothing is fetched), the open failed or was refused
+// ("eBayQuery InternetHandle : Failed to connect"), the transfer broke off or the answer is
+// larger than any page.
 bool FetchMarketPage(const std::string& address, std::string& page);
 
 // The 100 ms pause between the items of an answer; false (at once) when the server stops.

@@ -119,4 +119,7 @@ bool WritePricingFile(int type, const std::string& model, PriceStatistics& stats
   return written;
 }
 
-bool PricingIsFresh(int64_t timestamp, int64_t now) { return now - timestamp < kPricingFreshSeconds; }
+// A stamp ahead of the clock was not written by this server's clock: not trusted as fresh.
+bool PricingIsFresh(int64_t timestamp, int64_t now) {
+  return timestamp <= now && now - timestamp < kPricingFreshSeconds;
+}

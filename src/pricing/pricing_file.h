@@ -39,8 +39,11 @@ std::optional<PricingRecord> ReadPricingFile(int type, const std::string& model)
 // Writes the file (nothing when high or the average is 0): stamps `stats` with the current
 // time, creates the type's folder, one writer at a time. True when written.
 bool WritePricingFile(int type, const std::string& model, PriceStatistics& stats);
+// Fresh: stamped at most kPricingFreshSeconds - 1 seconds before `now`, and not after it.
 bool PricingIsFresh(int64_t timestamp, int64_t now);
 
 // The specification list: one entry per model for the life of the process, under its own lock.
 bool FindModelSpecs(const std::string& model, ModelSpecs& specs);
 void AddModelSpecs(const std::string& model, const ModelSpecs& specs);
+// Empties the list. For tests only: the server never forgets a model's specifications.
+void ClearModelSpecs();

@@ -1,11 +1,13 @@
 // Queued client queries: "Pricing\<key>_query.txt" in the override folder names the models
 // to price; each request that finds prices writes the model's pricing file.
-#include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/ini.h"
+#include "foundation/internet.h"
 #include "foundation/log.h"
 #include "platform/fs.h"
 #include "platform/state.h"
@@ -15,15 +17,11 @@
 
 namespace {
 
-// The key becomes part of a file name that is read and then deleted: only letters, digits,
-// blanks, "-", "_" and "." are taken, and never "..", so it cannot name a file elsewhere.
-bool IsPlainKey(const std::string& key) {
-  if (key.empty() || key.find("..") != std::string::npos) return false;
-  for (unsigned char c : key) {
-    if (!std::isalnum(c) && c != ' ' && c != '-' && c != '_' && c != '.') return false;
-  }
-  return true;
-}
+// The key becomes part of a file name that is read and then deleted. The client link queues
+// only keys that are one clean name part (no separator, drive colon, wildcard or control
+// character, not "." or ".."); the same rule here, so a queued key is never refused later and
+// none can name a file in another folder.
+bool IsPlainKey(const std::string& key) { return !key.empty() && fs::CleanNamePart(key) == key; }
 
 struct QueryRequest {
   std::string model, ebay_query, newegg_query;
@@ -41,6 +39,12 @@ bool ReadRequest(const std::string& text, int index, QueryRequest& request) {
   GetIniValue(text, section, "NEWEGG", request.newegg);
   GetIniValue(text, section, "NEWEGG_QUERY", request.newegg_query);
   return true;
+}
+
+// Whether the request asks a store that is switched on, for a type that is priced.
+bool NeedsFetch(const QueryRequest& request) {
+  if (AssetTypeFolder(request.type).empty()) return false;
+  return (request.ebay == 1 && EbayPricingOn()) || (request.newegg == 1 && NewEggPricingOn());
 }
 
 // One request's lookups; true when its pricing file was written.
@@ -76,11 +80,22 @@ int ProcessPricingQuery(const std::string& key) {
   int count = 0;
   GetIniValue(*text, "[ASSET_PRICING]", "REQUESTS", count);
   WriteLogF(1, "ProcessPricingQuery(%s) : %d requests\n", key.c_str(), count);
-  int written = 0;
   // The sections bound the walk, whatever count the file claims.
+  std::vector<QueryRequest> requests;
   for (int i = 0; i < count; ++i) {
     QueryRequest request;
     if (!ReadRequest(*text, i, request)) break;
+    requests.push_back(request);
+  }
+  // Without a passed connection test no store answers: the query is kept for a later try
+  // rather than deleted as done.
+  const bool needs_fetch = std::any_of(requests.begin(), requests.end(), NeedsFetch);
+  if (needs_fetch && !InternetTestPassed()) {
+    WriteLogF(1, "ProcessPricingQuery(%s) - no Internet connection, query kept\n", key.c_str());
+    return kPricingQueryOffline;
+  }
+  int written = 0;
+  for (const QueryRequest& request : requests) {
     if (RunRequest(request)) ++written;
   }
   if (std::remove(fs::Resolve(path).c_str()) != 0) WriteLogF(1, "Can not delete %s\n", path.c_str());

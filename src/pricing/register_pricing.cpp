@@ -7,13 +7,24 @@
 #include "pricing/market_queries.h"
 #include "reports/report_records.h"
 
+namespace {
+
+// The entry's source is the key cut to the source's size; the data holds it whole.
+int RunMarketQuery(const DeferredEntry& entry) {
+  switch (ProcessPricingQuery(entry.data)) {
+    case -1: return kDeferredGeneralError;
+    case kPricingQueryOffline: return kDeferredConnectionError;
+    default: return kDeferredSuccess;
+  }
+}
+
+}  // namespace
+
 void RegisterPricing(Parts&) {
-  GetDeferredWork().market_query = [](const DeferredEntry& entry) {
-    return ProcessPricingQuery(entry.source) == -1 ? kDeferredGeneralError : kDeferredSuccess;
-  };
-  ChromebookEndOfRunSteps().market_pricing = [](const report_system_struct& sys, const std::string&) {
+  GetDeferredWork().market_query = RunMarketQuery;
+  // Prices go into the record itself, before its XML and uploads are made from it.
+  ChromebookEndOfRunSteps().market_pricing = [](report_system_struct& sys, const std::string&) {
     if (!EbayPricingOn() && !NewEggPricingOn()) return;
-    report_system_struct copy = sys;
-    Market_Get_Price_Request_Values(copy);
+    Market_Get_Price_Request_Values(sys);
   };
 }

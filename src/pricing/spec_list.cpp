@@ -33,3 +33,9 @@ void AddModelSpecs(const std::string& model, const ModelSpecs& specs) {
   std::lock_guard<std::mutex> lock(list.mutex);
   list.entries.emplace(model, specs);
 }
+
+void ClearModelSpecs() {
+  SpecList& list = List();
+  std::lock_guard<std::mutex> lock(list.mutex);
+  list.entries.clear();
+}
