@@ -4,39 +4,14 @@
   driver_link_client.py PORT devices KEY DATA-FILE   HB_PARSE_SYSTEM_DEVICES (201)
   driver_link_client.py PORT driverlist KEY          HB_GET_DRIVER_LIST (202)
 
-Every message is framed as the server frames it: a 6-byte header with the payload length
-in lower-case hexadecimal, padded with spaces, then the payload; texts carry their NUL.
-Prints each reply followed by a line "--REPLY--"."""
-import socket
+Framing is tests/support/link_client.py's. Prints each reply followed by a line "--REPLY--"."""
+import os
 import sys
 
-CONTINUE_END = 500
-
-
-class Link:
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=20)
-
-    def send(self, payload):
-        self.sock.sendall(("%-6x" % len(payload)).encode() + payload)
-
-    def send_text(self, text):
-        self.send(text.encode("latin-1") + b"\0")
-
-    def exactly(self, count):
-        data = b""
-        while len(data) < count:
-            piece = self.sock.recv(count - len(data))
-            if not piece:
-                raise ConnectionError("the server closed the connection")
-            data += piece
-        return data
-
-    def receive_text(self):
-        header = self.exactly(6)
-        length = int(header.replace(b"\0", b" ").split(b" ")[0], 16)
-        payload = self.exactly(length)
-        return payload.split(b"\0")[0].decode("latin-1")
+# The shared client module is imported from the source tree: no byte code is written there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from link_client import CONTINUE_END, Link  # noqa: E402
 
 
 def main():

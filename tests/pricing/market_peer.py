@@ -4,8 +4,9 @@
 GET /software/HTTP_TEST.txt answers the connection test's file. The eBay Finding path
 /services/search/FindingService/v1 answers by its keywords: "Latitude E7450" a Success with
 items of two categories and three listing types (its "@count" claims more than it holds),
-"Latitude Failure" a Failure answer, "Latitude Broken" status 500, anything else a Success
-without items. The NewEgg list /p/pl answers by its keyword: "ThinkPad T480" reports 12
+"Latitude Failure" a Failure answer, "Latitude Broken" status 500, "11 G8 EE HP Chromebook"
+(a Chromebook's model, maker and kind as its pricing asks) laptops at 150, 170 and 160 and
+one auction at 120, anything else a Success without items. The NewEgg list /p/pl answers by its keyword: "ThinkPad T480" reports 12
 pages (pages 1 to 4 hold items), "Pixel 3a" 3 pages (pages 1 and 2 hold items), "Galaxy S9"
 one page whose first product lies on another host (localhost), anything else "We have found
 0 items". Product pages /p/<id> carry their specifications in "Breadcrumbs" data or in an
@@ -24,7 +25,20 @@ def test_file():
     return b"\xff\xfe" + "ZPX Network test file".encode("utf-16-le")
 
 
+def finding_items(offers, title):
+    return [{"itemId": [str(1000 + i)], "title": ["%s {%d} [used]" % (title, i)],
+             "primaryCategory": [{"categoryId": [category], "categoryName": ["Laptops"]}],
+             "sellingStatus": [{"currentPrice": [{"@currencyId": "USD", "__value__": price}]}],
+             "listingInfo": [{"bestOfferEnabled": ["false"], "listingType": [kind]}]}
+            for i, (category, price, kind) in enumerate(offers)]
+
+
 def finding_answer(keywords):
+    if keywords == "11 G8 EE HP Chromebook":
+        offers = [("177", "150.00", "FixedPrice"), ("177", "170.00", "FixedPrice"), ("177", "120.00", "Auction"),
+                  ("177", "160.00", "StoreInventory")]
+        return 200, {"findItemsByKeywordsResponse": [{"ack": ["Success"], "searchResult": [
+            {"@count": "4", "item": finding_items(offers, "HP Chromebook 11 G8 EE")}]}]}
     if keywords == "Latitude Failure":
         return 200, {"findItemsByKeywordsResponse": [{"ack": ["Failure"], "errorMessage": [{"error": [
             {"message": ["Invalid application"]}]}]}]}
@@ -33,11 +47,7 @@ def finding_answer(keywords):
     offers = [("177", "100.00", "FixedPrice"), ("177", "140.00", "StoreInventory"), ("177", "55.50", "Auction"),
               ("111422", "120.00", "FixedPrice"), ("177", "90.00", "FixedPriceItem"), ("177", "44.50", "Auction"),
               ("177", "250.00", "FixedPrice"), ("177", "50.00", "FixedPrice"), ("111422", "30.00", "Auction")]
-    items = [{"itemId": [str(1000 + i)], "title": ["Dell Latitude E7450 {%d} [used]" % i],
-              "primaryCategory": [{"categoryId": [category], "categoryName": ["Laptops"]}],
-              "sellingStatus": [{"currentPrice": [{"@currencyId": "USD", "__value__": price}]}],
-              "listingInfo": [{"bestOfferEnabled": ["false"], "listingType": [kind]}]}
-             for i, (category, price, kind) in enumerate(offers)]
+    items = finding_items(offers, "Dell Latitude E7450")
     return 200, {"findItemsByKeywordsResponse": [{"ack": ["Success"], "version": ["1.13.0"],
                                                   "searchResult": [{"@count": "50", "item": items}]}]}
 

@@ -3,11 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "database/deferred_queue.h"
+#include "erp/market_settings.h"
+#include "foundation/internet.h"
+#include "foundation/parts.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/state.h"
+#include "pricing/market_peer.h"
 #include "pricing/market_pricing.h"
 #include "pricing/pricing_file.h"
+#include "pricing/register_pricing.h"
 #include "reports/report_records.h"
 #include "support/temp_folder.h"
 
@@ -40,11 +46,32 @@ class MarketPricingTest : public TempFolderTest {
     TempFolderTest::SetUp();
     State().override_folder = folder_ + "/MERVO_override/";
     SetDateClock([] { return static_cast<std::time_t>(kNow); });
+    ClearModelSpecs();
+    ResetInternetAccess();
   }
   void TearDown() override {
+    SwitchStores(false);
+    GetDeferredWork() = DeferredWork();
     SetDateClock(nullptr);
     State().override_folder.clear();
     TempFolderTest::TearDown();
+  }
+
+  // Systems priced on both stores, or on none.
+  void SwitchStores(bool on) {
+    WriteFile("MERVO_override/Config/market.ini", MarketIniSystems(on, on));
+    LoadMarketSettings();
+  }
+  // The deferred queue's work for a MARKET_QUERY entry as the client link queues it: the key
+  // cut to the source's 127 characters, whole in the data.
+  int RunQueued(const std::string& key) {
+    Parts parts;
+    RegisterPricing(parts);
+    DeferredEntry entry;
+    entry.kind = kDeferredMarketQuery;
+    entry.source = key.substr(0, 127);
+    entry.data = key;
+    return GetDeferredWork().market_query(entry);
   }
 
   void WritePricing(const std::string& folder, const std::string& name, const PriceStatistics& stats,
@@ -98,8 +125,10 @@ TEST_F(MarketPricingTest, FreshPricingGoesIntoTheRecordByType) {
 TEST_F(MarketPricingTest, StaleMissingOrUnpricedGivesNothing) {
   WritePricing("System", "Old", Prices(400, 300, 350, 0, kNow - kWeek));
   WritePricing("System", "999", Prices(400, 300, 350, 0, kNow));
+  WritePricing("System", "Ahead", Prices(400, 300, 350, 0, kNow + 3600));
   report_system_struct sys;
   EXPECT_EQ(Market_Assign_Asset_Price(177, "Old", &sys), 0);
+  EXPECT_EQ(Market_Assign_Asset_Price(177, "Ahead", &sys), 0);
   EXPECT_EQ(Market_Assign_Asset_Price(177, "Missing", &sys), 0);
   EXPECT_EQ(Market_Assign_Asset_Price(999, "999", &sys), 0);
   EXPECT_EQ(Market_Assign_Asset_Price(177, "../System/Old", &sys), 0);
@@ -151,18 +180,55 @@ TEST_F(MarketPricingTest, RequestsSkipListedModelsAndFreshPricing) {
       << log;
 }
 
-TEST_F(MarketPricingTest, KeysThatAreNoPlainNameAreRefused) {
+TEST_F(MarketPricingTest, KeysFollowTheClientLinksRule) {
+  const std::string empty_query = "[ASSET_PRICING]\r\nREQUESTS = 0\r\n";
   // Files a refused key would name, each left alone.
-  WriteFile("MERVO_override/x_query.txt", "[ASSET_PRICING]\r\nREQUESTS = 0\r\n");
-  WriteFile("MERVO_override/Pricing/a/b_query.txt", "[ASSET_PRICING]\r\nREQUESTS = 0\r\n");
-  WriteFile("MERVO_override/Pricing/a..b_query.txt", "[ASSET_PRICING]\r\nREQUESTS = 0\r\n");
-  for (const std::string key : {"../x", "..\\x", "a/b", "a\\b", "a..b", "", "..", "a;b", "a\tb", "a*"}) {
+  WriteFile("MERVO_override/x_query.txt", empty_query);
+  WriteFile("MERVO_override/Pricing/a/b_query.txt", empty_query);
+  WriteFile("MERVO_override/Pricing/._query.txt", empty_query);
+  for (const std::string key : {"../x", "..\\x", "a/b", "a\\b", "", ".", "..", "a\tb", "a*", "a:b", "a?b", "a|b"}) {
     EXPECT_EQ(ProcessPricingQuery(key), -1) << key;
     EXPECT_NE(Log().find("ProcessPricingQuery - refused query name " + key + "\n"), std::string::npos) << key;
   }
   EXPECT_TRUE(fs::Exists("MERVO_override/x_query.txt"));
   EXPECT_TRUE(fs::Exists("MERVO_override/Pricing/a/b_query.txt"));
-  EXPECT_TRUE(fs::Exists("MERVO_override/Pricing/a..b_query.txt"));
+  EXPECT_TRUE(fs::Exists("MERVO_override/Pricing/._query.txt"));
+  // Every key the client link queues is one clean name part, and each is run.
+  const std::vector<std::string> accepted = {"a..b", "A&B", "a;b", "Bench 4.A", "x(1)", std::string(200, 'k')};
+  for (const std::string& key : accepted) {
+    WriteFile("MERVO_override/Pricing/" + key + "_query.txt", empty_query);
+    EXPECT_EQ(ProcessPricingQuery(key), 0) << key;
+    EXPECT_FALSE(fs::Exists("MERVO_override/Pricing/" + key + "_query.txt")) << key;
+  }
+}
+
+TEST_F(MarketPricingTest, AQueuedKeyIsTakenWholeFromTheEntrysData) {
+  // 200 characters: more than the entry's source holds.
+  const std::string key = "Bench " + std::string(194, 'k');
+  WriteFile("MERVO_override/Pricing/" + key + "_query.txt", "[ASSET_PRICING]\r\nREQUESTS = 0\r\n");
+  EXPECT_EQ(RunQueued(key), kDeferredSuccess);
+  EXPECT_FALSE(fs::Exists("MERVO_override/Pricing/" + key + "_query.txt"));
+  EXPECT_EQ(RunQueued(key), kDeferredGeneralError);  // gone now
+}
+
+TEST_F(MarketPricingTest, WithoutAPassedConnectionTestTheQueryIsKeptAndRetried) {
+  SwitchStores(true);
+  const std::string query =
+      "[ASSET_PRICING]\r\nREQUESTS = 1\r\n\r\n[REQUEST_0]\r\nMODEL = \"EliteBook 840 G5\"\r\nTYPE = 177\r\n"
+      "EBAY = 1\r\nEBAY_QUERY = \"HP EliteBook 840 G5\"\r\nNEWEGG = 0\r\n";
+  WriteFile("MERVO_override/Pricing/Bench 5_query.txt", query);
+  EXPECT_EQ(ProcessPricingQuery("Bench 5"), kPricingQueryOffline);
+  EXPECT_EQ(RunQueued("Bench 5"), kDeferredConnectionError);
+  EXPECT_EQ(ReadFile("MERVO_override/Pricing/Bench 5_query.txt"), query);
+  EXPECT_NE(Log().find("ProcessPricingQuery(Bench 5) - no Internet connection, query kept\n"), std::string::npos);
+  EXPECT_EQ(Log().find("eBayQuery"), std::string::npos);
+
+  // A query that asks no store that is on needs no connection: run and deleted.
+  WriteFile("MERVO_override/Pricing/Bench 6_query.txt",
+            "[ASSET_PRICING]\r\nREQUESTS = 2\r\n\r\n[REQUEST_0]\r\nMODEL = \"Gadget\"\r\nTYPE = 999\r\nEBAY = 1\r\n"
+            "EBAY_QUERY = \"Gadget\"\r\n\r\n[REQUEST_1]\r\nMODEL = \"Book\"\r\nTYPE = 177\r\nEBAY = 0\r\nNEWEGG = 0\r\n");
+  EXPECT_EQ(RunQueued("Bench 6"), kDeferredSuccess);
+  EXPECT_FALSE(fs::Exists("MERVO_override/Pricing/Bench 6_query.txt"));
 }
 
 TEST_F(MarketPricingTest, MissingOrEmptyQueryFilesGiveMinusOne) {

@@ -13,8 +13,8 @@
 #include "foundation/internet_settings.h"
 #include "platform/clock.h"
 #include "platform/state.h"
+#include "pricing/market_peer.h"
 #include "pricing/market_queries.h"
-#include "support/peer_process.h"
 #include "support/temp_folder.h"
 #include "support/test_ports.h"
 
@@ -31,27 +31,23 @@ class MarketQueryPeerTest : public TempFolderTest {
     TempFolderTest::SetUp();
     SetSleepScale(0.01);
     ResetInternetAccess();
-    const int port = TestPorts(1);
-    ASSERT_GT(port, 0);
-    port_ = peer_.Start({"python3", std::string(HB_SOURCE_DIR) + "/tests/pricing/market_peer.py", "--log",
-                         folder_ + "/requests.log", "--port", std::to_string(port)},
-                        "READY ");
-    ASSERT_EQ(port_, std::to_string(port));
-    Hosts("127.0.0.1:" + port_);
+    ClearModelSpecs();
+    ASSERT_TRUE(market_.Start(folder_ + "/requests.log"));
+    Hosts("");
   }
   void TearDown() override {
-    peer_.Stop();
+    market_.Stop();
     ResetInternetAccess();
     WriteFile("config/hosts.ini", "");
     LoadHosts();
     SetSleepScale(1);
     TempFolderTest::TearDown();
   }
-  // Both stores at `market`, the connection test at the stand-in.
-  void Hosts(const std::string& market, const std::string& appid = "Bench-App-PRD-7") {
-    WriteFile("config/hosts.ini", "[HOSTS]\r\nDOWNLOAD_SERVER = \"127.0.0.1:" + port_ + "\"\r\nEBAY = \"" + market +
-                                      "\"\r\nNEWEGG = \"" + market + "\"\r\n[MARKET]\r\nEBAY_APPID = \"" + appid +
-                                      "\"\r\n");
+  // Both stores at `market` (the stand-in when empty), the connection test at `download`
+  // (the stand-in when empty).
+  void Hosts(const std::string& market, const std::string& appid = MarketPeer::kAppId,
+             const std::string& download = "") {
+    WriteFile("config/hosts.ini", market_.HostsIni(market, appid, download));
     LoadHosts();
     LoadInternetSettings();
   }
@@ -68,8 +64,7 @@ class MarketQueryPeerTest : public TempFolderTest {
   }
   std::string Log() { return ReadFile("HBserver.log"); }
 
-  Peer peer_;
-  std::string port_;
+  MarketPeer market_;
 };
 
 TEST_F(MarketQueryPeerTest, EbayTakesTheItemsOfTheTypeAuctionsApart) {
@@ -125,12 +120,31 @@ TEST_F(MarketQueryPeerTest, NothingIsFetchedWithoutTheConnectionTestOrAnApplicat
   // A type that is never priced, and eBay without its application identifier.
   EXPECT_EQ(QueryEbayForPricing("Latitude E7450", 50, 999, stats), -1);
   EXPECT_EQ(QueryNewEggForPricing("ThinkPad T480", "ThinkPad T480", "", 999, stats), -1);
-  Hosts("127.0.0.1:" + port_, "");
+  Hosts("", "");
   EXPECT_EQ(QueryEbayForPricing("Latitude E7450", 50, 177, stats), -1);
   EXPECT_NE(Log().find("QueryEbayForPricing: no EBAY host or [MARKET] EBAY_APPID"), std::string::npos);
   EXPECT_EQ(stats.count, 0);
   EXPECT_EQ(stats.high, 0);
   EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(MarketQueryPeerTest, NothingIsFetchedAfterAFailedForcedConnectionTest) {
+  // The download server does not answer; forced, the test still leaves the session open.
+  Hosts("", MarketPeer::kAppId, "127.0.0.1:" + std::to_string(TestPorts(1)));
+  ASSERT_EQ(TestForInternetConnection(true), 1);
+  ASSERT_TRUE(InternetConnected());
+  EXPECT_FALSE(InternetTestPassed());
+  PriceStatistics stats;
+  EXPECT_EQ(QueryEbayForPricing("Latitude E7450", 50, 177, stats), -1);
+  EXPECT_EQ(QueryNewEggForPricing("ThinkPad T480", "ThinkPad T480", "", 177, stats), -1);
+  EXPECT_EQ(stats.count, 0);
+  EXPECT_NE(Log().find("eBayQuery: no Internet connection, nothing fetched\n"), std::string::npos);
+  EXPECT_EQ(ReadFile("requests.log"), "");
+  // A test that fetches its file lets the stores be asked again.
+  Hosts("");
+  Connect();
+  EXPECT_TRUE(InternetTestPassed());
+  EXPECT_EQ(QueryEbayForPricing("Latitude E7450", 50, 177, stats), 3);
 }
 
 TEST_F(MarketQueryPeerTest, ARefusedConnectionLeavesTheStatistics) {

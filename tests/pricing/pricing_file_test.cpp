@@ -131,6 +131,10 @@ TEST(PricingFreshness, SevenDays) {
   EXPECT_TRUE(PricingIsFresh(now - 604799, now));
   EXPECT_FALSE(PricingIsFresh(now - 7 * day, now));
   EXPECT_FALSE(PricingIsFresh(0, now));
+  // A stamp ahead of the clock is not fresh, however near.
+  EXPECT_TRUE(PricingIsFresh(now, now));
+  EXPECT_FALSE(PricingIsFresh(now + 1, now));
+  EXPECT_FALSE(PricingIsFresh(now + 5 * day, now));
 }
 
 class PricingFileTest : public TempFolderTest {
@@ -139,6 +143,7 @@ class PricingFileTest : public TempFolderTest {
     TempFolderTest::SetUp();
     State().override_folder = folder_ + "/MERVO_override\\";
     SetDateClock([] { return static_cast<std::time_t>(kStamp); });
+    ClearModelSpecs();
   }
   void TearDown() override {
     SetDateClock(nullptr);

@@ -3,12 +3,14 @@
 
   pricing_link_client.py PORT KEY     HB_GET_MARKET_PRICING (211) for the query file KEY
 
-Framing is the driver lookup client's (tests/imaging/driver_link_client.py). Prints the reply."""
+Framing is tests/support/link_client.py's. Prints the reply."""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "imaging"))
-from driver_link_client import CONTINUE_END, Link  # noqa: E402
+# The shared client module is imported from the source tree: no byte code is written there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from link_client import CONTINUE_END, Link  # noqa: E402
 
 
 def main():

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "platform/fs.h"
-#include "support/peer_process.h"
+#include "pricing/market_peer.h"
 #include "support/run_command.h"
 #include "support/server_peer_test.h"
-#include "support/test_ports.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -66,28 +65,16 @@ class PricingLinkPeerTest : public ServerPeerTest {
  protected:
   void SetUp() override {
     ServerPeerTest::SetUp();
-    const int port = TestPorts(1);
-    ASSERT_GT(port, 0);
-    port_ = market_.Start({"python3", std::string(HB_SOURCE_DIR) + "/tests/pricing/market_peer.py", "--log",
-                           folder_ + "/requests.log", "--port", std::to_string(port)},
-                          "READY ");
-    ASSERT_EQ(port_, std::to_string(port));
-    const std::string host = "\"127.0.0.1:" + port_ + "\"";
-    WriteFile("HBserver/config/hosts.ini", "[HOSTS]\r\nDOWNLOAD_SERVER = " + host + "\r\nEBAY = " + host +
-                                               "\r\nNEWEGG = " + host +
-                                               "\r\n[MARKET]\r\nEBAY_APPID = \"Bench-App-PRD-7\"\r\n");
+    ASSERT_TRUE(market_.Start(folder_ + "/requests.log"));
+    WriteFile("HBserver/config/hosts.ini", market_.HostsIni());
     WriteFile("HBserver/config/HBServer.ini", "[PXE_CONFIG]\nHBSERVER_LOGLEVEL = 1\n");
     WriteFile("HBserver/HBPXEwin.hb", "HB server configured");
     WriteFile("MERVO_override/OVERRIDE_TARGET", "");
-    WriteFile("MERVO_override/Config/market.ini",
-              "[EBay]\r\nPRICE_SYS      = 1 \r\nPRICE_MB       = 0 \r\nPRICE_CPU      = 0 \r\n"
-              "PRICE_MEM      = 0 \r\nPRICE_HDD      = 0 \r\n\r\n"
-              "[NewEgg]\r\nPRICE_SYS      = 1 \r\nPRICE_MB       = 0 \r\nPRICE_CPU      = 0 \r\n"
-              "PRICE_MEM      = 0 \r\nPRICE_HDD      = 0 \r\n\r\n");
+    WriteFile("MERVO_override/Config/market.ini", MarketIniSystems(true, true));
   }
   void TearDown() override {
+    market_.Stop();  // before the test's folder, which holds its request log, goes
     ServerPeerTest::TearDown();
-    market_.Stop();
   }
 
   void Start() {
@@ -100,7 +87,7 @@ class PricingLinkPeerTest : public ServerPeerTest {
   // HB_GET_MARKET_PRICING for `key`: the server's reply.
   std::string AskForPrices(const std::string& key) {
     std::string out;
-    const std::string command = "python3 " + std::string(HB_SOURCE_DIR) + "/tests/pricing/pricing_link_client.py " +
+    const std::string command = "python3 -B " + std::string(HB_SOURCE_DIR) + "/tests/pricing/pricing_link_client.py " +
                                 std::to_string(server_->LinkPort()) + " '" + key + "'";
     EXPECT_EQ(RunCommand(command, out), 0) << command << "\n" << out;
     return out;
@@ -120,18 +107,18 @@ class PricingLinkPeerTest : public ServerPeerTest {
     EXPECT_EQ(bytes.substr(head.size() + 64), specs);
   }
 
-  Peer market_;
-  std::string port_;
+  MarketPeer market_;
 };
 
 TEST_F(PricingLinkPeerTest, AQueryFileBecomesThePricingFilesOfItsModels) {
-  WriteFile("MERVO_override/Pricing/Bench 7_query.txt",
+  // Any key the client link queues is run, "&" and ".." within a name included.
+  WriteFile("MERVO_override/Pricing/Bench 7 A&B..c_query.txt",
             QueryFile({QueryRequest(0, "Latitude E7450", 1, "Latitude E7450", 0, ""),
                        QueryRequest(1, "ThinkPad T480", 0, "", 1, "ThinkPad T480")}));
   const int64_t since = time(nullptr);
   ASSERT_NO_FATAL_FAILURE(Start());
-  EXPECT_EQ(AskForPrices("Bench 7"), "1\n");
-  ASSERT_TRUE(WaitUntil([&] { return !fs::Exists(folder_ + "/MERVO_override/Pricing/Bench 7_query.txt"); }, 30000))
+  EXPECT_EQ(AskForPrices("Bench 7 A&B..c"), "1\n");
+  ASSERT_TRUE(WaitUntil([&] { return !fs::Exists(folder_ + "/MERVO_override/Pricing/Bench 7 A&B..c_query.txt"); }, 30000))
       << server_->Log();
   ExpectPricing("MERVO_override/Pricing/System/Latitude E7450.txt", kLatitudeHead, "", since);
   ExpectPricing("MERVO_override/Pricing/System/ThinkPad T480.txt", kThinkPadHead, kThinkPadSpecs, since);
@@ -139,7 +126,7 @@ TEST_F(PricingLinkPeerTest, AQueryFileBecomesThePricingFilesOfItsModels) {
   EXPECT_NE(requests.find("keywords=Latitude%20E7450&paginationInput.entriesPerPage=50&"), std::string::npos)
       << requests;
   EXPECT_NE(requests.find("GET /p/pl?keyword=ThinkPad%20T480&Page=3 "), std::string::npos) << requests;
-  EXPECT_TRUE(server_->WaitForLog("ProcessPricingQuery(Bench 7) : 2 requests\n"));
+  EXPECT_TRUE(server_->WaitForLog("ProcessPricingQuery(Bench 7 A&B..c) : 2 requests\n"));
 }
 
 TEST_F(PricingLinkPeerTest, AMissingQueryFileEndsTheItemAsAGeneralError) {
