@@ -123,9 +123,8 @@ TEST_F(ChromebookPricingPeerTest, TheRunsPricesReachThePricingFileTheXmlAndTheSt
     EXPECT_EQ(sys->price_average, 160);
     EXPECT_EQ(sys->price_auction, 120);
   }
-  EXPECT_NE(ReadFile("HBserver.log").find("$170.00    $150.00    $160.00    $120.00    3          11 G8 EE HP Chromebook\n"),
-            std::string::npos)
-      << ReadFile("HBserver.log");
+  const std::string row = "$170.00    $150.00    $160.00    $120.00    3          11 G8 EE HP Chromebook\n";
+  EXPECT_NE(ReadFile("HBserver.log").find(row), std::string::npos) << ReadFile("HBserver.log");
 }
 
 TEST_F(ChromebookPricingPeerTest, WithoutPricesTheXmlHasNoPricingGroup) {

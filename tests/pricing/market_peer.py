@@ -6,11 +6,11 @@ GET /software/HTTP_TEST.txt answers the connection test's file. The eBay Finding
 items of two categories and three listing types (its "@count" claims more than it holds),
 "Latitude Failure" a Failure answer, "Latitude Broken" status 500, "11 G8 EE HP Chromebook"
 (a Chromebook's model, maker and kind as its pricing asks) laptops at 150, 170 and 160 and
-one auction at 120, anything else a Success without items. The NewEgg list /p/pl answers by its keyword: "ThinkPad T480" reports 12
-pages (pages 1 to 4 hold items), "Pixel 3a" 3 pages (pages 1 and 2 hold items), "Galaxy S9"
-one page whose first product lies on another host (localhost), anything else "We have found
-0 items". Product pages /p/<id> carry their specifications in "Breadcrumbs" data or in an
-"@context" block. Every request line is appended to the --log file. Prints "READY <port>"
+one auction at 120, anything else a Success without items. The NewEgg list /p/pl answers by its
+keyword: "ThinkPad T480" reports 12 pages (pages 1 to 4 hold items), "Pixel 3a" 3 pages (pages
+1 and 2 hold items), "Galaxy S9" one page whose first product lies on another host
+(localhost), anything else "We have found 0 items". Product pages /p/<id> carry their
+specifications in "Breadcrumbs" data or in an "@context" block. Every request line is appended to the --log file. Prints "READY <port>"
 once it listens."""
 import argparse
 import http.server

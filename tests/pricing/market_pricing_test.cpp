@@ -226,7 +226,8 @@ TEST_F(MarketPricingTest, WithoutAPassedConnectionTestTheQueryIsKeptAndRetried) 
   // A query that asks no store that is on needs no connection: run and deleted.
   WriteFile("MERVO_override/Pricing/Bench 6_query.txt",
             "[ASSET_PRICING]\r\nREQUESTS = 2\r\n\r\n[REQUEST_0]\r\nMODEL = \"Gadget\"\r\nTYPE = 999\r\nEBAY = 1\r\n"
-            "EBAY_QUERY = \"Gadget\"\r\n\r\n[REQUEST_1]\r\nMODEL = \"Book\"\r\nTYPE = 177\r\nEBAY = 0\r\nNEWEGG = 0\r\n");
+            "EBAY_QUERY = \"Gadget\"\r\n\r\n[REQUEST_1]\r\nMODEL = \"Book\"\r\nTYPE = 177\r\nEBAY = 0\r\n"
+            "NEWEGG = 0\r\n");
   EXPECT_EQ(RunQueued("Bench 6"), kDeferredSuccess);
   EXPECT_FALSE(fs::Exists("MERVO_override/Pricing/Bench 6_query.txt"));
 }

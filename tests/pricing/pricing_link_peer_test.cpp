@@ -118,7 +118,8 @@ TEST_F(PricingLinkPeerTest, AQueryFileBecomesThePricingFilesOfItsModels) {
   const int64_t since = time(nullptr);
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(AskForPrices("Bench 7 A&B..c"), "1\n");
-  ASSERT_TRUE(WaitUntil([&] { return !fs::Exists(folder_ + "/MERVO_override/Pricing/Bench 7 A&B..c_query.txt"); }, 30000))
+  const std::string query = folder_ + "/MERVO_override/Pricing/Bench 7 A&B..c_query.txt";
+  ASSERT_TRUE(WaitUntil([&] { return !fs::Exists(query); }, 30000))
       << server_->Log();
   ExpectPricing("MERVO_override/Pricing/System/Latitude E7450.txt", kLatitudeHead, "", since);
   ExpectPricing("MERVO_override/Pricing/System/ThinkPad T480.txt", kThinkPadHead, kThinkPadSpecs, since);
