@@ -50,13 +50,7 @@ std::vector<std::string> OfferedProfiles() {
 }
 
 std::vector<std::string> FileEntries(const ListFiles& files) {
-  std::vector<std::string> names;
-  std::string folder = fs::Resolve(ErpBaseFolder() + "/" + files.folder);
-  for (const std::string& name : fs::ListSorted(folder)) {
-    if (!fs::EndsWithIgnoreCase(name, files.extension) || fs::IsDirectory(folder + "/" + name)) continue;
-    names.push_back(name.substr(0, name.rfind('.')));
-  }
-  return names;
+  return fs::ListFileNamesWithExtension(fs::Resolve(ErpBaseFolder() + "/" + files.folder), files.extension);
 }
 
 std::string FormatOptionList(const std::vector<std::string>& entries) {

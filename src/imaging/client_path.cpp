@@ -2,29 +2,46 @@
 // drive Y:, so a file there is stored as "Y:\" and its path below the folder.
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
-#include "foundation/text_helpers.h"
 #include "imaging/imaging_files.h"
 #include "platform/fs.h"
 
 namespace {
 
-// The absolute path with every link and ".." resolved (for the part that exists) and the
-// rest normalised, so a path can only be judged by where it really leads. "" on failure.
-std::string CanonicalPath(const std::string& text) {
+// One name of a canonical path, and whether it exists (a name below a missing one does not).
+struct PathName {
+  std::string name;
+  bool exists = false;
+};
+
+// The absolute path's names with every link and ".." resolved (for the part that exists) and
+// the rest normalised, so a path can only be judged by where it really leads. Empty on
+// failure.
+std::vector<PathName> CanonicalNames(const std::string& text) {
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(fs::Resolve(text), error);
   if (error) return {};
   std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
   if (error) return {};
-  std::string path = canonical.string();
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
+  std::vector<PathName> names;
+  std::filesystem::path walked = canonical.root_path();
+  bool exists = true;
+  for (const std::filesystem::path& part : canonical.relative_path()) {
+    if (part.empty()) continue;  // a trailing separator
+    walked /= part;
+    exists = exists && std::filesystem::exists(std::filesystem::symlink_status(walked, error));
+    names.push_back(PathName{part.string(), exists});
+  }
+  if (names.empty()) names.push_back(PathName{"", true});  // the root itself
+  return names;
 }
 
-std::string Upper(std::string text) {
-  SetCase(text, 1);
-  return text;
+// Names that both exist are the same folder only when they are equal; a name that does not
+// exist yet is matched ignoring case, as the clients' file system would match it.
+bool SameName(const PathName& a, const PathName& b) {
+  if (a.exists && b.exists) return a.name == b.name;
+  return fs::EqualsIgnoreCase(a.name, b.name);
 }
 
 bool IsClientDrivePath(const std::string& text) {
@@ -36,16 +53,20 @@ bool IsClientDrivePath(const std::string& text) {
 std::optional<std::string> ClientSidePath(const std::string& override_folder, const std::string& path) {
   if (IsClientDrivePath(path)) return path;
   if (override_folder.empty() || path.empty()) return std::nullopt;
-  const std::string folder = CanonicalPath(override_folder);
-  const std::string chosen = CanonicalPath(path);
+  std::vector<PathName> folder = CanonicalNames(override_folder);
+  const std::vector<PathName> chosen = CanonicalNames(path);
   if (folder.empty() || chosen.empty()) return std::nullopt;
-  const std::string upper_folder = Upper(folder);
-  const std::string upper_chosen = Upper(chosen);
-  if (upper_chosen == upper_folder) return std::string("Y:\\");
-  // Below the folder means past a separator: "MERVO_override2" is not inside "MERVO_override".
-  const std::string prefix = upper_folder == "/" ? upper_folder : upper_folder + "/";
-  if (upper_chosen.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-  std::string below = chosen.substr(prefix.size());
-  ToBackslashes(below);
+  if (folder.size() == 1 && folder[0].name.empty()) folder.clear();  // the override folder is the root
+  // Inside means below the folder's last name: "MERVO_override2" is not inside "MERVO_override".
+  if (chosen.size() < folder.size()) return std::nullopt;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    if (!SameName(folder[i], chosen[i])) return std::nullopt;
+  }
+  std::string below;
+  for (size_t i = folder.size(); i < chosen.size(); ++i) {
+    if (chosen[i].name.empty()) continue;
+    if (!below.empty()) below += '\\';
+    below += chosen[i].name;
+  }
   return "Y:\\" + below;
 }

@@ -16,6 +16,7 @@
 #include "imaging/driver_index_file.h"
 #include "imaging/driver_search.h"
 #include "imaging/forced_drivers.h"
+#include "imaging/panel_job.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/service.h"
@@ -32,7 +33,6 @@ constexpr const char* kLookupGroup = "Device Lookup (inf file or Device ID)";
 constexpr const char* kBusy = "An import or reindex is already running";
 constexpr const char* kCatalogBusy = "An Update Catalog search is already running";
 constexpr const char* kLoading = "The driver database is still loading";
-constexpr const char* kStopping = "The server is shutting down";
 constexpr const char* kNoCatalog = "The Update Catalog needs an Internet connection and its host in config/hosts.ini";
 constexpr const char* kNoDeviceLine =
     "Choose a device line of a client's lookup (a hardware ID and its driver) to search the Update Catalog for";
@@ -67,11 +67,6 @@ struct PanelState {
   std::condition_variable draw_wake;  // with `mutex`: wakes the painter
   bool loading = false;               // start-up's load of the index runs
 
-  std::mutex job_mutex;
-  bool stopping = false;  // shutdown: no new job starts
-  std::unique_ptr<WorkerThread> repository_job;  // import or reindex
-  std::unique_ptr<WorkerThread> catalog_job;
-  std::unique_ptr<WorkerThread> painter;  // draws the progress texts the throttle held back
 };
 
 // Never destroyed: a job still running at exit keeps reading it.
@@ -152,88 +147,38 @@ void SetStatus(const std::string& text) {
   s.status = text;
 }
 
+// The panel's job slots: import or reindex, the catalogue search, and the painter that draws
+// the progress texts the throttle held back.
+enum JobSlot : size_t { kRepositoryJob, kCatalogJob, kPainter, kJobSlots };
+
+// Stopped and joined at shutdown: an import ends between packages and saves what it has
+// before the process ends.
+PanelJobs& Jobs() {
+  static PanelJobs jobs(kJobSlots, [] {
+    // Taken so that the painter is either before its wait (and sees the flag) or in it.
+    PanelState& s = Panel();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.draw_wake.notify_all();
+  });
+  return jobs;
+}
+
 // Starts `body` in `slot` unless the job there still runs or the server is shutting down;
 // `starting` goes on the status line before the job can overwrite it. "" when started,
 // else why not (the status line left as it was).
-std::string StartJob(std::unique_ptr<WorkerThread> PanelState::*slot,
-                     std::function<void(const std::atomic<bool>&)> body, const std::string& busy,
+std::string StartJob(JobSlot slot, std::function<void(const std::atomic<bool>&)> body, const std::string& busy,
                      const std::string& starting = {}) {
   PanelState& s = Panel();
-  std::lock_guard<std::mutex> lock(s.job_mutex);
-  if (s.stopping) return kStopping;
-  std::unique_ptr<WorkerThread>& job = s.*slot;
-  if (job && job->Running()) return busy;
-  if (!s.painter) s.painter = std::make_unique<WorkerThread>(PaintHeldBackProgress);
-  if (!s.painter->Running()) {
-    s.painter->Join(std::chrono::milliseconds(0));  // one stopped before has returned
-    s.painter->Start();
-  }
+  Jobs().KeepRunning(kPainter, PaintHeldBackProgress);
   std::string before;
-  {
-    std::lock_guard<std::mutex> state_lock(s.mutex);
-    before = s.status;
-    if (!starting.empty()) s.status = starting;
-  }
-  job = std::make_unique<WorkerThread>(std::move(body));
-  if (job->Start()) return {};
-  SetStatus(before);
-  return "The job could not be started";
-}
-
-// The panel's jobs and painter, stopped and joined at shutdown: an import ends between
-// packages and saves what it has before the process ends.
-class PanelJobs : public Service {
- public:
-  // Jobs are started by the panel's buttons; this only lets them start again after a stop.
-  bool Start() override {
-    PanelState& s = Panel();
-    std::lock_guard<std::mutex> lock(s.job_mutex);
-    s.stopping = false;
-    return true;
-  }
-  void RequestStop() override {
-    PanelState& s = Panel();
-    {
-      std::lock_guard<std::mutex> lock(s.job_mutex);
-      s.stopping = true;
-      for (WorkerThread* w : Workers(s)) w->RequestStop();
-    }
-    // Taken so that the painter is either before its wait (and sees the flag) or in it.
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.draw_wake.notify_all();
-  }
-  bool Join(std::chrono::milliseconds timeout) override {
-    PanelState& s = Panel();
-    std::vector<WorkerThread*> workers;
-    {
-      std::lock_guard<std::mutex> lock(s.job_mutex);
-      workers = Workers(s);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    bool ended = true;
-    for (WorkerThread* w : workers) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      ended = w->Join(std::max(left, std::chrono::milliseconds(0))) && ended;
-    }
-    return ended;
-  }
-
- private:
-  // Once stopping, the slots are no longer replaced: the pointers stay valid.
-  static std::vector<WorkerThread*> Workers(PanelState& s) {
-    std::vector<WorkerThread*> workers;
-    for (WorkerThread* w : {s.repository_job.get(), s.catalog_job.get(), s.painter.get()}) {
-      if (w) workers.push_back(w);
-    }
-    return workers;
-  }
-};
-
-bool JobRunning(std::unique_ptr<WorkerThread> PanelState::*slot) {
-  PanelState& s = Panel();
-  std::lock_guard<std::mutex> lock(s.job_mutex);
-  const std::unique_ptr<WorkerThread>& job = s.*slot;
-  return job && job->Running();
+  return Jobs().StartJob(
+      slot, std::move(body), busy,
+      [&] {
+        std::lock_guard<std::mutex> state_lock(s.mutex);
+        before = s.status;
+        if (!starting.empty()) s.status = starting;
+      },
+      [&] { SetStatus(before); });
 }
 
 // The folders an import or reindex has dealt with leave the list; folders added meanwhile stay.
@@ -431,8 +376,8 @@ void CopyLarge() {
     GetConsole().Notify(kSelectionError, kNoDriverSelected);
     return;
   }
-  const std::string refusal = AddForcedDriver(line.substr(kDateColumn));
-  if (!refusal.empty()) GetConsole().Notify(kSelectionError, refusal);
+  const std::optional<ImagingBox> refusal = AddForcedDriver(line.substr(kDateColumn));
+  if (refusal) GetConsole().Notify(refusal->title, refusal->text);
 }
 
 std::string SearchWeb() {
@@ -445,7 +390,7 @@ std::string SearchWeb() {
   }
   if (text.empty()) return "Type a hardware ID to search the Update Catalog for";
   return StartJob(
-      &PanelState::catalog_job, [text](const std::atomic<bool>&) { ShowStatus(SearchDriverCatalog(text)); },
+      kCatalogJob, [text](const std::atomic<bool>&) { ShowStatus(SearchDriverCatalog(text)); },
       kCatalogBusy, "Searching the Update Catalog for " + text);
 }
 
@@ -487,7 +432,7 @@ std::string RunButton(const std::string& button, const std::string& argument) {
         ImportJob(folders, extract_cab);
       };
     }
-    const std::string refusal = StartJob(&PanelState::repository_job, std::move(body), kBusy);
+    const std::string refusal = StartJob(kRepositoryJob, std::move(body), kBusy);
     if (!refusal.empty()) SetStatus(refusal);
     return refusal;
   }
@@ -652,11 +597,8 @@ void SetDriverDatabaseLoading(bool loading) {
   Changed();
 }
 
-Service& DriverPanelJobs() {
-  static PanelJobs jobs;
-  return jobs;
-}
+Service& DriverPanelJobs() { return Jobs(); }
 
 bool DriverPanelWorking() {
-  return JobRunning(&PanelState::repository_job) || JobRunning(&PanelState::catalog_job);
+  return Jobs().Running(kRepositoryJob) || Jobs().Running(kCatalogJob);
 }

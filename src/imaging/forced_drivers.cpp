@@ -4,6 +4,7 @@
 
 namespace {
 
+constexpr const char* kSelectionError = "Selection Error";
 constexpr const char* kNoSystemSelected = "No System currently selected in Imaging window.";
 
 std::mutex hook_mutex;
@@ -19,13 +20,13 @@ void SetForcedDriverHook(ForcedDriverHook hook) {
   Hook() = std::move(hook);
 }
 
-std::string AddForcedDriver(const std::string& inf_path) {
+std::optional<ImagingBox> AddForcedDriver(const std::string& inf_path) {
   ForcedDriverHook hook;
   {
     // The hook is called outside the lock: it may show a box or take the Imaging panel's own lock.
     std::lock_guard<std::mutex> lock(hook_mutex);
     hook = Hook();
   }
-  if (!hook) return kNoSystemSelected;
+  if (!hook) return ImagingBox{kSelectionError, kNoSystemSelected};
   return hook(inf_path);
 }

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
-// "" when the path was added, else the text of the refusal box (titled "Selection Error").
-using ForcedDriverHook = std::function<std::string(const std::string& inf_path)>;
+#include "imaging/imaging_files.h"
+
+// nullopt when the path was added, else the box refusing it (its own title and text).
+using ForcedDriverHook = std::function<std::optional<ImagingBox>(const std::string& inf_path)>;
 void SetForcedDriverHook(ForcedDriverHook hook);
-std::string AddForcedDriver(const std::string& inf_path);
+std::optional<ImagingBox> AddForcedDriver(const std::string& inf_path);

@@ -151,18 +151,32 @@ std::optional<std::vector<std::string>> LoadScriptFile(const std::string& overri
 
 bool SaveScriptFile(const std::string& override_folder, const std::string& script,
                     const std::vector<std::string>& lines) {
-  if (override_folder.empty() || script.empty() || !fs::IsPlainFileName(script)) return false;
+  if (script.empty()) return false;
+  return SaveScriptFileAs(override_folder, script + ".scr", lines);
+}
+
+bool SaveScriptFileAs(const std::string& override_folder, const std::string& file,
+                      const std::vector<std::string>& lines) {
+  if (override_folder.empty() || file.size() <= 4 || !fs::EndsWithIgnoreCase(file, ".scr") ||
+      !fs::IsPlainFileName(file)) {
+    return false;
+  }
   for (const std::string& line : lines) {
     if (line.size() > kScriptLineCapacity || ImagingValueRefusal(line, false)) {
-      WriteLogF(0, "Script file %s not saved: a line would not read back\n", script.c_str());
+      WriteLogF(0, "Script file %s not saved: a line would not read back\n", file.c_str());
       return false;
     }
   }
   fs::CreateDirectories(ScriptsFolder(override_folder));
-  const std::string path = ScriptFilePath(override_folder, script);
+  const std::string path = ScriptsFolder(override_folder) + "\\" + file;
   if (!fs::SaveText(path, FormatScriptFile(lines))) {
     WriteLogF(0, "Could not save the script file %s\n", path.c_str());
     return false;
   }
   return true;
+}
+
+std::string ImagingScriptFileName(const std::string& name) {
+  if (name.find(".scr") != std::string::npos || name.find(".SCR") != std::string::npos) return name;
+  return name + ".scr";
 }

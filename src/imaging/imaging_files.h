@@ -46,6 +46,12 @@ std::optional<ModelFile> LoadModelFile(const std::string& override_folder, const
 bool SaveModelFile(const std::string& override_folder, const std::string& model, const ModelFile& file);
 std::optional<std::vector<std::string>> LoadScriptFile(const std::string& override_folder, const std::string& script);
 bool SaveScriptFile(const std::string& override_folder, const std::string& script, const std::vector<std::string>& lines);
+// As SaveScriptFile, under the file name `file` of "WIM/Scripts" (a plain name ending in
+// ".scr" in any case; anything else is not written).
+bool SaveScriptFileAs(const std::string& override_folder, const std::string& file,
+                      const std::vector<std::string>& lines);
+// The file name a script is saved under: ".scr" added unless the name holds ".scr" or ".SCR".
+std::string ImagingScriptFileName(const std::string& name);
 
 // The names (without extension, files only, sorted ignoring case) of `folder`'s files whose
 // extension is `extension` in any case (".WIM", ".txt", ".scr", ".ul"). Logs "Unable to locate
@@ -65,6 +71,10 @@ struct ImagingBox {
 // nullopt when `name` can be a model name (not empty; none of / \ < > : " | ? *), else the
 // box that refuses it.
 std::optional<ImagingBox> ModelNameRefusal(const std::string& name);
+// nullopt when the name typed to save a script under gives a script file (ImagingScriptFileName)
+// that is listed as a script: none of / \ < > : " | ? * and ending in ".scr" ("x.scr.bak"
+// does not); else the box that refuses it.
+std::optional<ImagingBox> ScriptNameRefusal(const std::string& name);
 // nullopt when `value` can be stored in a model or script file, else the box that refuses
 // it: a `"` or a control character (a line break would end the value early), or (where
 // `capacity_applies`) more than kImagingValueCapacity characters. The operator's text is
@@ -81,6 +91,8 @@ struct ScriptLine {
   std::string dest;      // the destination, or the shortcut's name
   std::string location;  // NEW_SHORTCUT only
 };
+// Whether `command` is COPY_FILE or COPY_FOLDER (a source and a destination).
+bool IsCopyCommand(const std::string& command);
 std::string FormatScriptLine(const ScriptLine& line);
 // First word the command; the copy commands split at "  TO  ", NEW_SHORTCUT at "  NAME: "
 // and "LOCATION: "; every part trimmed with TrimText.

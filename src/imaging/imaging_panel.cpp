@@ -251,9 +251,9 @@ std::string RunImagingPanelCommand(const std::string& command, const std::map<st
   return error;
 }
 
-std::string AddImagingForcedDriver(const std::string& inf_path) {
+std::optional<ImagingBox> AddImagingForcedDriver(const std::string& inf_path) {
   FillOnce();
-  std::string refusal = ForceImagingDriver(inf_path);
+  std::optional<ImagingBox> refusal = ForceImagingDriver(inf_path);
   ImagingPanelChanged();
   return refusal;
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/panel_model.h"
+#include "imaging/imaging_files.h"
 #include "platform/service.h"
 
 constexpr const char* kImagingPanelName = "Imaging Configuration";
@@ -30,6 +32,6 @@ Service& ImagingPanelJobs();
 bool ImagingUpdatesRunning();
 
 // COPY_LARGE of the driver panel (the forced-driver hook): an INF path of the driver
-// repository ("WIM\Drivers\...") appended, in its client-side form, to the chosen model's
-// forced drivers, and the model saved. "" or the refusal's text (the caller shows it).
-std::string AddImagingForcedDriver(const std::string& inf_path);
+// repository ("WIM\Drivers\...") appended as it is given to the chosen model's forced
+// drivers, and the model saved. nullopt or the refusal's box (the caller shows it).
+std::optional<ImagingBox> AddImagingForcedDriver(const std::string& inf_path);

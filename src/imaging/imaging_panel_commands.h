@@ -2,7 +2,10 @@
 // refusal (shown in its box where the panel has one). Private to the panel's files.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "imaging/imaging_files.h"
 
 // Model view (imaging_panel_models.cpp). Add and update take the name field and choices as
 // they stand.
@@ -14,8 +17,9 @@ std::string DeleteImagingModel();
 std::string AddImagingDriver(const std::string& path);
 std::string RemoveImagingDriver();
 // COPY_LARGE of the driver panel: an INF path of the driver repository ("WIM\Drivers\...")
-// for the chosen model; the refusal's text without a box (the driver panel shows it).
-std::string ForceImagingDriver(const std::string& inf_path);
+// for the chosen model, stored as given; the refusal's box, not shown (the driver panel
+// shows it).
+std::optional<ImagingBox> ForceImagingDriver(const std::string& inf_path);
 
 // Script editing (imaging_panel_script.cpp).
 std::string ChooseImagingScript(int index);

@@ -11,6 +11,7 @@ constexpr const char* kModelGroup = "Model Configuration";
 constexpr const char* kDriverGroup = "Forced Drivers";
 constexpr const char* kScriptGroup = "Imaging Script";
 constexpr const char* kUpdateGroup = "Windows Updates";
+constexpr const char* kDriverListTip = "Contains a list of all additional drivers to apply to your image.";
 
 PanelField Button(const std::string& key, const std::string& label, const std::string& group,
                   const std::string& tooltip, bool enabled = true) {
@@ -57,7 +58,7 @@ void AddModelFields(const ImagingPanelState& s, std::vector<PanelField>& fields)
   fields.push_back(Button("MODEL_DELETE", "Delete Model", kModelGroup, "Removes the selected model configuration file."));
 
   fields.push_back(Table("DRIVERS", "Driver List", kDriverGroup, "Manual Driver Installation", s.values.drivers,
-                         s.driver, "Contains a list of all additional drivers to apply to your image."));
+                         s.driver, kDriverListTip));
   PanelField add = Button("DRIVER_ADD", "Add Driver...", kDriverGroup,
                           "Forces the selected driver to be Added from the Driver Database list after a query.");
   add.prompt = "INF file to force (its path on the server, in WIM/Drivers of the override folder)";
@@ -74,7 +75,7 @@ void AddScriptFields(const ImagingPanelState& s, std::vector<PanelField>& fields
   fields.push_back(save);
 
   const std::string& command = s.fields.command;
-  const bool copy = command == "COPY_FILE" || command == "COPY_FOLDER";
+  const bool copy = IsCopyCommand(command);
   const bool shortcut = command == "NEW_SHORTCUT";
   fields.push_back(Choice("COMMAND", "Command", kScriptGroup, ScriptCommands(), command,
                           "List of available scripting commands."));
@@ -105,10 +106,10 @@ void AddScriptFields(const ImagingPanelState& s, std::vector<PanelField>& fields
 
 void AddUpdateFields(const ImagingPanelState& s, std::vector<PanelField>& fields) {
   fields.push_back(Choice("UPDATE_LIST", "Operating System", kUpdateGroup, s.update_lists,
-                          ImagingValidIndex(s.update_lists, s.update_list) ? s.update_lists[s.update_list] : "",
-                          "The update list whose packages are shown and downloaded"));
+                          ImagingValidIndex(s.update_lists, s.update_list) ? s.update_lists[s.update_list] : ""));
+  // The forced-driver list of the model view, showing the categories here: its tip stays.
   PanelField categories = Table("CATEGORIES", "Update Categories", kUpdateGroup, CategoryHeading(), s.category_lines, -1,
-                                "The categories of the chosen list: their packages and those downloaded", true);
+                                kDriverListTip, true);
   categories.row_keys.clear();
   fields.push_back(categories);
   PanelField status = MakePanelField("STATUS", "Status", kUpdateGroup, FieldKind::kText, s.download_status);

@@ -26,9 +26,11 @@ constexpr const char* kDeleteText = "Are you sure you want to permanently delete
 constexpr const char* kNotSavedTitle = "Model Not Saved";
 constexpr const char* kChooseModel = "Choose a model of the list first";
 
-std::string NotSaved(const std::string& path) {
-  return RefuseWith(kNotSavedTitle, "The model file " + path + " could not be written; it is left as it was.");
+ImagingBox NotSavedBox(const std::string& path) {
+  return ImagingBox{kNotSavedTitle, "The model file " + path + " could not be written; it is left as it was."};
 }
+
+std::string NotSaved(const std::string& path) { return RefuseWith(NotSavedBox(path)); }
 
 // The model chosen now: its position and name.
 struct Chosen {
@@ -100,31 +102,25 @@ std::string Rename(const std::string& override_folder, const Chosen& c) {
   return {};
 }
 
-// Appends a forced driver in its client-side form to the chosen model and saves it.
-// `boxes`: refusals are shown in their boxes.
-std::string AppendDriver(const std::string& client_path, bool boxes) {
-  auto refuse = [boxes](const std::string& title, const std::string& text) {
-    return boxes ? RefuseWith(title, text) : text;
-  };
-  if (std::optional<ImagingBox> box = ImagingValueRefusal(client_path, true)) return refuse(box->title, box->text);
+// Appends a forced driver to the chosen model and saves it: nullopt, or the box refusing it
+// (not shown).
+std::optional<ImagingBox> AppendDriver(const std::string& driver) {
+  if (std::optional<ImagingBox> box = ImagingValueRefusal(driver, true)) return box;
   const std::string override_folder = ImagingOverrideFolder();
   ImagingPanelState& s = ImagingPanel();
   std::string model;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (ImagingValidIndex(s.models, s.model)) {
-      model = s.models[s.model];
-      ModelFile next = s.values;
-      next.drivers.push_back(client_path);
-      if (SaveModelFile(override_folder, model, next)) {
-        s.values.drivers = next.drivers;
-        return {};
-      }
+    if (!ImagingValidIndex(s.models, s.model)) return ImagingBox{kSelectionError, kNoSystemSelected};
+    model = s.models[s.model];
+    ModelFile next = s.values;
+    next.drivers.push_back(driver);
+    if (SaveModelFile(override_folder, model, next)) {
+      s.values.drivers = next.drivers;
+      return std::nullopt;
     }
   }
-  if (model.empty()) return refuse(kSelectionError, kNoSystemSelected);
-  return refuse(kNotSavedTitle, "The model file " + ModelFilePath(override_folder, model) +
-                                    " could not be written; it is left as it was.");
+  return NotSavedBox(ModelFilePath(override_folder, model));
 }
 
 }  // namespace
@@ -156,11 +152,14 @@ std::string AddImagingModel() {
 std::string UpdateImagingModel() {
   const std::string override_folder = ImagingOverrideFolder();
   if (override_folder.empty()) return RefuseWith(kNoOverrideTitle, kNoImagingOverride);
-  const Chosen c = Snapshot();
+  Chosen c = Snapshot();
   if (c.index < 0) return kChooseModel;
   if (c.name != c.model) {
     if (GetConsole().Ask(kRenameTitle, kRenameText, Buttons::kYesNo, Answer::kNo) != Answer::kYes) return {};
-    return Rename(override_folder, c);
+    // The panel may have changed while the question was open: its values as they are now.
+    c = Snapshot();
+    if (c.index < 0) return kChooseModel;
+    if (c.name != c.model) return Rename(override_folder, c);
   }
   if (std::optional<ImagingBox> box = ModelFileRefusal(c.values)) return RefuseWith(*box);
   if (!SaveModelFile(override_folder, c.model, c.values)) return NotSaved(ModelFilePath(override_folder, c.model));
@@ -190,7 +189,8 @@ std::string AddImagingDriver(const std::string& path) {
   if (Snapshot().index < 0) return RefuseWith(kSelectionError, kNoSystemSelected);
   std::optional<std::string> client = ClientSidePath(ImagingOverrideFolder(), path);
   if (!client) return RefuseWith(kOutsideOfScope);
-  return AppendDriver(*client, true);
+  if (std::optional<ImagingBox> box = AppendDriver(*client)) return RefuseWith(*box);
+  return {};
 }
 
 std::string RemoveImagingDriver() {
@@ -214,10 +214,4 @@ std::string RemoveImagingDriver() {
   return NotSaved(ModelFilePath(override_folder, model));
 }
 
-std::string ForceImagingDriver(const std::string& inf_path) {
-  if (Snapshot().index < 0) return kNoSystemSelected;
-  const std::string override_folder = ImagingOverrideFolder();
-  std::optional<std::string> client = ClientSidePath(override_folder, override_folder + inf_path);
-  if (!client) return kOutsideOfScope.text;
-  return AppendDriver(*client, false);
-}
+std::optional<ImagingBox> ForceImagingDriver(const std::string& inf_path) { return AppendDriver(inf_path); }

@@ -1,5 +1,6 @@
 // The Imaging panel's script editor: the chosen script's lines, built from the line fields
 // and read back into them, moved and deleted; every change rewrites the chosen script's file.
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr const char* kChooseLine = "Choose a line of the script first";
 
-bool IsCopy(const std::string& command) { return command == "COPY_FILE" || command == "COPY_FOLDER"; }
 bool IsShortcut(const std::string& command) { return command == "NEW_SHORTCUT"; }
 
 // The line the fields make, or the box refusing them. A copy's source is kept in its
@@ -30,7 +30,7 @@ BuiltLine BuildLine(ScriptLine f) {
     built.refusal = ImagingBox{"No Source Entered", "You must type a source to copy, execute or create a shortcut for!"};
     return built;
   }
-  if (IsCopy(f.command)) {
+  if (IsCopyCommand(f.command)) {
     std::optional<std::string> client = ClientSidePath(ImagingOverrideFolder(), f.source);
     if (!client) {
       built.refusal = kOutsideOfScope;
@@ -51,7 +51,7 @@ BuiltLine BuildLine(ScriptLine f) {
   }
   // The fields a command does not show are left out of its line.
   ScriptLine line = f;
-  if (!IsCopy(f.command) && !IsShortcut(f.command)) line.dest.clear();
+  if (!IsCopyCommand(f.command) && !IsShortcut(f.command)) line.dest.clear();
   if (!IsShortcut(f.command)) line.location.clear();
   built.refusal = ScriptLineRefusal(line);
   built.fields = f;
@@ -107,17 +107,8 @@ std::string PutLine(bool update) {
   return NotWritten();
 }
 
-// The file name a script is saved under: ".scr" added unless the name holds ".scr" or ".SCR".
-std::string ScriptFileName(const std::string& name) {
-  if (name.find(".scr") != std::string::npos || name.find(".SCR") != std::string::npos) return name;
-  return name + ".scr";
-}
-
 // The listed name of a script file: without its ".scr" (any case).
-std::string ListedName(const std::string& file) {
-  if (fs::EndsWithIgnoreCase(file, ".scr")) return file.substr(0, file.size() - 4);
-  return file;
-}
+std::string ListedName(const std::string& file) { return file.substr(0, file.size() - 4); }
 
 }  // namespace
 
@@ -134,7 +125,10 @@ std::string ChooseImagingLine(int index) {
   s.line = ImagingValidIndex(s.lines, index) ? index : -1;
   if (s.line < 0) return {};
   ScriptLine read = ParseScriptLine(s.lines[s.line]);
-  // A line that names no location leaves the location choice as it was.
+  // A line written by hand whose first word is no command leaves the command choice as it
+  // was, as a line that names no location leaves the location choice.
+  const std::vector<std::string>& commands = ScriptCommands();
+  if (std::find(commands.begin(), commands.end(), read.command) == commands.end()) read.command = s.fields.command;
   if (read.location.empty()) read.location = s.fields.location;
   s.fields = std::move(read);
   return {};
@@ -180,28 +174,27 @@ std::string SaveImagingScript(const std::string& name) {
   const std::string override_folder = ImagingOverrideFolder();
   if (override_folder.empty()) return RefuseWith("No Override Folder", kNoImagingOverride);
   if (name.empty()) return "Type a name for the script";
-  const std::string file = ScriptFileName(name);
-  if (file.find_first_of("/\\<>:\"|?*") != std::string::npos || !fs::IsPlainFileName(file)) {
-    return RefuseWith("Invalid Script Name",
-                      "A script name is the name of its file and can not contain any of these characters:  / \\ < > "
-                      ": \" | ? *\r\n\r\nScript: " + name);
-  }
-  const std::string folder = fs::Resolve(override_folder + "WIM\\Scripts");
-  const size_t before = ListImagingNames(folder, ".scr").size();
+  if (std::optional<ImagingBox> box = ScriptNameRefusal(name)) return RefuseWith(*box);
+  const std::string file = ImagingScriptFileName(name);
+  const size_t before = ListImagingNames(fs::Resolve(override_folder + "WIM\\Scripts"), ".scr").size();
   ImagingPanelState& s = ImagingPanel();
   size_t after = 0;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
-    fs::CreateDirectories(folder);
-    if (fs::SaveText(fs::Resolve(folder + "/" + file), FormatScriptFile(s.lines))) {
-      RefillImagingLists(s);
-      s.script = ImagingIndexOf(s.scripts, ListedName(file));
-      after = s.scripts.size();
+    const std::vector<std::string> lines = s.lines;
+    if (!SaveScriptFileAs(override_folder, file, lines)) {
+      WriteLogF(0, "Can not write %s\n", file.c_str());
+      return NotWritten();
     }
-  }
-  if (after == 0) {
-    WriteLogF(0, "Can not write %s\n", file.c_str());
-    return NotWritten();
+    // The saved file is the chosen script from now on, so later edits go to it.
+    RefillImagingLists(s);
+    const int saved = ImagingIndexOf(s.scripts, ListedName(file));
+    if (saved >= 0) {
+      s.script = saved;
+      s.lines = lines;
+      if (!ImagingValidIndex(s.lines, s.line)) s.line = -1;
+    }
+    after = s.scripts.size();
   }
   if (after != before) GetProfileHooks().publish_option_list(OptionList::kImageScripts);
   return {};

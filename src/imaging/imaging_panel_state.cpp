@@ -105,15 +105,9 @@ void LoadImagingUpdateList(ImagingPanelState& s, int index) {
   s.download_status.clear();
   s.update_list = ImagingValidIndex(s.update_lists, index) ? index : -1;
   if (s.update_list < 0) return;
-  const std::string override_folder = ImagingOverrideFolder();
-  const std::string& list = s.update_lists[s.update_list];
-  std::string text;
-  if (!fs::ReadText(fs::Resolve(UpdateListPath(override_folder, list)), text)) return;
-  const UpdateList parsed = ParseUpdateList(text);
-  for (const CategoryCount& count :
-       CountUpdateList(parsed, fs::Resolve(UpdateDownloadFolder(override_folder, list)))) {
-    s.category_lines.push_back(CategoryLine(count));
-  }
+  const std::optional<UpdateListRead> read = ReadUpdateList(ImagingOverrideFolder(), s.update_lists[s.update_list]);
+  if (!read) return;
+  for (const CategoryCount& count : read->counts) s.category_lines.push_back(CategoryLine(count));
 }
 
 void RefillImagingLists(ImagingPanelState& s) {

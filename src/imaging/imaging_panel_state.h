@@ -2,13 +2,11 @@
 // override folder, and the boxes that refuse a command. Private to the panel's files.
 #pragma once
 
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "imaging/imaging_files.h"
-#include "platform/service.h"
 
 enum class ImagingView { kModels, kUpdates };
 
@@ -38,9 +36,6 @@ struct ImagingPanelState {
   std::vector<std::string> category_lines;
   std::string download_status;
 
-  std::mutex job_mutex;  // guards the job and the stop flag
-  bool stopping = false;
-  std::unique_ptr<WorkerThread> job;
 };
 
 // Never destroyed: a download still running at exit keeps writing into it.

@@ -3,6 +3,7 @@
 // operator's text is never rewritten to make it fit.
 #include "foundation/log.h"
 #include "imaging/imaging_files.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -15,17 +16,38 @@ bool HasControlCharacter(const std::string& text) {
   return false;
 }
 
+// The characters a file name of the clients' file system can not hold, and control characters.
+bool HasForbiddenNameCharacter(const std::string& name) {
+  return name.find_first_of("/\\<>:\"|?*") != std::string::npos || HasControlCharacter(name);
+}
+
 }  // namespace
 
 std::optional<ImagingBox> ModelNameRefusal(const std::string& name) {
   if (name.empty()) {
     return ImagingBox{"No Model Number Entered", "You must type in a Model Number in order to add it to the list!"};
   }
-  if (name.find_first_of("/\\<>:\"|?*") != std::string::npos || HasControlCharacter(name)) {
+  if (HasForbiddenNameCharacter(name)) {
     return ImagingBox{"Invalid Model Name",
                       "The model name is used as the name of its configuration file and can not contain any of "
                       "these characters:  / \\ < > : \" | ? *\r\n\r\nModel: " +
                           name};
+  }
+  return std::nullopt;
+}
+
+std::optional<ImagingBox> ScriptNameRefusal(const std::string& name) {
+  const std::string file = ImagingScriptFileName(name);
+  if (HasForbiddenNameCharacter(file) || !fs::IsPlainFileName(file)) {
+    return ImagingBox{"Invalid Script Name",
+                      "A script name is the name of its file and can not contain any of these characters:  / \\ < > "
+                      ": \" | ? *\r\n\r\nScript: " +
+                          name};
+  }
+  if (file.size() <= 4 || !fs::EndsWithIgnoreCase(file, ".scr")) {
+    return ImagingBox{"Invalid Script Name",
+                      "A script is saved as a file whose name ends in \".scr\"; this name would give the file " + file +
+                          ", which is not listed as a script.\r\n\r\nScript: " + name};
   }
   return std::nullopt;
 }

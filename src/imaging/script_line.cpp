@@ -12,8 +12,6 @@ constexpr const char* kTo = "  TO  ";
 constexpr const char* kName = "  NAME: ";
 constexpr const char* kLocation = "LOCATION: ";
 
-bool IsCopyCommand(const std::string& command) { return command == "COPY_FILE" || command == "COPY_FOLDER"; }
-
 // The text before and after the first `marker` (the whole text and nothing without one).
 std::pair<std::string, std::string> SplitAt(const std::string& text, const std::string& marker) {
   size_t at = text.find(marker);
@@ -22,6 +20,8 @@ std::pair<std::string, std::string> SplitAt(const std::string& text, const std::
 }
 
 }  // namespace
+
+bool IsCopyCommand(const std::string& command) { return command == "COPY_FILE" || command == "COPY_FOLDER"; }
 
 std::string FormatScriptLine(const ScriptLine& line) {
   if (IsCopyCommand(line.command)) {

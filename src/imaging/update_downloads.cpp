@@ -1,6 +1,5 @@
 // The download of an update list's packages into its download folder, category by category,
 // for the scripted installation the clients run after imaging.
-#include "foundation/ini.h"
 #include "foundation/log.h"
 #include "imaging/update_list.h"
 #include "platform/fs.h"
@@ -21,26 +20,24 @@ int CountDownloaded(const UpdateList& list, const std::string& folder) {
 
 int DownloadUpdateList(const std::string& override_folder, const std::string& list, const CategoryShown& shown,
                        const std::atomic<bool>& stop) {
-  if (override_folder.empty() || list.empty() || !fs::IsPlainFileName(list)) {
-    WriteLogF(0, "DownloadUpdateList: no update list to download (%s)\n", list.c_str());
-    return 0;
-  }
   const std::string path = UpdateListPath(override_folder, list);
-  std::string text;
-  if (!fs::ReadText(path, text, kSettingsFileLimit)) {
+  std::optional<UpdateListRead> read = ReadUpdateList(override_folder, list);
+  if (!read) {
     WriteLogF(0, "DownloadUpdateList: could not read the update list %s\n", path.c_str());
-    return 0;
+    return -1;
   }
-  const std::string folder = UpdateDownloadFolder(override_folder, list);
+  const std::string folder = fs::Resolve(UpdateDownloadFolder(override_folder, list));
   if (!fs::CreateDirectories(folder)) {
     WriteLogF(0, "DownloadUpdateList: could not create the download folder %s\n", folder.c_str());
-    return 0;
+    return -1;
   }
-  const UpdateList parsed = ParseUpdateList(text);
-  std::vector<CategoryCount> counts = CountUpdateList(parsed, folder);
+  const UpdateList& parsed = read->list;
   WriteLogF(0, "DownloadUpdateList: %zu packages of %s into %s\n", parsed.packages.size(), path.c_str(),
             folder.c_str());
 
+  // The lines count the entries as they are reached.
+  std::vector<CategoryCount> counts = std::move(read->counts);
+  for (CategoryCount& count : counts) count.packages = count.downloaded = 0;
   for (int category = 1; category <= kMostUpdateCategories; ++category) {
     const size_t index = static_cast<size_t>(category) - 1;
     for (const UpdatePackage& package : parsed.packages) {
@@ -55,9 +52,11 @@ int DownloadUpdateList(const std::string& override_folder, const std::string& li
       } else if (!PackageDownloaded(package, folder)) {
         WriteLogF(0, "DownloadUpdateList: downloading %s\n", package.address.c_str());
         DownloadUpdate(package.address, *name, folder);
-        if (PackageDownloaded(package, folder) && index < counts.size()) ++counts[index].downloaded;
       }
-      if (index < counts.size() && shown) shown(index, CategoryLine(counts[index]));
+      if (index >= counts.size()) continue;
+      ++counts[index].packages;
+      if (PackageDownloaded(package, folder)) ++counts[index].downloaded;
+      if (shown) shown(index, CategoryLine(counts[index]));
     }
   }
   const int downloaded = CountDownloaded(parsed, folder);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/ini.h"
 #include "foundation/log.h"
 #include "foundation/text_helpers.h"
 #include "platform/fs.h"
@@ -27,7 +28,7 @@ std::vector<std::string> ParseCategoryNames(const std::string& block) {
     if (open == std::string::npos) break;
     size_t close = block.find('<', open + 1);
     if (close == std::string::npos) break;
-    names.push_back(TrimWhiteSpace(block.substr(open + 1, close - open - 1)).substr(0, kCategoryNameCapacity));
+    names.push_back(block.substr(open + 1, std::min(close - open - 1, kCategoryNameCapacity)));
     at = close;
   }
   return names;
@@ -115,6 +116,16 @@ std::vector<CategoryCount> CountUpdateList(const UpdateList& list, const std::st
     if (PackageDownloaded(package, download_folder)) ++counts[index].downloaded;
   }
   return counts;
+}
+
+std::optional<UpdateListRead> ReadUpdateList(const std::string& override_folder, const std::string& list) {
+  if (override_folder.empty() || list.empty() || !fs::IsPlainFileName(list)) return std::nullopt;
+  std::string text;
+  if (!fs::ReadText(fs::Resolve(UpdateListPath(override_folder, list)), text, kSettingsFileLimit)) return std::nullopt;
+  UpdateListRead read;
+  read.list = ParseUpdateList(text);
+  read.counts = CountUpdateList(read.list, fs::Resolve(UpdateDownloadFolder(override_folder, list)));
+  return read;
 }
 
 std::string CategoryLine(const CategoryCount& count) {

@@ -40,17 +40,29 @@ struct CategoryCount {
 };
 // Per category in order: its packages and those already in the download folder (size above 0).
 std::vector<CategoryCount> CountUpdateList(const UpdateList& list, const std::string& download_folder);
+// A list read from the override folder: its packages and, per category, the counts the
+// panel shows.
+struct UpdateListRead {
+  UpdateList list;
+  std::vector<CategoryCount> counts;
+};
+// Reads `list`'s ".ul" file (at most a settings file's size) and counts it against its
+// download folder; nullopt without an override folder, for a name that is no plain file
+// name, or when the file cannot be read.
+std::optional<UpdateListRead> ReadUpdateList(const std::string& override_folder, const std::string& list);
 // "%-32s %s" with "%-5s %-10s %d" (the package count, " ", the downloaded count).
 std::string CategoryLine(const CategoryCount& count);
 // "%-44s %-20s %-20s" with "Update Category", "Update Count", "Downloaded".
 std::string CategoryHeading();
 
 // Downloads every package of `list` not yet in its folder through DownloadUpdate, category 1
-// to 10 in the file's order, calling `shown` with the category's index and new line after
-// each package (the line's package count is the whole category's from the start). The
-// download folder is made once the list has been read; a package without a usable file name
-// is logged and skipped. Ends early when `stop` (or the server's stop) is set. Blocks: run it
-// on a worker. Returns the packages now downloaded.
+// to 10 in the file's order. A category's counts start at 0 and grow by each entry reached
+// (and each one then on disk); `shown` gets the category's index and its line after every
+// entry, so only a category's last line shows its whole count. The download folder is made
+// once the list has been read; a package without a usable file name is logged, skipped and
+// still counted as an entry. Ends early when `stop` (or the server's stop) is set. Blocks:
+// run it on a worker. Returns the packages now downloaded, -1 when the list cannot be read
+// or its download folder made.
 using CategoryShown = std::function<void(size_t index, const std::string& line)>;
 int DownloadUpdateList(const std::string& override_folder, const std::string& list, const CategoryShown& shown,
                        const std::atomic<bool>& stop);

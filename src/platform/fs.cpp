@@ -348,6 +348,17 @@ bool CreateDirectories(const std::string& path) {
   return IsDirectory(resolved);
 }
 
+namespace {
+
+void SortIgnoringCase(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    if (EqualsIgnoreCase(a, b)) return a < b;
+    return LessIgnoreCase(a, b);
+  });
+}
+
+}  // namespace
+
 std::vector<std::string> ListSorted(const std::string& folder) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -357,10 +368,20 @@ std::vector<std::string> ListSorted(const std::string& folder) {
     if (name != "." && name != "..") names.push_back(name);
   }
   ::closedir(dir);
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    if (EqualsIgnoreCase(a, b)) return a < b;
-    return LessIgnoreCase(a, b);
-  });
+  SortIgnoringCase(names);
+  return names;
+}
+
+std::vector<std::string> ListFileNamesWithExtension(const std::string& folder, const std::string& extension) {
+  std::vector<std::string> names;
+  const std::string prefix = folder.empty() ? std::string() : folder + "/";
+  for (const std::string& name : ListSorted(folder)) {
+    if (name.size() <= extension.size() || !EndsWithIgnoreCase(name, extension)) continue;
+    struct stat st;
+    if (::stat((prefix + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    names.push_back(name.substr(0, name.size() - extension.size()));
+  }
+  SortIgnoringCase(names);
   return names;
 }
 

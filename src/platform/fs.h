@@ -79,6 +79,10 @@ bool CreateDirectories(const std::string& path);
 
 // Names in a folder (no "." or ".."), sorted ignoring case. Empty when it cannot be read.
 std::vector<std::string> ListSorted(const std::string& folder);
+// The names, without their extension, of the regular files (or links to them) in `folder`
+// whose names end in `extension` ignoring case, sorted ignoring case. A name that is only
+// the extension (".scr") is skipped. Empty when the folder cannot be read.
+std::vector<std::string> ListFileNamesWithExtension(const std::string& folder, const std::string& extension);
 
 // ASCII comparison ignoring case, as Windows file names compare.
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);

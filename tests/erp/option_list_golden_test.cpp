@@ -82,7 +82,11 @@ TEST_F(OptionListGoldenTest, EachKindMatchesItsGoldenFile) {
        "UserFieldProfiles.xml"},
       {"image scripts",
        OptionList::kImageScripts,
-       {{"WIM/Scripts/capture.scr", "x"}, {"WIM/Scripts/R&D <1>.scr", "x"}},
+       {{"WIM/Scripts/capture.scr", "x"},
+        {"WIM/Scripts/R&D <1>.scr", "x"},
+        {"WIM/Scripts/.scr", "x"},  // no name: no option
+        {"WIM/Scripts/old.scr.bak", "x"},
+        {"WIM/Scripts/folder.scr/inside.scr", "x"}},
        "Config/ImageScripts.xml",
        "ImageScripts.xml"},
   };

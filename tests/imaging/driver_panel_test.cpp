@@ -162,13 +162,21 @@ TEST_F(DriverPanelTest, SearchListsTheMatchingDriversAndCopyLargeHandsOnItsPath)
   EXPECT_EQ(console_.Boxes()[2].text, "No System currently selected in Imaging window.");
 
   std::vector<std::string> handed;
-  SetForcedDriverHook([&handed](const std::string& path) {
+  std::optional<ImagingBox> refusal;
+  SetForcedDriverHook([&handed, &refusal](const std::string& path) {
     handed.push_back(path);
-    return std::string();
+    return refusal;
   });
   ASSERT_EQ(Run("COPY_LARGE"), "");
   EXPECT_EQ(handed, std::vector<std::string>{kInfPath});
   EXPECT_EQ(console_.Boxes().size(), 3u);
+  // A refusal of the Imaging panel is shown under its own title.
+  refusal = ImagingBox{"Invalid Entry", "This entry is 70 characters long"};
+  ASSERT_EQ(Run("COPY_LARGE"), "");
+  ASSERT_EQ(console_.Boxes().size(), 4u);
+  EXPECT_EQ(console_.Boxes()[3].title, "Invalid Entry");
+  EXPECT_EQ(console_.Boxes()[3].text, "This entry is 70 characters long");
+  handed.clear();
 
   // A hardware ID, filtered by the architecture chosen.
   ASSERT_EQ(Set("SEARCH_TEXT", "ven_8086"), "");
@@ -186,7 +194,7 @@ TEST_F(DriverPanelTest, SearchListsTheMatchingDriversAndCopyLargeHandsOnItsPath)
   ASSERT_EQ(Set("DEVICES", "1"), "");
   ASSERT_EQ(Run("COPY_LARGE"), "");
   EXPECT_EQ(console_.Boxes().back().text, "No Driver selected.  Do a driver query then select the driver to add.");
-  EXPECT_EQ(handed.size(), 1u);
+  EXPECT_TRUE(handed.empty());
   EXPECT_EQ(Field("STATUS").value, " Last Access:  SN1  at   ...");
 }
 

@@ -3,6 +3,7 @@
 #include "imaging/imaging_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -220,6 +221,47 @@ TEST_F(ImagingFilesTest, OnlyPathsInsideTheOverrideFolderTakeTheClientDrive) {
   };
   for (const auto& c : cases) EXPECT_EQ(ClientSidePath(override_, c.path), c.stored) << c.path;
   EXPECT_EQ(ClientSidePath("", "MERVO_override/WIM/Apps/setup.exe"), std::nullopt);
+}
+
+// Existing folders are compared by their real names: a sibling whose name differs only in
+// case is another folder. Only names that do not exist yet are matched ignoring case.
+TEST_F(ImagingFilesTest, ASiblingFolderDifferingOnlyInCaseIsOutside) {
+  // Made under its own name: a path to be made takes an existing name that matches ignoring case.
+  ASSERT_EQ(::mkdir((folder_ + "/Mervo_Override").c_str(), 0755), 0);
+  WriteFile("Mervo_Override/x", "x");
+  WriteFile("MERVO_override/x", "x");
+  ASSERT_TRUE(fs::Exists(folder_ + "/Mervo_Override/x"));
+  const std::string sibling = folder_ + "/Mervo_Override/x";
+  EXPECT_EQ(ClientSidePath(folder_ + "/MERVO_override", sibling), std::nullopt);
+  EXPECT_EQ(ClientSidePath(folder_ + "/Mervo_Override", sibling), "Y:\\x");
+  EXPECT_EQ(ClientSidePath(folder_ + "/MERVO_override", folder_ + "/MERVO_override/x"), "Y:\\x");
+  // The override folder not made yet: its name matches ignoring case.
+  EXPECT_EQ(ClientSidePath(folder_ + "/New_Override", folder_ + "/NEW_OVERRIDE/WIM/a.exe"), "Y:\\WIM\\a.exe");
+}
+
+TEST_F(ImagingFilesTest, AScriptIsSavedOnlyUnderANameListedAsAScript) {
+  EXPECT_EQ(ImagingScriptFileName("prep"), "prep.scr");
+  EXPECT_EQ(ImagingScriptFileName("prep.SCR"), "prep.SCR");
+  EXPECT_EQ(ImagingScriptFileName("x.scr.bak"), "x.scr.bak");
+  EXPECT_EQ(ScriptNameRefusal("prep"), std::nullopt);
+  EXPECT_EQ(ScriptNameRefusal("prep.SCR"), std::nullopt);
+  for (const std::string name : {"x.scr.bak", "a/b", "a:b", "a\"b", "..\\up", "x.scr\n"}) {
+    std::optional<ImagingBox> box = ScriptNameRefusal(name);
+    ASSERT_TRUE(box) << name;
+    EXPECT_EQ(box->title, "Invalid Script Name");
+    EXPECT_NE(box->text.find("Script: " + name), std::string::npos) << box->text;
+  }
+  EXPECT_NE(ScriptNameRefusal("x.scr.bak")->text.find("\".scr\""), std::string::npos);
+
+  const std::vector<std::string> lines = {"EXECUTE       C:\\Temp\\setup.exe /s"};
+  EXPECT_TRUE(SaveScriptFileAs(override_, "build.SCR", lines));
+  EXPECT_EQ(ReadFile("MERVO_override/WIM/Scripts/build.SCR"), fs::ToCrLf(FormatScriptFile(lines)));
+  EXPECT_FALSE(SaveScriptFileAs(override_, "x.scr.bak", lines));
+  EXPECT_FALSE(SaveScriptFileAs(override_, ".scr", lines));
+  EXPECT_FALSE(SaveScriptFileAs(override_, "..\\x.scr", lines));
+  // The line checks of every script save apply.
+  EXPECT_FALSE(SaveScriptFileAs(override_, "quoted.scr", {"EXECUTE       \"x\""}));
+  EXPECT_EQ(fs::ListSorted("MERVO_override/WIM/Scripts"), std::vector<std::string>{"build.SCR"});
 }
 
 TEST(ImagingRefusalTest, BadNamesAndValuesGetABoxAndKeepTheirText) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 
 #include "console/shell.h"
@@ -27,6 +28,19 @@ constexpr const char* kNoSystem = "No System currently selected in Imaging windo
 
 const ModelFile kElite{"Win10Pro", "Windows 10", "UEFI_64", "prep", {"Y:\\WIM\\Drivers\\Intel\\2\\e1d.inf"}};
 const std::vector<std::string> kPrepLines = {"EXECUTE       setup.exe /q", "RUN_ONCE      cleanup.cmd"};
+
+// Runs `during_question` (once) while the next question is open, as an operator who goes on
+// editing the panel before answering.
+class PanelConsole : public ScriptedConsole {
+ public:
+  ::Answer Ask(const std::string& title, const std::string& text, Buttons buttons, ::Answer safe_default) override {
+    std::function<void()> during = std::move(during_question);
+    during_question = nullptr;
+    if (during) during();
+    return ScriptedConsole::Ask(title, text, buttons, safe_default);
+  }
+  std::function<void()> during_question;
+};
 
 class ImagingPanelTest : public TempFolderTest {
  protected:
@@ -97,7 +111,7 @@ class ImagingPanelTest : public TempFolderTest {
     return boxes.empty() ? ScriptedConsole::Box{} : boxes.back();
   }
 
-  ScriptedConsole console_;
+  PanelConsole console_;
   std::string override_;
   int published_ = 0;
 };
@@ -199,6 +213,8 @@ TEST_F(ImagingPanelTest, RefusedCommandsShowTheirBoxAndChangeNoFile) {
       {"update without a line", "line_update", {{"command", "EXECUTE"}, {"source", "x.exe"}, {"index", "-1"}}, false,
        "No Line Selected", "No Script Line Selected!  Nothing to update."},
       {"script name with a separator", "script_save", {{"name", "a/b"}}, false, "Invalid Script Name", "~a/b"},
+      {"script name not ending in .scr", "script_save", {{"name", "x.scr.bak"}}, false, "Invalid Script Name",
+       "~x.scr.bak"},
   };
   const std::map<std::string, std::string> before = Files();
   for (const Refusal& r : refusals) {
@@ -241,11 +257,14 @@ TEST_F(ImagingPanelTest, AddRenameAndDeleteWriteTheModelFiles) {
   EXPECT_TRUE(LastBox().question);
   EXPECT_EQ(Files(), before);
 
+  // The values are taken as the panel shows them once the question is answered.
   console_.Answer(Answer::kYes);
+  console_.during_question = [] { EXPECT_EQ(Run("set", {{"key", "OS"}, {"value", "3"}}), ""); };
   EXPECT_EQ(Run("model_update", {{"model", "ProBook 450 G2"}, {"bios", "UEFI_64"}}), "");
   EXPECT_FALSE(fs::Exists("MERVO_override/WIM/Models/ProBook 450.txt"));
   ASSERT_TRUE(Model("ProBook 450 G2"));
   EXPECT_EQ(Model("ProBook 450 G2")->bios, "UEFI_64");
+  EXPECT_EQ(Model("ProBook 450 G2")->os, "Windows 10");
   EXPECT_EQ(Column("MODELS")[Field("MODELS").value == "1" ? 1 : 0], "ProBook 450 G2");
 
   // A name the file system refuses: the old file and name stay.
@@ -278,9 +297,11 @@ TEST_F(ImagingPanelTest, AddRenameAndDeleteWriteTheModelFiles) {
 }
 
 TEST_F(ImagingPanelTest, ForcedDriversFromTheDriverPanelAndTheServerLandInTheModel) {
-  EXPECT_EQ(AddForcedDriver("WIM\\Drivers\\Realtek\\3\\oem12.inf"), "");
+  // The driver panel's INF path is stored as it gives it; a file chosen on the server in its
+  // client-side form.
+  EXPECT_FALSE(AddForcedDriver("WIM\\Drivers\\Realtek\\3\\oem12.inf"));
   EXPECT_EQ(Run("driver_add", {{"path", override_ + "WIM/Drivers/Intel/3/e1r.inf"}}), "");
-  const std::vector<std::string> drivers = {kElite.drivers[0], "Y:\\WIM\\Drivers\\Realtek\\3\\oem12.inf",
+  const std::vector<std::string> drivers = {kElite.drivers[0], "WIM\\Drivers\\Realtek\\3\\oem12.inf",
                                             "Y:\\WIM\\Drivers\\Intel\\3\\e1r.inf"};
   EXPECT_EQ(Column("DRIVERS"), drivers);
   EXPECT_EQ(Model("EliteBook 840")->drivers, drivers);
@@ -289,10 +310,27 @@ TEST_F(ImagingPanelTest, ForcedDriversFromTheDriverPanelAndTheServerLandInTheMod
   EXPECT_EQ(Model("EliteBook 840")->drivers, std::vector<std::string>(drivers.begin() + 1, drivers.end()));
   EXPECT_EQ(Column("DRIVERS"), Model("EliteBook 840")->drivers);
 
+  // Paths the model file can not hold are refused under their own title, and no box is shown
+  // here (the driver panel shows it).
+  const std::map<std::string, std::string> stored = Files();
+  const size_t boxes = console_.Boxes().size();
+  for (const std::string path : {"WIM\\Drivers\\Realtek\\14\\RTWlanE_WindowsDriver\\Win10X64\\netrtwlane.inf",
+                                 "WIM\\Drivers\\\"odd\"\\a.inf"}) {
+    std::optional<ImagingBox> box = AddForcedDriver(path);
+    ASSERT_TRUE(box) << path;
+    EXPECT_EQ(box->title, "Invalid Entry");
+    EXPECT_NE(box->text.find(path), std::string::npos) << box->text;
+  }
+  EXPECT_EQ(console_.Boxes().size(), boxes);
+  EXPECT_EQ(Files(), stored);
+
   // No model chosen: refused, nothing written.
   EXPECT_EQ(Run("model_select", {{"model", ""}}), "");
   const std::map<std::string, std::string> before = Files();
-  EXPECT_EQ(AddForcedDriver("WIM\\Drivers\\Realtek\\3\\oem12.inf"), kNoSystem);
+  std::optional<ImagingBox> box = AddForcedDriver("WIM\\Drivers\\Realtek\\3\\oem12.inf");
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->title, "Selection Error");
+  EXPECT_EQ(box->text, kNoSystem);
   EXPECT_EQ(Run("driver_add", {{"path", override_ + "WIM/Drivers/Intel/3/e1r.inf"}}), kNoSystem);
   EXPECT_EQ(LastBox().title, "Selection Error");
   EXPECT_EQ(Files(), before);
@@ -358,6 +396,36 @@ TEST_F(ImagingPanelTest, ScriptLinesAreBuiltReadBackMovedAndWrittenAtOnce) {
   EXPECT_EQ(Field("SCRIPT_NAME").choices, (std::vector<std::string>{"build", "final", "prep"}));
   EXPECT_EQ(Chosen("SCRIPT_NAME"), "final");
   EXPECT_EQ(Field("MODEL_SCRIPT").choices, (std::vector<std::string>{"None", "build", "final", "prep"}));
+
+  // Later edits go to the script saved last.
+  ASSERT_EQ(Run("line_add", {{"command", "EXECUTE"}, {"source", "done.cmd"}}), "");
+  lines.push_back("EXECUTE       done.cmd");
+  EXPECT_EQ(LoadScriptFile(override_, "final"), lines);
+
+  // A save that can not be written says so; the chosen script stays and keeps taking edits.
+  ASSERT_TRUE(fs::CreateDirectories("MERVO_override/WIM/Scripts/blocked.scr"));
+  const std::string refusal = Run("script_save", {{"name", "blocked"}});
+  EXPECT_EQ(refusal, LastBox().text);
+  EXPECT_EQ(LastBox().title, "Script Not Saved");
+  EXPECT_EQ(Chosen("SCRIPT_NAME"), "final");
+  ASSERT_EQ(Run("line_delete", {{"index", "0"}}), "");
+  lines.erase(lines.begin());
+  EXPECT_EQ(LoadScriptFile(override_, "final"), lines);
+  EXPECT_EQ(published_, 2);
+}
+
+// A line written by hand whose first word is no command: the command choice stays as it was.
+TEST_F(ImagingPanelTest, AHandWrittenLineWithoutACommandKeepsTheChosenCommand) {
+  WriteFile("MERVO_override/WIM/Scripts/hand.scr", FormatScriptFile({"REBOOT        now", "RUN_ONCE      x.cmd"}));
+  RefreshImagingPanel();
+  ASSERT_EQ(Run("script_select", {{"script", "hand"}}), "");
+  ASSERT_EQ(Run("set", {{"key", "COMMAND"}, {"value", "4"}}), "");  // NEW_SHORTCUT
+  ASSERT_EQ(Run("line_select", {{"index", "0"}}), "");
+  EXPECT_EQ(Chosen("COMMAND"), "NEW_SHORTCUT");
+  EXPECT_EQ(Field("SOURCE").value, "now");
+  ASSERT_EQ(Run("line_select", {{"index", "1"}}), "");
+  EXPECT_EQ(Chosen("COMMAND"), "RUN_ONCE");
+  EXPECT_EQ(Field("SOURCE").value, "x.cmd");
 }
 
 TEST_F(ImagingPanelTest, TheUpdateViewShowsTheCategoriesOfTheChosenList) {
@@ -373,6 +441,8 @@ TEST_F(ImagingPanelTest, TheUpdateViewShowsTheCategoriesOfTheChosenList) {
   EXPECT_EQ(FindField(ImagingPanelFields(), "MODELS"), nullptr) << "the model controls are hidden";
   EXPECT_FALSE(Field("WINDOWS_UPDATES").enabled);
   EXPECT_EQ(Field("UPDATE_LIST").label, "Operating System");
+  EXPECT_EQ(Field("UPDATE_LIST").tooltip, "");
+  EXPECT_EQ(Field("CATEGORIES").tooltip, "Contains a list of all additional drivers to apply to your image.");
   EXPECT_EQ(Run("updates_run"), "Choose an update list (Operating System) first");
 
   ASSERT_EQ(Run("updates_select", {{"list", "Win10"}}), "");
@@ -387,6 +457,19 @@ TEST_F(ImagingPanelTest, TheUpdateViewShowsTheCategoriesOfTheChosenList) {
                                   }));
   ASSERT_EQ(Run("windows_config"), "");
   EXPECT_EQ(Field("MODEL").value, "EliteBook 840") << "the model view is as it was";
+}
+
+TEST_F(ImagingPanelTest, ADownloadThatCanNotStartSaysSo) {
+  WriteFile("MERVO_override/WIM/Updates/Blocked.ul",
+            "<categories><c id=\"1\">Drivers</c></categories><p category=\"1\"><url>http://127.0.0.1:9/a.cab</url></p>");
+  WriteFile("MERVO_override/WIM/Updates/Blocked", "a file where the download folder belongs");
+  RefreshImagingPanel();
+  ASSERT_EQ(Run("windows_updates"), "");
+  ASSERT_EQ(Run("updates_select", {{"list", "Blocked"}}), "");
+  ASSERT_EQ(Run("updates_run"), "");
+  ASSERT_TRUE(WaitUntil([] { return !ImagingUpdatesRunning(); }));
+  EXPECT_EQ(Field("STATUS").value,
+            "The update list Blocked could not be read or its download folder made: nothing was downloaded");
 }
 
 // Choosing the panel reads the folders again; the operator's choices and edits stay.

@@ -51,11 +51,13 @@ TEST_F(UpdateListPeerTest, EveryPackageIsFetchedOnceAndAMissingOneAgain) {
   // No temporary file is left, and the missing package left nothing behind.
   EXPECT_EQ(fs::ListSorted("MERVO_override/WIM/Updates/Windows 10"),
             (std::vector<std::string>{"gpu.cab", "kb501.msu", "nic.cab"}));
-  // Category 1 first, then the drivers in the file's order; the missing one is not counted.
+  // Category 1 first, then the drivers in the file's order, each entry counted as it is
+  // reached; the missing one is not counted as downloaded. Only a category's last line shows
+  // its whole count.
   const std::vector<std::pair<size_t, std::string>> lines = {
       {0, CategoryLine({"Security Updates", 1, 1})},
-      {2, CategoryLine({"Drivers", 3, 1})},
-      {2, CategoryLine({"Drivers", 3, 1})},
+      {2, CategoryLine({"Drivers", 1, 1})},
+      {2, CategoryLine({"Drivers", 2, 1})},
       {2, CategoryLine({"Drivers", 3, 2})},
   };
   EXPECT_EQ(shown, lines);
@@ -69,8 +71,7 @@ TEST_F(UpdateListPeerTest, EveryPackageIsFetchedOnceAndAMissingOneAgain) {
   EXPECT_EQ(Requested("/ms/kb501.msu"), 1);
   EXPECT_EQ(Requested("/ms/gpu.cab?sig=a/b"), 1);
   EXPECT_EQ(Requested("/ms/missing.cab"), 2);
-  ASSERT_EQ(shown.size(), 4u);
-  EXPECT_EQ(shown.back(), std::make_pair(size_t{2}, CategoryLine({"Drivers", 3, 2})));
+  EXPECT_EQ(shown, lines);
 
   // An empty file is no download: it is fetched anew.
   WriteFile("MERVO_override/WIM/Updates/Windows 10/nic.cab", "");
@@ -98,17 +99,23 @@ TEST_F(UpdateListPeerTest, AStopEndsTheRunBetweenPackages) {
       << Log();
 }
 
-TEST_F(UpdateListPeerTest, NoListOrNoOverrideFolderFetchesNothing) {
+TEST_F(UpdateListPeerTest, NoListNoOverrideFolderOrNoDownloadFolderFetchesNothing) {
   std::atomic<bool> stop{false};
-  EXPECT_EQ(DownloadUpdateList(override_, "Windows 11", {}, stop), 0);
-  EXPECT_EQ(DownloadUpdateList("", "Windows 10", {}, stop), 0);
-  EXPECT_EQ(DownloadUpdateList(override_, "..\\Windows 10", {}, stop), 0);
+  EXPECT_EQ(DownloadUpdateList(override_, "Windows 11", {}, stop), -1);
+  EXPECT_EQ(DownloadUpdateList("", "Windows 10", {}, stop), -1);
+  EXPECT_EQ(DownloadUpdateList(override_, "..\\Windows 10", {}, stop), -1);
   EXPECT_EQ(Count(Requests(), "GET /ms/"), 0);
   EXPECT_EQ(fs::ListSorted("MERVO_override/WIM/Updates"), std::vector<std::string>{"Windows 10.ul"});
   EXPECT_NE(Log().find("DownloadUpdateList: could not read the update list " + override_ +
                        "WIM\\Updates\\Windows 11.ul\n"),
             std::string::npos)
       << Log();
+
+  // A list whose download folder can not be made: nothing fetched, a failure.
+  WriteFile("MERVO_override/WIM/Updates/Blocked.ul", ReadFile("MERVO_override/WIM/Updates/Windows 10.ul"));
+  WriteFile("MERVO_override/WIM/Updates/Blocked", "a file where the folder belongs");
+  EXPECT_EQ(DownloadUpdateList(override_, "Blocked", {}, stop), -1);
+  EXPECT_EQ(Count(Requests(), "GET /ms/"), 0);
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ TEST(UpdateListTest, CategoriesAndPackagesAreReadInOrder) {
   // The entry without an address does not take the next entry's.
   EXPECT_EQ(list.packages[3].address, "http://dl.example/c/kb502.msu");
 
+  // A name is taken up to the next "<" as it is, blanks included.
+  EXPECT_EQ(ParseUpdateList("<categories><c id=\"1\"> Feature  Packs </c></categories>").categories,
+            std::vector<std::string>{" Feature  Packs "});
+
   EXPECT_TRUE(ParseUpdateList("").packages.empty());
   EXPECT_TRUE(ParseUpdateList("<categories><c id=\"1\">Never closed").categories.empty());
 }
@@ -109,7 +113,11 @@ TEST_F(UpdateCountTest, TheThirdCategoryShowsItsOwnEntries) {
   WriteFile("MERVO_override/WIM/Updates/Windows 10/audio.cab", "");  // empty: not downloaded
   WriteFile("MERVO_override/WIM/Updates/Windows 10/kb502.msu", "msu");
 
-  std::vector<CategoryCount> counts = CountUpdateList(ParseUpdateList(kList), folder);
+  WriteFile("MERVO_override/WIM/Updates/Windows 10.ul", kList);
+  const std::optional<UpdateListRead> read = ReadUpdateList(override_folder, "Windows 10");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->list.packages.size(), 5u);
+  const std::vector<CategoryCount>& counts = read->counts;
   ASSERT_EQ(counts.size(), 3u);
   const struct {
     const char* name;
@@ -121,6 +129,9 @@ TEST_F(UpdateCountTest, TheThirdCategoryShowsItsOwnEntries) {
     EXPECT_EQ(counts[i].packages, expected[i].packages) << expected[i].name;
     EXPECT_EQ(counts[i].downloaded, expected[i].downloaded) << expected[i].name;
   }
+  EXPECT_FALSE(ReadUpdateList(override_folder, "Windows 11"));
+  EXPECT_FALSE(ReadUpdateList(override_folder, "..\\Windows 10"));
+  EXPECT_FALSE(ReadUpdateList("", "Windows 10"));
 }
 
 TEST(UpdateListTest, CategoryLinesLineUpUnderTheHeading) {

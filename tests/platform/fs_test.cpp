@@ -140,6 +140,17 @@ TEST_F(FsTest, ListSortedIgnoresCase) {
   EXPECT_EQ(fs::ListSorted("."), (std::vector<std::string>{"A.txt", "b.txt", "B2.txt", "c.txt"}));
 }
 
+TEST_F(FsTest, NamesWithAnExtensionAreFilesOnlyWithoutTheExtensionSortedIgnoringCase) {
+  for (const char* name : {"b.SCR", "a-b.scr", "a.scr", "C.scr", ".scr", "c.scr.bak", "notes.txt"}) WriteFile(name, "x");
+  ASSERT_TRUE(fs::CreateDirectories("folder.scr"));
+  ASSERT_EQ(::symlink("a.scr", "linked.scr"), 0);
+  ASSERT_EQ(::symlink("missing.scr", "dangling.scr"), 0);
+  EXPECT_EQ(fs::ListFileNamesWithExtension(folder_, ".scr"),
+            (std::vector<std::string>{"a", "a-b", "b", "C", "linked"}));
+  EXPECT_EQ(fs::ListFileNamesWithExtension(folder_, ".TXT"), std::vector<std::string>{"notes"});
+  EXPECT_TRUE(fs::ListFileNamesWithExtension(folder_ + "/none", ".scr").empty());
+}
+
 TEST_F(FsTest, CreateDirectoriesMakesEveryParent) {
   EXPECT_TRUE(fs::CreateDirectories("a\\b\\c"));
   EXPECT_TRUE(fs::IsDirectory("a/b/c"));

@@ -6,8 +6,9 @@ import { spawn } from "node:child_process";
 import { request } from "node:http";
 import { existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { after, before } from "node:test";
+import { fileURLToPath } from "node:url";
 import { createServer as createSocketServer } from "node:net";
 import { chromium } from "playwright-core";
 
@@ -49,10 +50,21 @@ export async function startServer({ dhcpServer = false, prepare = null } = {}) {
   }
   mkdirSync(join(root, "MERVO_override"));
   writeFileSync(join(root, "MERVO_override", "OVERRIDE_TARGET"), "");
-  if (prepare) prepare(root);
-  // Each server gets its own client-link ports, so runs side by side never meet.
-  const s = { root, folder, linkPort: await testPorts() };
-  await launch(s, "127.0.0.1:0");
+  const s = { root, folder };
+  try {
+    if (prepare) prepare(root);
+    // Each server gets its own client-link ports, so runs side by side never meet.
+    s.linkPort = await testPorts();
+    await launch(s, "127.0.0.1:0");
+  } catch (error) {
+    // A server that did not come up leaves no process and no folder behind.
+    if (s.server) {
+      if (s.server.exitCode === null) s.server.kill("SIGKILL");
+      await s.exited;
+    }
+    rmSync(root, { recursive: true, force: true });
+    throw error;
+  }
   return s;
 }
 
@@ -75,7 +87,10 @@ export async function launch(s, address) {
         resolve(m[1]);
       }
     });
-    server.on("exit", (code) => reject(new Error(`server ended with ${code}: ${out}`)));
+    server.on("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`server ended with ${code}: ${out}`));
+    });
   });
   await accountsRead(s.url);
 }
@@ -168,17 +183,61 @@ export function launchBrowser() {
 }
 
 // Headless Chromium for a whole test file: launched before its first test, closed after its
-// last, when the file's port blocks are let go too. Returns a getter of the browser.
+// last, when the file's port blocks are let go and its test web servers still running are
+// ended too. Returns a getter of the browser.
 export function useBrowser() {
   let browser;
   before(async () => {
     browser = await launchBrowser();
   });
   after(async () => {
+    stopPeers();
     releasePorts();
     if (browser) await browser.close();
   });
   return () => browser;
+}
+
+// Writes `bytes` to `path` below `root`, making the folders on the way.
+export function put(root, path, bytes) {
+  mkdirSync(dirname(join(root, path)), { recursive: true });
+  writeFileSync(join(root, path), bytes);
+}
+
+const peerScript = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "support", "http_peer.py");
+const peers = new Set();
+
+// The test web server on loopback (tests/support/http_peer.py) serving `root`; resolves with
+// its process and port. One that ends or says nothing within 20 s is ended and the start
+// fails; one still running after the file's last test is ended then (see useBrowser).
+export async function startPeer(root) {
+  const peer = spawn("python3", [peerScript, "--root", root], { stdio: ["ignore", "pipe", "inherit"] });
+  peers.add(peer);
+  peer.on("exit", () => peers.delete(peer));
+  let timer;
+  try {
+    const port = await new Promise((resolve, reject) => {
+      let out = "";
+      timer = setTimeout(() => reject(new Error(`the test web server never said READY: ${out}`)), 20000);
+      peer.stdout.on("data", (chunk) => {
+        out += chunk;
+        const m = out.match(/READY (\d+)/);
+        if (m) resolve(Number(m[1]));
+      });
+      peer.on("exit", (code) => reject(new Error(`test web server ended with ${code}: ${out}`)));
+    });
+    return { peer, port };
+  } catch (error) {
+    peer.kill();
+    throw error;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+function stopPeers() {
+  for (const peer of peers) peer.kill();
+  peers.clear();
 }
 
 // Returns once the server's main loop has run everything asked of it before: the Version

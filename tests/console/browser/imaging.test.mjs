@@ -5,36 +5,13 @@
 // lines count them. Both views are saved as screenshots.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { chooseEntry, fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
+import { join } from "node:path";
+import { chooseEntry, fileMatching, put, startPeer, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
-const peerScript = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "support", "http_peer.py");
-
-function put(root, path, bytes) {
-  mkdirSync(dirname(join(root, path)), { recursive: true });
-  writeFileSync(join(root, path), bytes);
-}
-
-// The test web server on loopback serving `root`; resolves with its process and port.
-async function startPeer(root) {
-  const peer = spawn("python3", [peerScript, "--root", root], { stdio: ["ignore", "pipe", "inherit"] });
-  const port = await new Promise((resolve, reject) => {
-    let out = "";
-    peer.stdout.on("data", (chunk) => {
-      out += chunk;
-      const m = out.match(/READY (\d+)/);
-      if (m) resolve(Number(m[1]));
-    });
-    peer.on("exit", (code) => reject(new Error(`test web server ended with ${code}: ${out}`)));
-  });
-  return { peer, port };
-}
 
 async function press(page, key) {
   await Promise.all([page.waitForResponse((r) => r.url().includes(`button=${key}`)),
@@ -79,24 +56,28 @@ test("the imaging panel adds a model, edits and saves a script, and downloads an
   put(web, "ms/nic.cab", Buffer.alloc(12000, 9));
   // The connection test of start-up: without it nothing is fetched.
   put(web, "software/HTTP_TEST.txt", Buffer.from("\uFEFFZPX Network test file", "utf16le"));
-  const { peer, port } = await startPeer(web);
-  const list = ["<updatelist>", "<categories>", ' <category id="1">Security Updates</category>',
-    ' <category id="2">Drivers</category>', "</categories>",
-    ` <update category="1"><url>http://127.0.0.1:${port}/ms/kb501.msu</url></update>`,
-    ` <update category="2"><url>http://127.0.0.1:${port}/ms/nic.cab</url></update>`, "</updatelist>", ""].join("\r\n");
-  const s = await startServer({
-    prepare: (root) => {
-      put(join(root, "HBserver"), "config/hosts.ini", `[HOSTS]\r\nDOWNLOAD_SERVER = "127.0.0.1:${port}"\r\n`);
-      const wim = join(root, "MERVO_override", "WIM");
-      put(wim, "Images/Win10Pro.WIM", "image");
-      put(wim, "Images/Win7.wim", "image");
-      put(wim, "Apps/setup.exe", "program");
-      put(wim, "Scripts/prep.scr", '[SCRIPT]\r\nLINES   = 1\r\nLINE00  = "EXECUTE       setup.exe /q" \r\n');
-      put(wim, "Updates/Windows 10.ul", list);
-    },
-  });
-  const models = join(s.root, "MERVO_override", "WIM", "Models");
+  let peer = null;
+  let s = null;
   try {
+    const started = await startPeer(web);
+    peer = started.peer;
+    const port = started.port;
+    const list = ["<updatelist>", "<categories>", ' <category id="1">Security Updates</category>',
+      ' <category id="2">Drivers</category>', "</categories>",
+      ` <update category="1"><url>http://127.0.0.1:${port}/ms/kb501.msu</url></update>`,
+      ` <update category="2"><url>http://127.0.0.1:${port}/ms/nic.cab</url></update>`, "</updatelist>", ""].join("\r\n");
+    s = await startServer({
+      prepare: (root) => {
+        put(join(root, "HBserver"), "config/hosts.ini", `[HOSTS]\r\nDOWNLOAD_SERVER = "127.0.0.1:${port}"\r\n`);
+        const wim = join(root, "MERVO_override", "WIM");
+        put(wim, "Images/Win10Pro.WIM", "image");
+        put(wim, "Images/Win7.wim", "image");
+        put(wim, "Apps/setup.exe", "program");
+        put(wim, "Scripts/prep.scr", '[SCRIPT]\r\nLINES   = 1\r\nLINE00  = "EXECUTE       setup.exe /q" \r\n');
+        put(wim, "Updates/Windows 10.ul", list);
+      },
+    });
+    const models = join(s.root, "MERVO_override", "WIM", "Models");
     const context = await browser().newContext({ viewport: { width: 1200, height: 1500 } });
     const page = await context.newPage();
     await page.goto(s.url);
@@ -170,6 +151,9 @@ test("the imaging panel adds a model, edits and saves a script, and downloads an
     await waitUntil("the update view", async () => (await panel.locator('[data-key="UPDATE_LIST"]').count()) === 1);
     assert.equal(await panel.locator('[data-key="MODELS"]').count(), 0);
     assert.equal(await panel.locator('[data-key="UPDATE_LIST"] .field-label').textContent(), "Operating System");
+    assert.equal(await panel.locator('[data-key="CATEGORIES"]').getAttribute("title"),
+      "Contains a list of all additional drivers to apply to your image.");
+    assert.equal(await panel.locator('[data-key="UPDATE_LIST"]').getAttribute("title"), null);
     await chooseEntry(panel, "UPDATE_LIST", "Windows 10");
     const categories = rows(panel, "CATEGORIES");
     await waitUntil("the category lines", async () => (await categories.count()) === 2);
@@ -185,11 +169,17 @@ test("the imaging panel adds a model, edits and saves a script, and downloads an
     await waitUntil("the download's end", async () =>
       (await panel.locator('[data-key="STATUS"] output').textContent()) === "2 update packages of Windows 10 are downloaded");
     await fileMatching(join(s.root, "MERVO_override", "WIM", "Updates", "Windows 10", "nic.cab"), /^\x09{12000}$/);
+    // The status line takes the panel's width under the list, on one line.
+    const width = (key) => panel.locator(`[data-key="${key}"]`).evaluate((e) => e.getBoundingClientRect().width);
+    assert.equal(await width("STATUS"), await width("CATEGORIES"));
+    const status = panel.locator('[data-key="STATUS"] output');
+    assert.ok(await status.evaluate((e) => e.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(e).fontSize)),
+      "the status on one line");
     await page.screenshot({ path: join(shots, "imaging-updates.png"), fullPage: true });
     await context.close();
   } finally {
-    await stopServer(s);
-    peer.kill();
+    if (s) await stopServer(s);
+    if (peer) peer.kill();
     rmSync(web, { recursive: true, force: true });
   }
 });

@@ -4,16 +4,13 @@
 // opens it again, also on a page of its own, and its close control takes it away.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
+import { join } from "node:path";
+import { fileMatching, put, startPeer, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
-const peerScript = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "support", "http_peer.py");
 const WINDOW = "Product Updates Are Available";
 
 // Bytes that differ from place to place.
@@ -21,26 +18,6 @@ function pattern(size, seed) {
   const bytes = Buffer.alloc(size);
   for (let i = 0; i < size; ++i) bytes[i] = (i * 7 + Math.floor(i / 251) + seed) % 256;
   return bytes;
-}
-
-function put(root, path, bytes) {
-  mkdirSync(dirname(join(root, path)), { recursive: true });
-  writeFileSync(join(root, path), bytes);
-}
-
-// The test web server on loopback serving `root`; resolves with its process and port.
-async function startPeer(root) {
-  const peer = spawn("python3", [peerScript, "--root", root], { stdio: ["ignore", "pipe", "inherit"] });
-  const port = await new Promise((resolve, reject) => {
-    let out = "";
-    peer.stdout.on("data", (chunk) => {
-      out += chunk;
-      const m = out.match(/READY (\d+)/);
-      if (m) resolve(Number(m[1]));
-    });
-    peer.on("exit", (code) => reject(new Error(`test web server ended with ${code}: ${out}`)));
-  });
-  return { peer, port };
 }
 
 function overlay(page) {
@@ -79,12 +56,16 @@ test("the updates window opened at start-up downloads the chosen rows; the menu 
   put(web, "software/HTTP_TEST.txt", test);
   put(web, "software/Notice_HBSERVER.txt", notice);
   put(web, "software/boot_10_x64.wim", wim);
-  const { peer, port } = await startPeer(web);
-  const s = await startServer({
-    prepare: (root) => put(join(root, "HBserver"), "config/hosts.ini",
-      `[HOSTS]\r\nDOWNLOAD_SERVER = "127.0.0.1:${port}"\r\n`),
-  });
+  let peer = null;
+  let s = null;
   try {
+    const started = await startPeer(web);
+    peer = started.peer;
+    const port = started.port;
+    s = await startServer({
+      prepare: (root) => put(join(root, "HBserver"), "config/hosts.ini",
+        `[HOSTS]\r\nDOWNLOAD_SERVER = "127.0.0.1:${port}"\r\n`),
+    });
     const { context, page, win } = await openWithWindow(s);
     // The notice is opened for the operator, and a box over the window asks to read it.
     const readIt = page.locator('#boxes .box[aria-label="New NOTICE FILE!"]');
@@ -139,8 +120,8 @@ test("the updates window opened at start-up downloads the chosen rows; the menu 
     await win.waitFor({ state: "detached" });
     await context.close();
   } finally {
-    await stopServer(s);
-    peer.kill();
+    if (s) await stopServer(s);
+    if (peer) peer.kill();
     rmSync(web, { recursive: true, force: true });
   }
 });
@@ -150,17 +131,21 @@ test("choosing an update package hands over to the installer and ends the server
   put(web, "software/HTTP_TEST.txt", Buffer.from("\uFEFFZPX Network test file", "utf16le"));
   put(web, "software/Notice_HBSERVER.txt", pattern(3000, 1));
   put(web, "software/updates/HBwin.upd", pattern(4000, 3));
-  const { peer, port } = await startPeer(web);
-  const s = await startServer({
-    prepare: (root) => {
-      const folder = join(root, "HBserver");
-      put(folder, "config/hosts.ini", `[HOSTS]\r\nDOWNLOAD_SERVER = "127.0.0.1:${port}"\r\n` +
-        `[PROGRAMS]\r\nINSTALLER = "tools/setup.sh"\r\n`);
-      put(folder, "tools/setup.sh", '#!/bin/sh\necho "$@" > setup.tmp && mv setup.tmp setup_args.txt\n');
-      chmodSync(join(folder, "tools", "setup.sh"), 0o755);
-    },
-  });
+  let peer = null;
+  let s = null;
   try {
+    const started = await startPeer(web);
+    peer = started.peer;
+    const port = started.port;
+    s = await startServer({
+      prepare: (root) => {
+        const folder = join(root, "HBserver");
+        put(folder, "config/hosts.ini", `[HOSTS]\r\nDOWNLOAD_SERVER = "127.0.0.1:${port}"\r\n` +
+          `[PROGRAMS]\r\nINSTALLER = "tools/setup.sh"\r\n`);
+        put(folder, "tools/setup.sh", '#!/bin/sh\necho "$@" > setup.tmp && mv setup.tmp setup_args.txt\n');
+        chmodSync(join(folder, "tools", "setup.sh"), 0o755);
+      },
+    });
     const { context, page, win } = await openWithWindow(s);
     await waitUntil("the list of downloads", async () => (await shown(win)).status === "1 updates recommended");
     const listed = await shown(win);
@@ -179,8 +164,8 @@ test("choosing an update package hands over to the installer and ends the server
     assert.match(readFileSync(join(s.folder, "HBserver.log"), "latin1"), /Launching Setup to install program updates\n/);
     await context.close();
   } finally {
-    await stopServer(s);
-    peer.kill();
+    if (s) await stopServer(s);
+    if (peer) peer.kill();
     rmSync(web, { recursive: true, force: true });
   }
 });
