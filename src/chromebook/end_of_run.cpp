@@ -35,14 +35,6 @@ RunEnd EndOfRun(const Slot& slot, const RunContext& ctx) {
   return end;
 }
 
-bool HasPrices(const report_system_struct& s) {
-  for (double price : {s.price_high, s.price_low, s.price_average, s.price_auction, s.mb_price_high, s.mb_price_low,
-                       s.mb_price_average, s.mb_price_auction}) {
-    if (price != 0) return true;
-  }
-  return false;
-}
-
 void DebugDump(const ChromebookRunRecords& records) {
   const report_system_struct& s = records.sys;
   std::string dump = "System Debug Information:\n";
@@ -105,7 +97,7 @@ void Chromebook_CreateLogs(const Slot& snapshot, int index, const RunContext& ct
   ExportOptions options;
   ComputeShortHash(hash_source, &options.testing_hash);
   options.extra_sections = {ChromebookRunSection(snapshot, end)};
-  options.system_pricing = HasPrices(records.sys);
+  options.system_pricing = HasSystemPrices(records.sys);
   std::string xml = FormatSystemDocument(records.sys, false, "", kExportXml, kSelectorErp, options);
   if (!fs::SaveText(fs::Resolve(xml_path), xml)) WriteLogF(1, "Can not write %s\n", xml_path.c_str());
 

@@ -31,7 +31,9 @@ ErpKind KindInForce() {
 void QueueRunErpFile(const report_system_struct& sys, const std::string&) {
   if (GetErpWorking()->type == kErpNone) return;
   std::string path = ChromebookMakorFilePath(sys, CurrentRunContext());
-  std::string xml = FormatSystemDocument(sys, false, "", kExportXmlErp, kSelectorErp, ExportOptions());
+  ExportOptions options;
+  options.system_pricing = HasSystemPrices(sys);
+  std::string xml = FormatSystemDocument(sys, false, "", kExportXmlErp, kSelectorErp, options);
   std::string file = fs::Resolve(path);
   fs::CreateDirectories(file.substr(0, file.find_last_of('/') + 1));
   if (!fs::SaveText(file, xml)) {

@@ -39,6 +39,14 @@ bool AppendFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
+bool HasSystemPrices(const report_system_struct& s) {
+  for (double price : {s.price_high, s.price_low, s.price_average, s.price_auction, s.mb_price_high, s.mb_price_low,
+                       s.mb_price_average, s.mb_price_auction}) {
+    if (price != 0) return true;
+  }
+  return false;
+}
+
 std::string FormatSystemDocument(const report_system_struct& sys, bool own, const std::string& note, int style,
                                  int selector, const ExportOptions& options) {
   std::string group_note = note;

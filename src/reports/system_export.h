@@ -44,6 +44,9 @@ struct XmlSection {
   std::vector<std::pair<std::string, std::string>> fields;
 };
 
+// Whether the record holds any system or mainboard price (its pricing groups are then written).
+bool HasSystemPrices(const report_system_struct& s);
+
 // What the document takes besides the system record.
 struct ExportOptions {
   bool system_pricing = false;  // "System Pricing" and "Motherboard Pricing" groups

@@ -63,4 +63,22 @@ TEST_F(RegisterDispatchTest, ChromebookRunQueuesItsMakorFileWhenAnErpIsSelected)
   EXPECT_EQ(entries[0].entry.data, path);
 }
 
+TEST_F(RegisterDispatchTest, ChromebookMakorFileCarriesThePricesOnlyWhenTheRunWasPriced) {
+  UseErp(kErpMakor);
+  report_system_struct sys;
+  sys.serial_number = "CB124";
+  const std::string path = fs::Resolve(ChromebookMakorFilePath(sys, CurrentRunContext()));
+  std::string xml;
+  ChromebookEndOfRunSteps().upload_erp(sys, "");
+  ASSERT_TRUE(fs::ReadText(path, xml));
+  EXPECT_EQ(xml.find("System Pricing"), std::string::npos);
+
+  sys.price_high = 170;
+  sys.price_average = 160;
+  ChromebookEndOfRunSteps().upload_erp(sys, "");
+  ASSERT_TRUE(fs::ReadText(path, xml));
+  EXPECT_NE(xml.find("System Pricing"), std::string::npos);
+  EXPECT_NE(xml.find("170.000000"), std::string::npos);
+}
+
 }  // namespace
