@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pricing/market_queries.h"
 #include "pricing/market_text.h"
@@ -28,29 +30,42 @@ std::string FileText(std::string value) {
   return value;
 }
 
-// The scalar of the "Value" member of the first object in page[from, end) (up to the end of
-// the object or array `from` lies in) holding a string that begins with `name` (the quoted
-// name, or its opening part for a prefix) other than that value itself:
-// {"Key":"WLAN","Value":"Intel AX201"}. Only the object's own members count, so a pair
-// without a value never lends one from its neighbours.
+// The scalar of the "Value" member of the first object to close in page[from, end) (up to
+// the end of the object or array `from` lies in) that holds a string beginning with `name`
+// (the quoted name, or its opening part for a prefix) besides that value:
+// {"Key":"WLAN","Value":"Intel AX201"}. Only an object's own members count, so a pair
+// without a value never lends one from its neighbours. One pass over the text.
 std::string PairValue(const std::string& page, const std::string& name, size_t from, size_t end) {
-  std::string value;
-  JsonWalkStrings(page, from, end, [&](size_t at, size_t object) {
-    if (object == std::string::npos || page.compare(at, name.size(), name) != 0) return false;
-    const size_t object_end = JsonValueEnd(page, object, end);
-    // An object cut off by the end: nothing after it is whole either.
-    if (object_end == std::string::npos) return true;
-    size_t value_at = std::string::npos;
-    JsonWalkStrings(page, object + 1, object_end, [&](size_t member, size_t inner) {
-      if (inner != std::string::npos) return false;
-      value_at = JsonMemberAt(page, "Value", member, object_end);
-      return value_at != std::string::npos;
-    });
-    if (value_at == std::string::npos || value_at == at) return false;
-    value = JsonScalarAt(page, value_at, object_end).value_or("");
-    return true;
-  });
-  return value;
+  struct Open {
+    size_t at;
+    size_t value_at = std::string::npos;  // where its own "Value" member's value starts
+    bool named = false;
+  };
+  std::vector<Open> open;
+  end = std::min(end, page.size());
+  for (size_t i = from; i < end; ++i) {
+    const char c = page[i];
+    if (c == '"') {
+      const size_t string_end = JsonStringEnd(page, i, end);
+      if (string_end == std::string::npos) break;
+      if (!open.empty() && page[open.back().at] == '{') {
+        Open& object = open.back();
+        if (object.value_at == std::string::npos) object.value_at = JsonMemberAt(page, "Value", i, end);
+        if (i != object.value_at && page.compare(i, name.size(), name) == 0) object.named = true;
+      }
+      i = string_end - 1;
+    } else if (c == '{' || c == '[') {
+      open.push_back({i});
+    } else if (c == '}' || c == ']') {
+      if (open.empty()) break;
+      const Open object = open.back();
+      open.pop_back();
+      if (c == '}' && page[object.at] == '{' && object.named && object.value_at != std::string::npos) {
+        return JsonScalarAt(page, object.value_at, i + 1).value_or("");
+      }
+    }
+  }
+  return "";
 }
 
 // The specification `name` of the data that begins at `crumbs`.
