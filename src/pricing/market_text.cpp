@@ -28,7 +28,7 @@ size_t FindBetween(const std::string& text, const std::string& what, size_t from
 size_t JsonMemberAt(const std::string& text, const std::string& key, size_t at, size_t end) {
   end = std::min(end, text.size());
   const std::string quoted = "\"" + key + "\"";
-  if (FindBetween(text, quoted, at, end) != at) return std::string::npos;
+  if (at > end || end - at < quoted.size() || text.compare(at, quoted.size(), quoted) != 0) return std::string::npos;
   size_t pos = SkipBlanks(text, at + quoted.size(), end);
   if (pos >= end || text[pos] != ':') return std::string::npos;
   pos = SkipBlanks(text, pos + 1, end);
