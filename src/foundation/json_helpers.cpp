@@ -1,5 +1,6 @@
 #include "foundation/json_helpers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "foundation/log.h"
@@ -47,33 +48,83 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
-// One past the closing quote of the string opening at `at`, or the text's end.
-size_t StringEnd(const std::string& text, size_t at) {
-  size_t i = at + 1;
-  while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
-  return std::min(i + 1, text.size());
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool ReadHex4(const std::string& s, size_t at, unsigned long& code) {
-  if (at + 4 > s.size()) return false;
+// The code of the four hex digits at text[at, at + 4), inside the window's `end`.
+bool ReadHex4(const std::string& text, size_t at, size_t end, char32_t& code) {
+  if (at > end || end - at < 4) return false;
   code = 0;
   for (size_t k = at; k < at + 4; ++k) {
-    char h = s[k];
-    int v = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+    const char h = text[k];
+    const int v = h >= '0' && h <= '9'   ? h - '0'
+                  : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                  : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                         : -1;
     if (v < 0) return false;
-    code = code * 16 + static_cast<unsigned long>(v);
+    code = code * 16 + static_cast<char32_t>(v);
   }
   return true;
 }
 
-std::string Unescape(const std::string& s) {
+bool IsHighSurrogate(char32_t code) { return code >= 0xD800 && code < 0xDC00; }
+bool IsLowSurrogate(char32_t code) { return code >= 0xDC00 && code < 0xE000; }
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// One past the bracket that closes the object or array opening at `at`, npos when none
+// does before `end`. Strings are skipped when `skip_strings`; an object written inside a
+// string (its own quotes escaped) is matched with them counted.
+size_t BracketEnd(const std::string& text, size_t at, size_t end, bool skip_strings) {
+  size_t depth = 0;
+  for (size_t i = at; i < end; ++i) {
+    const char c = text[i];
+    if (c == '"' && skip_strings) {
+      i = JsonStringEnd(text, i, end);
+      if (i == std::string::npos) return i;
+      --i;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if ((c == '}' || c == ']') && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+size_t JsonStringEnd(const std::string& text, size_t at, size_t end) {
+  end = std::min(end, text.size());
+  for (size_t i = at + 1; i < end; ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '"') {
+      return i + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+size_t JsonValueEnd(const std::string& text, size_t at, size_t end) {
+  end = std::min(end, text.size());
+  if (at >= end) return std::string::npos;
+  if (text[at] == '"') return JsonStringEnd(text, at, end);
+  if (text[at] == '{' || text[at] == '[') return BracketEnd(text, at, end, true);
+  for (size_t i = at; i < end; ++i) {
+    if (text[i] == ',' || text[i] == '}' || text[i] == ']' || IsBlank(text[i])) return i;
+  }
+  return std::string::npos;
+}
+
+std::string JsonUnescape(const std::string& text, size_t from, size_t end) {
+  end = std::min(end, text.size());
   std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 >= s.size()) {
-      out += s[i];
+  for (size_t i = from; i < end; ++i) {
+    if (text[i] != '\\' || i + 1 >= end) {
+      out += text[i];
       continue;
     }
-    char e = s[++i];
+    const char e = text[++i];
     switch (e) {
       case 'n':
         out += '\n';
@@ -91,17 +142,19 @@ std::string Unescape(const std::string& s) {
         out += '\f';
         break;
       case 'u': {
-        unsigned long code = 0;
-        if (!ReadHex4(s, i + 1, code)) {
+        char32_t code = 0;
+        if (!ReadHex4(text, i + 1, end, code)) {
           out += "\\u";
           break;
         }
         i += 4;
-        unsigned long low = 0;
-        if (code >= 0xD800 && code < 0xDC00 && s.compare(i + 1, 2, "\\u") == 0 && ReadHex4(s, i + 3, low) &&
-            low >= 0xDC00 && low < 0xE000) {
+        char32_t low = 0;
+        if (IsHighSurrogate(code) && i + 2 < end && text[i + 1] == '\\' && text[i + 2] == 'u' &&
+            ReadHex4(text, i + 3, end, low) && IsLowSurrogate(low)) {
           code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
           i += 6;
+        } else if (IsHighSurrogate(code) || IsLowSurrogate(code)) {
+          code = kReplacementCharacter;
         }
         AppendUtf8(out, code);
         break;
@@ -112,31 +165,6 @@ std::string Unescape(const std::string& s) {
   }
   return out;
 }
-
-// The end of the bracketed value opening at `at` (its matching closer, or the text end).
-// Brackets inside strings count only when `raw` (an object written inside a string, whose
-// own quotes are escaped).
-size_t BracketEnd(const std::string& text, size_t at, bool raw = false) {
-  char open = text[at];
-  char close = open == '{' ? '}' : ']';
-  int depth = 0;
-  size_t i = at;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c == '"' && !raw) {
-      i = StringEnd(text, i);
-      continue;
-    }
-    if (c == open) ++depth;
-    if (c == close && --depth == 0) return i + 1;
-    ++i;
-  }
-  return text.size();
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-}  // namespace
 
 void JSON_Open(std::string& buffer) { buffer = "{"; }
 
@@ -156,7 +184,9 @@ void JSON_Close(std::string& buffer) {
   buffer += "}";
   for (size_t i = 0; i < buffer.size(); ++i) {
     if (buffer[i] == '"') {
-      i = StringEnd(buffer, i) - 1;
+      const size_t string_end = JsonStringEnd(buffer, i, buffer.size());
+      if (string_end == std::string::npos) break;
+      i = string_end - 1;
     } else if (buffer[i] == ',' && i + 1 < buffer.size() && buffer[i + 1] == '}') {
       buffer[i] = ' ';
     }
@@ -201,20 +231,21 @@ int JSON_GetValue(const std::string& text, const std::string& name, std::string&
   while (at < text.size() && IsBlank(text[at])) ++at;
 
   std::string value;
-  if (at < text.size() && text[at] == '"' && at + 1 < text.size() && text[at + 1] == '{') {
-    value = text.substr(at + 1, BracketEnd(text, at + 1, true) - at - 1);
-  } else if (at < text.size() && text[at] == '"') {
-    size_t end = StringEnd(text, at);
-    size_t inner = end > at + 1 && text[end - 1] == '"' ? end - at - 2 : end - at - 1;
-    value = Unescape(text.substr(at + 1, inner));
-  } else if (at < text.size() && (text[at] == '{' || text[at] == '[')) {
-    value = text.substr(at, BracketEnd(text, at) - at);
-  } else {
-    size_t end = at;
-    while (end < text.size() && text[end] != ',' && text[end] != '}' && text[end] != ']' && !IsBlank(text[end])) {
-      ++end;
+  if (at < text.size() && text[at] == '"') {
+    // An unclosed string runs to the end of the text.
+    const size_t string_end = JsonStringEnd(text, at, text.size());
+    const size_t inner_end = string_end == std::string::npos ? text.size() : string_end - 1;
+    if (at + 1 < inner_end && text[at + 1] == '{') {
+      // An object written inside the string: its text as it stands, escapes and all.
+      const size_t object_end = BracketEnd(text, at + 1, inner_end, false);
+      value = text.substr(at + 1, (object_end == std::string::npos ? inner_end : object_end) - at - 1);
+    } else {
+      value = JsonUnescape(text, at + 1, inner_end);
     }
-    value = text.substr(at, end - at);
+  } else {
+    // A value cut off by the end of the text runs to that end.
+    const size_t value_end = JsonValueEnd(text, at, text.size());
+    value = at < text.size() ? text.substr(at, (value_end == std::string::npos ? text.size() : value_end) - at) : "";
   }
 
   if (capacity < 1 || value.size() >= capacity - 1) {

@@ -6,6 +6,24 @@
 #include <cstddef>
 #include <string>
 
+// Scans of a JSON text inside the window text[from, end) (an `end` past the text stands for
+// its end): none of them looks outside the window.
+
+// One past the closing quote of the string whose opening quote is at `at`; npos when it is
+// not closed before `end`.
+size_t JsonStringEnd(const std::string& text, size_t at, size_t end);
+
+// One past the value that starts at `at`: an object or array up to its matching bracket
+// (brackets inside strings not counted), a string up to its closing quote, or a bare word
+// (true, -12.5) up to a ',', '}', ']' or blank. npos when it is not closed before `end`.
+size_t JsonValueEnd(const std::string& text, size_t at, size_t end);
+
+// The string body text[from, end) with its escapes resolved: \" \\ \/ \b \f \n \r \t, and
+// \uXXXX as UTF-8 (a surrogate pair as one character, a lone surrogate as U+FFFD). Any
+// other escaped character stands for itself; a \u without four hex digits and a final lone
+// backslash stay as written.
+std::string JsonUnescape(const std::string& text, size_t from, size_t end);
+
 // The buffer becomes "{".
 void JSON_Open(std::string& buffer);
 

@@ -1,8 +1,10 @@
 #include "pricing/market_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -14,25 +16,6 @@ size_t SkipBlanks(const std::string& text, size_t pos, size_t end) {
   return pos;
 }
 
-// One past the string whose opening quote is at `pos`; npos when it is not closed before `end`.
-size_t StringEnd(const std::string& text, size_t pos, size_t end) {
-  for (size_t i = pos + 1; i < end; ++i) {
-    if (text[i] == '\\') {
-      ++i;
-    } else if (text[i] == '"') {
-      return i + 1;
-    }
-  }
-  return std::string::npos;
-}
-
-char EscapedChar(char c) {
-  switch (c) {
-    case 'n': case 'r': case 't': case 'b': case 'f': return ' ';
-    default: return c;
-  }
-}
-
 }  // namespace
 
 size_t FindBetween(const std::string& text, const std::string& what, size_t from, size_t end) {
@@ -42,40 +25,44 @@ size_t FindBetween(const std::string& text, const std::string& what, size_t from
   return at == std::string_view::npos ? std::string::npos : from + at;
 }
 
-size_t JsonValueEnd(const std::string& text, size_t pos, size_t end) {
+size_t JsonMemberAt(const std::string& text, const std::string& key, size_t at, size_t end) {
   end = std::min(end, text.size());
-  if (pos >= end) return std::string::npos;
-  if (text[pos] == '"') return StringEnd(text, pos, end);
-  if (text[pos] != '{' && text[pos] != '[') {
-    for (size_t i = pos; i < end; ++i) {
-      if (text[i] == ',' || text[i] == '}' || text[i] == ']' || IsBlank(text[i])) return i;
-    }
-    return std::string::npos;
-  }
-  size_t depth = 0;
-  for (size_t i = pos; i < end; ++i) {
-    const char c = text[i];
-    if (c == '"') {
-      i = StringEnd(text, i, end);
-      if (i == std::string::npos) return i;
-      --i;
-    } else if (c == '{' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      if (--depth == 0) return i + 1;
-    }
-  }
-  return std::string::npos;
+  const std::string quoted = "\"" + key + "\"";
+  if (at > end || end - at < quoted.size() || text.compare(at, quoted.size(), quoted) != 0) return std::string::npos;
+  size_t pos = SkipBlanks(text, at + quoted.size(), end);
+  if (pos >= end || text[pos] != ':') return std::string::npos;
+  pos = SkipBlanks(text, pos + 1, end);
+  return pos < end ? pos : std::string::npos;
 }
 
 size_t JsonMemberValue(const std::string& text, const std::string& key, size_t from, size_t end) {
   const std::string quoted = "\"" + key + "\"";
   for (size_t at = FindBetween(text, quoted, from, end); at != std::string::npos;
        at = FindBetween(text, quoted, at + 1, end)) {
-    size_t pos = SkipBlanks(text, at + quoted.size(), end);
-    if (pos < end && text[pos] == ':') {
-      pos = SkipBlanks(text, pos + 1, end);
-      return pos < end ? pos : std::string::npos;
+    const size_t pos = JsonMemberAt(text, key, at, end);
+    if (pos != std::string::npos) return pos;
+  }
+  return std::string::npos;
+}
+
+size_t JsonWalkStrings(const std::string& text, size_t from, size_t end,
+                       const std::function<bool(size_t at, size_t object)>& visit) {
+  end = std::min(end, text.size());
+  std::vector<size_t> open;
+  for (size_t i = from; i < end; ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      const size_t string_end = JsonStringEnd(text, i, end);
+      if (string_end == std::string::npos) return string_end;
+      if (visit(i, !open.empty() && text[open.back()] == '{' ? open.back() : std::string::npos)) {
+        return std::string::npos;
+      }
+      i = string_end - 1;
+    } else if (c == '{' || c == '[') {
+      open.push_back(i);
+    } else if (c == '}' || c == ']') {
+      if (open.empty()) return i + 1;
+      open.pop_back();
     }
   }
   return std::string::npos;
@@ -87,11 +74,7 @@ std::optional<std::string> JsonScalarAt(const std::string& text, size_t pos, siz
   const size_t value_end = JsonValueEnd(text, pos, end);
   if (value_end == std::string::npos || text[pos] == '{' || text[pos] == '[') return std::nullopt;
   if (text[pos] != '"') return text.substr(pos, value_end - pos);
-  std::string value;
-  for (size_t i = pos + 1; i + 1 < value_end; ++i) {
-    value += text[i] == '\\' ? EscapedChar(text[++i]) : text[i];
-  }
-  return value;
+  return JsonUnescape(text, pos + 1, value_end - 1);
 }
 
 std::optional<double> LeadingNumber(const std::string& text) {

@@ -24,7 +24,8 @@ std::optional<double> ItemPrice(const std::string& page, size_t from, size_t end
   std::optional<double> price = LeadingNumber(page.substr(start, std::min<size_t>(stop - start, 32)));
   if (!price || close == std::string::npos) return price;
   const std::string cents_mark = "</strong><sup>.";
-  if (page.compare(close, cents_mark.size(), cents_mark) == 0 && std::floor(*price) == *price) {
+  if (end - close >= cents_mark.size() && page.compare(close, cents_mark.size(), cents_mark) == 0 &&
+      std::floor(*price) == *price) {
     const size_t digits = close + cents_mark.size();
     std::optional<double> cents = LeadingNumber("0." + page.substr(digits, std::min<size_t>(end - digits, 2)));
     if (cents) *price += *cents;

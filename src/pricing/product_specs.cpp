@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pricing/market_queries.h"
 #include "pricing/market_text.h"
@@ -28,28 +30,65 @@ std::string FileText(std::string value) {
   return value;
 }
 
-// The text after "Value" that follows the quoted `name`, searched from `from` on.
-std::string SpecValue(const std::string& page, const std::string& name, size_t from) {
-  const size_t at = page.find("\"" + name + "\"", from);
-  if (at == std::string::npos) return "";
-  const size_t value = JsonMemberValue(page, "Value", at, page.size());
-  if (value == std::string::npos) return "";
-  return JsonScalarAt(page, value, page.size()).value_or("");
+// The scalar of the "Value" member of the first object to close in page[from, end) (up to
+// the end of the object or array `from` lies in) that holds a string beginning with `name`
+// (the quoted name, or its opening part for a prefix) besides that value:
+// {"Key":"WLAN","Value":"Intel AX201"}. Only an object's own members count, so a pair
+// without a value never lends one from its neighbours. One pass over the text.
+std::string PairValue(const std::string& page, const std::string& name, size_t from, size_t end) {
+  struct Open {
+    size_t at;
+    size_t value_at = std::string::npos;  // where its own "Value" member's value starts
+    bool named = false;
+  };
+  std::vector<Open> open;
+  end = std::min(end, page.size());
+  for (size_t i = from; i < end; ++i) {
+    const char c = page[i];
+    if (c == '"') {
+      const size_t string_end = JsonStringEnd(page, i, end);
+      if (string_end == std::string::npos) break;
+      if (!open.empty() && page[open.back().at] == '{') {
+        Open& object = open.back();
+        if (object.value_at == std::string::npos) object.value_at = JsonMemberAt(page, "Value", i, end);
+        if (i != object.value_at && page.compare(i, name.size(), name) == 0) object.named = true;
+      }
+      i = string_end - 1;
+    } else if (c == '{' || c == '[') {
+      open.push_back({i});
+    } else if (c == '}' || c == ']') {
+      if (open.empty()) break;
+      const Open object = open.back();
+      open.pop_back();
+      if (c == '}' && page[object.at] == '{' && object.named && object.value_at != std::string::npos) {
+        return JsonScalarAt(page, object.value_at, i + 1).value_or("");
+      }
+    }
+  }
+  return "";
 }
 
-// Member `key` of the "@context" block: its text, or the "value" of an object.
+// The specification `name` of the data that begins at `crumbs`.
+std::string SpecValue(const std::string& page, const std::string& name, size_t crumbs) {
+  return PairValue(page, "\"" + name + "\"", crumbs, page.size());
+}
+
+// Member `key` of the "@context" block (from that member to the block's end): its text, or
+// the "value" of an object. "" when the block is not closed.
 std::string ContextValue(const std::string& page, const std::string& key) {
   const size_t context = page.find("\"@context\"");
   if (context == std::string::npos) return "";
-  size_t at = JsonMemberValue(page, key, context, page.size());
+  const size_t block_end = JsonWalkStrings(page, context, page.size(), [](size_t, size_t) { return false; });
+  if (block_end == std::string::npos) return "";
+  size_t at = JsonMemberValue(page, key, context, block_end);
   if (at == std::string::npos) return "";
   if (page[at] == '{') {
-    const size_t end = JsonValueEnd(page, at, page.size());
+    const size_t end = JsonValueEnd(page, at, block_end);
     if (end == std::string::npos) return "";
     at = JsonMemberValue(page, "value", at, end);
     if (at == std::string::npos) return "";
   }
-  return JsonScalarAt(page, at, page.size()).value_or("");
+  return JsonScalarAt(page, at, block_end).value_or("");
 }
 
 std::string Number(double value) {
@@ -58,17 +97,21 @@ std::string Number(double value) {
   return text;
 }
 
-// "W x D x H" of the dimensions group written width, height, depth.
-std::string GroupDimensions(const std::string& page, size_t from) {
-  const std::string group = "\"GroupName\":\"Dimensions";
-  const size_t at = page.find(group, from);
-  if (at == std::string::npos) return "";
-  // The group's first name that begins with "Dimensions" ("Dimensions (W x D x H)").
-  const size_t name = page.find("\"Dimensions", at + group.size());
-  if (name == std::string::npos) return "";
-  const size_t value_at = JsonMemberValue(page, "Value", name, page.size());
-  if (value_at == std::string::npos) return "";
-  const std::string value = JsonScalarAt(page, value_at, page.size()).value_or("");
+// "W x D x H" of the dimensions group written width, height, depth: the value of the
+// group's first pair whose name begins with "Dimensions" ("Dimensions (W x D x H)").
+std::string GroupDimensions(const std::string& page, size_t crumbs) {
+  const std::string group_mark = "\"GroupName\":\"Dimensions";
+  size_t group = std::string::npos;
+  JsonWalkStrings(page, crumbs, page.size(), [&](size_t at, size_t object) {
+    if (object == std::string::npos || page.compare(at, group_mark.size(), group_mark) != 0) return false;
+    group = object;
+    return true;
+  });
+  if (group == std::string::npos) return "";
+  const size_t group_end = JsonValueEnd(page, group, page.size());
+  if (group_end == std::string::npos) return "";
+  // From inside the group its own "GroupName" is no pair of it.
+  const std::string value = PairValue(page, "\"Dimensions", group + 1, group_end);
   std::optional<double> numbers[3];
   size_t start = 0;
   for (std::optional<double>& number : numbers) {

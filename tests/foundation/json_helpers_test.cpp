@@ -102,6 +102,12 @@ TEST_F(JsonGetValueTest, ValueKinds) {
       {"", "Token", 64, 0, ""},
       {"{\"unterminated\": \"abc", "unterminated", 64, 1, "abc"},
       {"{\"Token\":\"abc\"}", "\"Token\"", 64, 1, "abc"},
+      {"{\"size\":\"14\\u201d\"}", "size", 64, 1, "14\xE2\x80\x9D"},
+      {"{\"cat\":\"Laptops \\u002F Notebooks\"}", "cat", 64, 1, "Laptops / Notebooks"},
+      {"{\"e\":\"\\ud83d\\ude00!\"}", "e", 64, 1, "\xF0\x9F\x98\x80!"},
+      // An object written inside a string ends with that string, unclosed or not.
+      {"{\"s\": \"{open\", \"t\": \"}\"}", "s", 64, 1, "{open"},
+      {"{\"s\": \"{\\\"a\\\":1} tail\"}", "s", 64, 1, "{\\\"a\\\":1}"},
   };
   for (const Case& c : cases) {
     std::string out = "stale";
@@ -110,6 +116,68 @@ TEST_F(JsonGetValueTest, ValueKinds) {
   }
   EXPECT_NE(ReadFile("HBserver.log").find("JSON_GetValue into memory space too small to contain it.\n"),
             std::string::npos);
+}
+
+TEST(JsonScan, StringAndValueEndsStayInsideTheirWindow) {
+  const size_t none = std::string::npos;
+  struct Case {
+    std::string text;
+    size_t at, end, string_end, value_end;
+  };
+  const Case cases[] = {
+      {R"("ab\"c" tail)", 0, none, 7, 7},
+      {R"("ab\"c")", 0, 6, none, none},  // the closing quote lies outside the window
+      {R"("ab\)", 0, none, none, none},
+      {R"("a\\" x)", 0, none, 5, 5},
+      {R"({"a":"}","b":[1,2]} x)", 0, none, none, 19},
+      {R"({"a":"}","b":[1,2]} x)", 0, 10, none, none},
+      {R"([1,{"x":"]"}],)", 0, none, none, 13},
+      {R"(x{"a":1})", 1, none, none, 8},
+      {"true,", 0, none, none, 4},
+      {"12.5}", 0, none, none, 4},
+      {"12.5", 0, none, none, none},  // a bare word needs its end inside the window
+      {"\"a\"", 3, none, none, none},
+      {"{}", 5, none, none, none},
+  };
+  for (const Case& c : cases) {
+    if (c.text[c.at < c.text.size() ? c.at : 0] == '"') {
+      EXPECT_EQ(JsonStringEnd(c.text, c.at, c.end), c.string_end) << c.text << " / " << c.end;
+    }
+    EXPECT_EQ(JsonValueEnd(c.text, c.at, c.end), c.value_end) << c.text << " / " << c.end;
+  }
+}
+
+TEST(JsonScan, EscapesAreResolvedInsideTheirWindow) {
+  struct Case {
+    std::string body;
+    size_t from, end;
+    std::string text;
+  };
+  const size_t all = std::string::npos;
+  const Case cases[] = {
+      {R"(14\u201d)", 0, all, "14\xE2\x80\x9D"},
+      {R"(Laptops \u002F Notebooks)", 0, all, "Laptops / Notebooks"},
+      {R"(caf\u00E9 \u0041)", 0, all, "caf\xC3\xA9 A"},
+      {R"(\ud83d\ude00)", 0, all, "\xF0\x9F\x98\x80"},
+      {R"(\"\\\/\b\f\n\r\t\q)", 0, all, "\"\\/\b\f\n\r\tq"},
+      {R"(\u0000)", 0, all, std::string(1, '\0')},
+      // A lone surrogate is no character: it becomes U+FFFD.
+      {R"(\ud83d)", 0, all, "\xEF\xBF\xBD"},
+      {R"(\ude00x)", 0, all, "\xEF\xBF\xBDx"},
+      {R"(\ud83d\u0041)", 0, all, "\xEF\xBF\xBD" "A"},
+      {R"(\ud83d\ud83d\ude00)", 0, all, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      // Without four hex digits, or a final lone backslash: kept as written.
+      {R"(\u12G4)", 0, all, R"(\u12G4)"},
+      {R"(\u12)", 0, all, R"(\u12)"},
+      {R"(a\)", 0, all, R"(a\)"},
+      // The window cuts an escape: nothing past its end is read.
+      {R"(x\u00e9yz)", 0, 5, R"(x\u00)"},
+      {R"(\ud83d\ude00)", 0, 6, "\xEF\xBF\xBD"},
+      {R"(\ud83d\ude00)", 0, 9, "\xEF\xBF\xBD\\ud"},
+      {R"("\u0041")", 1, 7, "A"},
+      {"abc", 5, all, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JsonUnescape(c.body, c.from, c.end), c.text) << c.body << " / " << c.end;
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ TEST(MarketParse, EbayItemsAreThoseThatArePresent) {
        {{"177", 0, ""}, {"177", 0, "FixedPrice"}}},
       {"long fields are cut", FindingAnswer("1", FindingItem(std::string(80, '7'), "1", std::string(80, 'A'))),
        {{std::string(32, '7'), 1, std::string(32, 'A')}}},
+      {"escaped fields", FindingAnswer("1", FindingItem("1\\u0037\\u0037", "9", "\\u0041uction")), {{"177", 9, "Auction"}}},
+      {"no field borrowed from the next item",
+       FindingAnswer("2", R"({"itemId":["1"],"sellingStatus":[{}]},)" + FindingItem("177", "5", "Auction")),
+       {{"", 0, ""}, {"177", 5, "Auction"}}},
       {"not JSON", "<html>Success</html>", {}},
   };
   for (const EbayCase& c : cases) {
@@ -167,6 +171,65 @@ TEST(MarketParse, ProductSpecificationsFromTheBreadcrumbsData) {
   EXPECT_EQ(specs->dimensions, "14.11 x 0.70 x 9.27");
 }
 
+TEST(MarketParse, ProductSpecificationEscapesAreResolved) {
+  const std::optional<ModelSpecs> specs = ParseProductSpecs(ProductPage(
+      Pair("Screen Size", R"(14\u0022 FHD)") + "," + Pair("Display Type", R"(IPS \u002F LED)") + "," +
+      Pair("Resolution", R"(2560 \u00d7 1600)") + "," + Pair("WLAN", R"(Wi-Fi 6 \ud83d)") + "," +
+      Pair("Connectors", R"(USB\u00a0Type-C \ud83d\udd0c)") + "," + Pair("Weight", R"(3.9\u201d)") + "," +
+      Pair("Battery Life", R"(9 h\u0000\n\u12)")));
+  ASSERT_TRUE(specs);
+  EXPECT_EQ(specs->screen_size, "14 inch");
+  EXPECT_EQ(specs->display_type, "IPS / LED");
+  EXPECT_EQ(specs->resolution, "2560 \xC3\x97 1600");
+  EXPECT_EQ(specs->wlan, "Wi-Fi 6 \xEF\xBF\xBD");
+  EXPECT_EQ(specs->connectors, "USB\xC2\xA0Type-C \xF0\x9F\x94\x8C");
+  EXPECT_EQ(specs->weight, "3.9\xE2\x80\x9D");
+  EXPECT_EQ(specs->battery_life, R"(9 h  \u12)");
+}
+
+TEST(MarketParse, ProductSpecificationsComeOnlyFromTheirOwnPair) {
+  struct Case {
+    const char* name;
+    std::string specs;
+    std::string wlan, connectors, dimensions;
+  };
+  const std::string group = R"({"GroupName":"Other","SpecificationPairList":[)";
+  const std::vector<Case> cases = {
+      {"a pair without a value lends none", group + R"({"Key":"WLAN"},)" + Pair("Connectors", "2 x USB") + "]}", "",
+       "2 x USB", ""},
+      {"the value before the name", group + R"({"Value":"Intel AX201","Key":"WLAN"}]})", "Intel AX201", "", ""},
+      {"a value that reads as the name", group + Pair("Wireless", "WLAN") + "," + Pair("Ports", "Connectors") + "]}",
+       "", "", ""},
+      {"the later pair of that name", group + R"({"Key":"WLAN"},)" + Pair("WLAN", "Intel AX211") + "]}",
+       "Intel AX211", "", ""},
+      {"a group of that name", R"({"GroupName":"Connectors","SpecificationPairList":[)" + Pair("Ports", "2 x USB") +
+                                   "," + Pair("WLAN", "AX") + "]}",
+       "AX", "", ""},
+      {"a value nested in the pair", group + R"({"Key":"WLAN","More":{"Value":"x"}},)" + Pair("Ports", "1") + "]}",
+       "", "", ""},
+      {"a dimensions group without dimensions",
+       R"({"GroupName":"Dimensions & Weight","SpecificationPairList":[)" + Pair("Weight", "3 lbs") + "]}," + group +
+           Pair("Dimensions", "1 x 2 x 3") + "]}",
+       "", "", ""},
+      {"the dimensions pair of its group",
+       R"({"GroupName":"Dimensions","SpecificationPairList":[{"Key":"Dimensions"},)" +
+           Pair("Dimensions (W x D x H)", "1 x 2 x 3") + "]}",
+       "", "", "1.00 x 3.00 x 2.00"},
+      {"past the end of the data", R"({"GroupName":"Other"}]}, "Tail":[)" + Pair("WLAN", "AX") + "," +
+                                       Pair("Weight", "1 lb") + R"(]}; x = {"Specification":[)" +
+                                       Pair("Connectors", "USB") + "]",
+       "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<ModelSpecs> specs = ParseProductSpecs(ProductPage(Pair("Display Type", "IPS") + "," + c.specs));
+    ASSERT_TRUE(specs);
+    EXPECT_EQ(specs->wlan, c.wlan);
+    EXPECT_EQ(specs->connectors, c.connectors);
+    EXPECT_EQ(specs->dimensions, c.dimensions);
+  }
+}
+
 TEST(MarketParse, ProductSpecificationsFallBackOnTheContextBlock) {
   struct Case {
     const char* name;
@@ -180,6 +243,11 @@ TEST(MarketParse, ProductSpecificationsFallBackOnTheContextBlock) {
       {"with a depth", R"({"@context":"x","weight":"2 kg","width":{"value":10.5},"height":"7.25 in","depth":"0.5"})", "2 kg",
        "10.50 x 7.25 x 0.50"},
       {"no height", R"({"@context":"x","width":"3"})", "", ""},
+      {"members after the block are not its own", R"({"@context":"x","width":"3"}, {"height":"4","weight":"9 lbs"})",
+       "", ""},
+      {"a nested weight", R"({"@context":"x","@graph":[{"weight":"5 lbs","width":1,"height":2}]})", "5 lbs",
+       "1.00 x 2.00"},
+      {"an unclosed block", R"({"@context":"x","weight":"2 kg","width":"1","height":"2")", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
