@@ -71,13 +71,13 @@ TEST_F(RegisterDispatchTest, ChromebookMakorFileCarriesThePricesOnlyWhenTheRunWa
   std::string xml;
   ChromebookEndOfRunSteps().upload_erp(sys, "");
   ASSERT_TRUE(fs::ReadText(path, xml));
-  EXPECT_EQ(xml.find("System Pricing"), std::string::npos);
+  EXPECT_EQ(xml.find("<System_Pricing>"), std::string::npos);
 
   sys.price_high = 170;
   sys.price_average = 160;
   ChromebookEndOfRunSteps().upload_erp(sys, "");
   ASSERT_TRUE(fs::ReadText(path, xml));
-  EXPECT_NE(xml.find("System Pricing"), std::string::npos);
+  EXPECT_NE(xml.find("<System_Pricing>"), std::string::npos);
   EXPECT_NE(xml.find("170.000000"), std::string::npos);
 }
 
