@@ -4,7 +4,6 @@
 // other steps are made from it.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,15 +71,7 @@ class ChromebookPricingPeerTest : public TempFolderTest {
     TempFolderTest::TearDown();
   }
 
-  std::vector<std::string> Requests() {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile("requests.log"));
-    for (std::string line; std::getline(in, line);) {
-      if (line.find("/software/HTTP_TEST.txt") != std::string::npos) continue;
-      lines.push_back(line.substr(0, line.rfind(" HTTP/")));
-    }
-    return lines;
-  }
+  std::vector<std::string> Requests() const { return market_.Requests(); }
 
   MarketPeer market_;
   RunContext ctx_;

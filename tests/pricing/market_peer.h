@@ -2,7 +2,9 @@
 // and the config/hosts.ini that points the connection test and both stores at them.
 #pragma once
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/peer_process.h"
 #include "support/test_ports.h"
@@ -14,6 +16,7 @@ class MarketPeer {
   // Starts the stand-in, its request lines appended to `request_log`; false when it did not
   // come up on the port it was given.
   bool Start(const std::string& request_log) {
+    request_log_ = request_log;
     const int port = TestPorts(1);
     if (port <= 0) return false;
     port_ = peer_.Start({"python3", std::string(HB_SOURCE_DIR) + "/tests/pricing/market_peer.py", "--log", request_log,
@@ -22,6 +25,17 @@ class MarketPeer {
     return port_ == std::to_string(port);
   }
   void Stop() { peer_.Stop(); }
+
+  // The request lines the stand-in got besides the connection test's, without " HTTP/1.1".
+  std::vector<std::string> Requests() const {
+    std::vector<std::string> lines;
+    std::ifstream in(request_log_);
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("/software/HTTP_TEST.txt") != std::string::npos) continue;
+      lines.push_back(line.substr(0, line.rfind(" HTTP/")));
+    }
+    return lines;
+  }
 
   const std::string& Port() const { return port_; }
   std::string Host() const { return "127.0.0.1:" + port_; }
@@ -38,6 +52,7 @@ class MarketPeer {
  private:
   Peer peer_;
   std::string port_;
+  std::string request_log_;
 };
 
 // market.ini switching systems on at the stores given.

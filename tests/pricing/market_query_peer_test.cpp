@@ -4,7 +4,6 @@
 // what a failed or missing connection leaves.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,16 +51,7 @@ class MarketQueryPeerTest : public TempFolderTest {
     LoadInternetSettings();
   }
   void Connect() { ASSERT_EQ(TestForInternetConnection(true), 1); }
-  // The request lines the stand-in got after the connection test, without " HTTP/1.1".
-  std::vector<std::string> Requests() {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile("requests.log"));
-    for (std::string line; std::getline(in, line);) {
-      if (line.find("/software/HTTP_TEST.txt") != std::string::npos) continue;
-      lines.push_back(line.substr(0, line.rfind(" HTTP/")));
-    }
-    return lines;
-  }
+  std::vector<std::string> Requests() const { return market_.Requests(); }
   std::string Log() { return ReadFile("HBserver.log"); }
 
   MarketPeer market_;

@@ -7,20 +7,20 @@
 
 namespace {
 
-struct SpecList {
+struct ModelSpecList {
   std::mutex mutex;
   std::map<std::string, ModelSpecs> entries;
 };
 
-SpecList& List() {
-  static SpecList list;
+ModelSpecList& List() {
+  static ModelSpecList list;
   return list;
 }
 
 }  // namespace
 
 bool FindModelSpecs(const std::string& model, ModelSpecs& specs) {
-  SpecList& list = List();
+  ModelSpecList& list = List();
   std::lock_guard<std::mutex> lock(list.mutex);
   auto it = list.entries.find(model);
   if (it == list.entries.end()) return false;
@@ -29,13 +29,13 @@ bool FindModelSpecs(const std::string& model, ModelSpecs& specs) {
 }
 
 void AddModelSpecs(const std::string& model, const ModelSpecs& specs) {
-  SpecList& list = List();
+  ModelSpecList& list = List();
   std::lock_guard<std::mutex> lock(list.mutex);
   list.entries.emplace(model, specs);
 }
 
 void ClearModelSpecs() {
-  SpecList& list = List();
+  ModelSpecList& list = List();
   std::lock_guard<std::mutex> lock(list.mutex);
   list.entries.clear();
 }
