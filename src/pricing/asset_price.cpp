@@ -52,7 +52,7 @@ int Market_Assign_Asset_Price(int type, const std::string& model, report_system_
   if (folder.empty()) return 0;
   std::optional<PricingRecord> record = ReadPricingFile(type, model);
   if (!record) return 0;
-  if (record->specs) AddModelSpecs(model, *record->specs);
+  if (record->details) AddModelDetails(model, *record->details);
   if (!PricingIsFresh(record->stats.timestamp, DateNow())) return 0;
   AssignByFolder(folder, record->stats, model, sys);
   return 1;

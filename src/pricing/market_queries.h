@@ -61,11 +61,11 @@ struct NewEggItem {
   std::optional<double> price;
 };
 std::vector<NewEggItem> ParseNewEggItems(const std::string& page);
-// The specifications of a product page (values cut to their capacities, fit for a quoted
+// The details a product page gives (values cut to their capacities, fit for a quoted
 // pricing-file value), nullopt when it has no "Breadcrumbs" data or no value at all.
-std::optional<ModelSpecs> ParseProductSpecs(const std::string& page);
+std::optional<ModelDetails> ParseProductDetails(const std::string& page);
 // Up to three list pages into `stats` (a search that finds nothing is tried again with the
-// plain model name), the first product's specifications into the specification list when
+// plain model name), the first product's details into the product details list when
 // the model has none yet. Returns the accepted count, -1 when no list page was fetched
 // (`stats` is then untouched).
 int QueryNewEggForPricing(const std::string& model, const std::string& keywords, const std::string& filter, int type,

@@ -12,10 +12,10 @@ constexpr const char* kNoItems = "We have found 0 items";
 constexpr int kPagesFetched = 3;
 constexpr int kFewestPagesForMore = 4;
 
-// Reads the specifications of the query's first product, once per model.
-void ReadFirstProductSpecs(const std::string& model, const std::string& link) {
-  ModelSpecs known;
-  if (model.empty() || link.empty() || FindModelSpecs(model, known)) return;
+// Reads the details of the query's first product, once per model.
+void ReadFirstProductDetails(const std::string& model, const std::string& link) {
+  ModelDetails known;
+  if (model.empty() || link.empty() || FindModelDetails(model, known)) return;
   const std::string address = NewEggProductAddress(link, GetHosts().newegg);
   if (address.empty()) {
     WriteLog("QueryNewEggForPricing: the product link is not on the NEWEGG host, not fetched\n", 0);
@@ -23,7 +23,7 @@ void ReadFirstProductSpecs(const std::string& model, const std::string& link) {
   }
   std::string page;
   if (!FetchMarketPage(address, page)) return;
-  if (std::optional<ModelSpecs> specs = ParseProductSpecs(page)) AddModelSpecs(model, *specs);
+  if (std::optional<ModelDetails> details = ParseProductDetails(page)) AddModelDetails(model, *details);
 }
 
 // Walks one list page's items into `stats`; false once the server stops.
@@ -32,7 +32,7 @@ bool WalkListPage(const std::string& page, const std::string& model, bool& first
     if (!MarketPause()) return false;
     if (first_item) {
       first_item = false;
-      ReadFirstProductSpecs(model, item.link);
+      ReadFirstProductDetails(model, item.link);
     }
     if (item.price && *item.price > 0) AcceptPrice(stats, *item.price);
   }

@@ -22,7 +22,7 @@ std::mutex& WriteMutex() {
 // One line of the file: the text left-aligned in 60 columns between blanks.
 std::string Line(const std::string& text) { return FormatText(" %-60s \r\n", text.c_str()); }
 
-std::string SpecificationLine(const char* key, const std::string& value) {
+std::string DetailLine(const char* key, const std::string& value) {
   return Line(FormatText("%s = \"%s\" ", key, IniSafeString(value).c_str()));
 }
 
@@ -47,7 +47,7 @@ std::optional<std::string> PricingFilePath(const std::string& override_folder, i
   return override_folder + "Pricing\\" + folder + "\\" + *name + ".txt";
 }
 
-std::string FormatPricingFile(const PriceStatistics& stats, const ModelSpecs* specs) {
+std::string FormatPricingFile(const PriceStatistics& stats, const ModelDetails* details) {
   std::string text = Line("") + Line("[PRICING]");
   text += Line(FormatText("PRICE_HIGH      = %2.2lf ", stats.high));
   text += Line(FormatText("PRICE_LOW       = %2.2lf ", stats.low));
@@ -55,15 +55,15 @@ std::string FormatPricingFile(const PriceStatistics& stats, const ModelSpecs* sp
   text += Line(FormatText("PRICE_AUCTION   = %2.2lf ", stats.auction));
   text += Line(FormatText("PRICE_COUNT     = %d ", stats.count));
   text += Line(FormatText("PRICE_TIMESTAMP = %lld ", static_cast<long long>(stats.timestamp)));
-  if (specs) {
+  if (details) {
     text += Line("") + Line("[SPECS]");
-    text += SpecificationLine("MODEL_WEIGHT", specs->weight);
-    text += SpecificationLine("MODEL_DIMENSIONS", specs->dimensions);
-    text += SpecificationLine("MODEL_DISP_TYPE", specs->display_type);
-    text += SpecificationLine("MODEL_BATTERY_LIFE", specs->battery_life);
-    text += SpecificationLine("MODEL_RESOLUTION", specs->resolution);
-    text += SpecificationLine("MODEL_SCREEN_SIZE", specs->screen_size);
-    text += SpecificationLine("MODEL_WLAN", specs->wlan);
+    text += DetailLine("MODEL_WEIGHT", details->weight);
+    text += DetailLine("MODEL_DIMENSIONS", details->dimensions);
+    text += DetailLine("MODEL_DISP_TYPE", details->display_type);
+    text += DetailLine("MODEL_BATTERY_LIFE", details->battery_life);
+    text += DetailLine("MODEL_RESOLUTION", details->resolution);
+    text += DetailLine("MODEL_SCREEN_SIZE", details->screen_size);
+    text += DetailLine("MODEL_WLAN", details->wlan);
   }
   return text;
 }
@@ -81,15 +81,15 @@ std::optional<PricingRecord> ParsePricingFile(const std::string& text) {
   GetIniValue(text, pricing, "PRICE_TIMESTAMP", stats.timestamp);
   const std::string section = "[SPECS]";
   if (text.find(section) != std::string::npos) {
-    ModelSpecs specs;
-    GetIniValue(text, section, "MODEL_WEIGHT", specs.weight, 32);
-    GetIniValue(text, section, "MODEL_DIMENSIONS", specs.dimensions);
-    GetIniValue(text, section, "MODEL_DISP_TYPE", specs.display_type, 32);
-    GetIniValue(text, section, "MODEL_BATTERY_LIFE", specs.battery_life, 64);
-    GetIniValue(text, section, "MODEL_RESOLUTION", specs.resolution, 32);
-    GetIniValue(text, section, "MODEL_SCREEN_SIZE", specs.screen_size, 32);
-    GetIniValue(text, section, "MODEL_WLAN", specs.wlan, 63);
-    record.specs = specs;
+    ModelDetails details;
+    GetIniValue(text, section, "MODEL_WEIGHT", details.weight, 32);
+    GetIniValue(text, section, "MODEL_DIMENSIONS", details.dimensions);
+    GetIniValue(text, section, "MODEL_DISP_TYPE", details.display_type, 32);
+    GetIniValue(text, section, "MODEL_BATTERY_LIFE", details.battery_life, 64);
+    GetIniValue(text, section, "MODEL_RESOLUTION", details.resolution, 32);
+    GetIniValue(text, section, "MODEL_SCREEN_SIZE", details.screen_size, 32);
+    GetIniValue(text, section, "MODEL_WLAN", details.wlan, 63);
+    record.details = details;
   }
   return record;
 }
@@ -109,9 +109,9 @@ bool WritePricingFile(int type, const std::string& model, PriceStatistics& stats
     return false;
   }
   stats.timestamp = DateNow();
-  ModelSpecs specs;
-  bool has_specs = FindModelSpecs(model, specs);
-  std::string bytes = FormatPricingFile(stats, has_specs ? &specs : nullptr);
+  ModelDetails details;
+  bool has_details = FindModelDetails(model, details);
+  std::string bytes = FormatPricingFile(stats, has_details ? &details : nullptr);
   std::string file = fs::Resolve(*path);
   std::lock_guard<std::mutex> lock(WriteMutex());
   bool written = fs::CreateDirectories(file.substr(0, file.rfind('/'))) && fs::SaveFile(file, bytes);

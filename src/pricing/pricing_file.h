@@ -1,5 +1,5 @@
 // Pricing files: "Pricing/<type folder>/<model>.txt" in the override folder, one per model,
-// each line " %-60s \n"; fresh for seven days. And the specifications found for models.
+// each line " %-60s \n"; fresh for seven days. And the product details found for models.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 constexpr int64_t kPricingFreshSeconds = 604800;
 
-struct ModelSpecs {
+struct ModelDetails {
   std::string weight;        // 32
   std::string battery_life;  // 64
   std::string display_type;  // 32
@@ -27,12 +27,12 @@ std::optional<std::string> PricingModelName(const std::string& model);
 // The file's path in the override folder; nullopt for a type without folder or a refused model.
 std::optional<std::string> PricingFilePath(const std::string& override_folder, int type, const std::string& model);
 
-// The file's bytes: PRICING (and SPECS when `specs` is given).
-std::string FormatPricingFile(const PriceStatistics& stats, const ModelSpecs* specs);
+// The file's bytes: PRICING (and SPECS when `details` is given).
+std::string FormatPricingFile(const PriceStatistics& stats, const ModelDetails* details);
 
 struct PricingRecord {
   PriceStatistics stats;
-  std::optional<ModelSpecs> specs;
+  std::optional<ModelDetails> details;
 };
 std::optional<PricingRecord> ParsePricingFile(const std::string& text);
 std::optional<PricingRecord> ReadPricingFile(int type, const std::string& model);
@@ -42,8 +42,8 @@ bool WritePricingFile(int type, const std::string& model, PriceStatistics& stats
 // Fresh: stamped at most kPricingFreshSeconds - 1 seconds before `now`, and not after it.
 bool PricingIsFresh(int64_t timestamp, int64_t now);
 
-// The specification list: one entry per model for the life of the process, under its own lock.
-bool FindModelSpecs(const std::string& model, ModelSpecs& specs);
-void AddModelSpecs(const std::string& model, const ModelSpecs& specs);
-// Empties the list. For tests only: the server never forgets a model's specifications.
-void ClearModelSpecs();
+// The product details list: one entry per model for the life of the process, under its own lock.
+bool FindModelDetails(const std::string& model, ModelDetails& details);
+void AddModelDetails(const std::string& model, const ModelDetails& details);
+// Empties the list. For tests only: the server never forgets a model's product details.
+void ClearModelDetails();

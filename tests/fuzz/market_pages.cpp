@@ -1,4 +1,4 @@
-// Marketplace answers come from outside hosts: any bytes must give items and specifications
+// Marketplace answers come from outside hosts: any bytes must give items and product details
 // within their fields' capacities, fit for a pricing-file line, without reading outside the
 // answer; a product link becomes an address on the NewEgg host or none.
 #include <cmath>
@@ -44,15 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const int pages = NewEggPageCount(page);
   if (pages < 0 || pages > 100000) std::abort();
-  if (const std::optional<ModelSpecs> specs = ParseProductSpecs(page)) {
-    CheckLine(specs->battery_life, 64);
-    CheckLine(specs->weight, 32);
-    CheckLine(specs->display_type, 32);
-    CheckLine(specs->resolution, 32);
-    CheckLine(specs->wlan, 63);
-    CheckLine(specs->connectors, 64);
-    CheckLine(specs->screen_size, 32);
-    CheckLine(specs->dimensions, 64);
+  if (const std::optional<ModelDetails> details = ParseProductDetails(page)) {
+    CheckLine(details->battery_life, 64);
+    CheckLine(details->weight, 32);
+    CheckLine(details->display_type, 32);
+    CheckLine(details->resolution, 32);
+    CheckLine(details->wlan, 63);
+    CheckLine(details->connectors, 64);
+    CheckLine(details->screen_size, 32);
+    CheckLine(details->dimensions, 64);
   }
   CheckAddress(page.substr(0, 256));
   return 0;

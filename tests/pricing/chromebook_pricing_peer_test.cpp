@@ -31,7 +31,7 @@ class ChromebookPricingPeerTest : public TempFolderTest {
     TempFolderTest::SetUp();
     SetSleepScale(0.01);
     ResetInternetAccess();
-    ClearModelSpecs();
+    ClearModelDetails();
     ASSERT_TRUE(market_.Start(folder_ + "/requests.log"));
     WriteFile("config/hosts.ini", market_.HostsIni());
     LoadHosts();

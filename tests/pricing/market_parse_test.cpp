@@ -1,5 +1,5 @@
 // The text scans of the marketplace answers: keyword encoding, the eBay Finding items, the
-// NewEgg list items, page counts and product links, the product specifications, and the
+// NewEgg list items, page counts and product links, the product product details, and the
 // addresses built from config/hosts.ini.
 #include <gtest/gtest.h>
 
@@ -139,61 +139,61 @@ TEST(MarketParse, ProductLinksAreFetchedOnlyOnTheNewEggHost) {
   EXPECT_EQ(NewEggProductAddress("/p/2", ""), "");
 }
 
-// A product page with its state: `specs` (the "Specification" groups) after the crumbs.
-std::string ProductPage(const std::string& specs, const std::string& context = "") {
+// A product page with its state: `details` (the "Properties" groups) after the crumbs.
+std::string ProductPage(const std::string& details, const std::string& context = "") {
   return "<html><script type=\"application/ld+json\">" + context +
          "</script><script>window.__initialState__ = {\"Breadcrumbs\":[{\"Description\":\"Laptops\"}],"
-         "\"Specification\":[" + specs + "]};</script></html>";
+         "\"Properties\":[" + details + "]};</script></html>";
 }
 std::string Pair(const std::string& key, const std::string& value) {
   return R"({"Key":")" + key + R"(","Value":")" + value + R"("})";
 }
 
-TEST(MarketParse, ProductSpecificationsFromTheBreadcrumbsData) {
+TEST(MarketParse, ProductDetailsFromTheBreadcrumbsData) {
   const std::string page = ProductPage(
-      R"({"GroupName":"Display","SpecificationPairList":[)" + Pair("Screen Size", "15.6&quot; FHD") + "," +
+      R"({"GroupName":"Display","PropertyList":[)" + Pair("Screen Size", "15.6&quot; FHD") + "," +
       Pair("Display Type", "IPS") + "," + Pair("Resolution", "1920 x 1080") + "," +
-      Pair("Recommended Resolution", "1366 x 768") + "]},{\"GroupName\":\"Other\",\"SpecificationPairList\":[" +
+      Pair("Recommended Resolution", "1366 x 768") + "]},{\"GroupName\":\"Other\",\"PropertyList\":[" +
       Pair("WLAN", "Intel AX201") + "," + Pair("Battery Life", "Up to 9 hours") + "," +
-      Pair("Connectors", "2 x USB 3.1") + "]},{\"GroupName\":\"Dimensions & Weight\",\"SpecificationPairList\":[" +
+      Pair("Connectors", "2 x USB 3.1") + "]},{\"GroupName\":\"Dimensions & Weight\",\"PropertyList\":[" +
       Pair("Dimensions (W x D x H)", R"(14.11\" x 9.27\" x 0.7\")") + "," + Pair("Weight", "3.9 lbs") + "]}",
       R"({"@context":"http://schema.org","weight":"1 lbs","width":"1","height":"2"})");
-  const std::optional<ModelSpecs> specs = ParseProductSpecs(page);
-  ASSERT_TRUE(specs);
-  EXPECT_EQ(specs->screen_size, "15.6 inch");
-  EXPECT_EQ(specs->display_type, "IPS");
-  EXPECT_EQ(specs->resolution, "1920 x 1080");
-  EXPECT_EQ(specs->wlan, "Intel AX201");
-  EXPECT_EQ(specs->battery_life, "Up to 9 hours");
-  EXPECT_EQ(specs->connectors, "2 x USB 3.1");
-  EXPECT_EQ(specs->weight, "3.9 lbs");
+  const std::optional<ModelDetails> details = ParseProductDetails(page);
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->screen_size, "15.6 inch");
+  EXPECT_EQ(details->display_type, "IPS");
+  EXPECT_EQ(details->resolution, "1920 x 1080");
+  EXPECT_EQ(details->wlan, "Intel AX201");
+  EXPECT_EQ(details->battery_life, "Up to 9 hours");
+  EXPECT_EQ(details->connectors, "2 x USB 3.1");
+  EXPECT_EQ(details->weight, "3.9 lbs");
   // Written width, height, depth from "W x D x H".
-  EXPECT_EQ(specs->dimensions, "14.11 x 0.70 x 9.27");
+  EXPECT_EQ(details->dimensions, "14.11 x 0.70 x 9.27");
 }
 
-TEST(MarketParse, ProductSpecificationEscapesAreResolved) {
-  const std::optional<ModelSpecs> specs = ParseProductSpecs(ProductPage(
+TEST(MarketParse, ProductDetailEscapesAreResolved) {
+  const std::optional<ModelDetails> details = ParseProductDetails(ProductPage(
       Pair("Screen Size", R"(14\u0022 FHD)") + "," + Pair("Display Type", R"(IPS \u002F LED)") + "," +
       Pair("Resolution", R"(2560 \u00d7 1600)") + "," + Pair("WLAN", R"(Wi-Fi 6 \ud83d)") + "," +
       Pair("Connectors", R"(USB\u00a0Type-C \ud83d\udd0c)") + "," + Pair("Weight", R"(3.9\u201d)") + "," +
       Pair("Battery Life", R"(9 h\u0000\n\u12)")));
-  ASSERT_TRUE(specs);
-  EXPECT_EQ(specs->screen_size, "14 inch");
-  EXPECT_EQ(specs->display_type, "IPS / LED");
-  EXPECT_EQ(specs->resolution, "2560 \xC3\x97 1600");
-  EXPECT_EQ(specs->wlan, "Wi-Fi 6 \xEF\xBF\xBD");
-  EXPECT_EQ(specs->connectors, "USB\xC2\xA0Type-C \xF0\x9F\x94\x8C");
-  EXPECT_EQ(specs->weight, "3.9\xE2\x80\x9D");
-  EXPECT_EQ(specs->battery_life, R"(9 h  \u12)");
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->screen_size, "14 inch");
+  EXPECT_EQ(details->display_type, "IPS / LED");
+  EXPECT_EQ(details->resolution, "2560 \xC3\x97 1600");
+  EXPECT_EQ(details->wlan, "Wi-Fi 6 \xEF\xBF\xBD");
+  EXPECT_EQ(details->connectors, "USB\xC2\xA0Type-C \xF0\x9F\x94\x8C");
+  EXPECT_EQ(details->weight, "3.9\xE2\x80\x9D");
+  EXPECT_EQ(details->battery_life, R"(9 h  \u12)");
 }
 
-TEST(MarketParse, ProductSpecificationsComeOnlyFromTheirOwnPair) {
+TEST(MarketParse, ProductDetailsComeOnlyFromTheirOwnPair) {
   struct Case {
     const char* name;
-    std::string specs;
+    std::string details;
     std::string wlan, connectors, dimensions;
   };
-  const std::string group = R"({"GroupName":"Other","SpecificationPairList":[)";
+  const std::string group = R"({"GroupName":"Other","PropertyList":[)";
   const std::vector<Case> cases = {
       {"a pair without a value lends none", group + R"({"Key":"WLAN"},)" + Pair("Connectors", "2 x USB") + "]}", "",
        "2 x USB", ""},
@@ -202,35 +202,35 @@ TEST(MarketParse, ProductSpecificationsComeOnlyFromTheirOwnPair) {
        "", "", ""},
       {"the later pair of that name", group + R"({"Key":"WLAN"},)" + Pair("WLAN", "Intel AX211") + "]}",
        "Intel AX211", "", ""},
-      {"a group of that name", R"({"GroupName":"Connectors","SpecificationPairList":[)" + Pair("Ports", "2 x USB") +
+      {"a group of that name", R"({"GroupName":"Connectors","PropertyList":[)" + Pair("Ports", "2 x USB") +
                                    "," + Pair("WLAN", "AX") + "]}",
        "AX", "", ""},
       {"a value nested in the pair", group + R"({"Key":"WLAN","More":{"Value":"x"}},)" + Pair("Ports", "1") + "]}",
        "", "", ""},
       {"a dimensions group without dimensions",
-       R"({"GroupName":"Dimensions & Weight","SpecificationPairList":[)" + Pair("Weight", "3 lbs") + "]}," + group +
+       R"({"GroupName":"Dimensions & Weight","PropertyList":[)" + Pair("Weight", "3 lbs") + "]}," + group +
            Pair("Dimensions", "1 x 2 x 3") + "]}",
        "", "", ""},
       {"the dimensions pair of its group",
-       R"({"GroupName":"Dimensions","SpecificationPairList":[{"Key":"Dimensions"},)" +
+       R"({"GroupName":"Dimensions","PropertyList":[{"Key":"Dimensions"},)" +
            Pair("Dimensions (W x D x H)", "1 x 2 x 3") + "]}",
        "", "", "1.00 x 3.00 x 2.00"},
       {"past the end of the data", R"({"GroupName":"Other"}]}, "Tail":[)" + Pair("WLAN", "AX") + "," +
-                                       Pair("Weight", "1 lb") + R"(]}; x = {"Specification":[)" +
+                                       Pair("Weight", "1 lb") + R"(]}; x = {"Properties":[)" +
                                        Pair("Connectors", "USB") + "]",
        "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<ModelSpecs> specs = ParseProductSpecs(ProductPage(Pair("Display Type", "IPS") + "," + c.specs));
-    ASSERT_TRUE(specs);
-    EXPECT_EQ(specs->wlan, c.wlan);
-    EXPECT_EQ(specs->connectors, c.connectors);
-    EXPECT_EQ(specs->dimensions, c.dimensions);
+    const std::optional<ModelDetails> details = ParseProductDetails(ProductPage(Pair("Display Type", "IPS") + "," + c.details));
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->wlan, c.wlan);
+    EXPECT_EQ(details->connectors, c.connectors);
+    EXPECT_EQ(details->dimensions, c.dimensions);
   }
 }
 
-TEST(MarketParse, ProductSpecificationsFallBackOnTheContextBlock) {
+TEST(MarketParse, ProductDetailsFallBackOnTheContextBlock) {
   struct Case {
     const char* name;
     std::string context;
@@ -251,38 +251,38 @@ TEST(MarketParse, ProductSpecificationsFallBackOnTheContextBlock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<ModelSpecs> specs =
-        ParseProductSpecs(ProductPage(R"({"GroupName":"Display","SpecificationPairList":[)" +
+    const std::optional<ModelDetails> details =
+        ParseProductDetails(ProductPage(R"({"GroupName":"Display","PropertyList":[)" +
                                           Pair("Recommended Resolution", "1366 x 768") + "]}",
                                       c.context));
-    ASSERT_TRUE(specs);
-    EXPECT_EQ(specs->resolution, "1366 x 768");
-    EXPECT_EQ(specs->weight, c.weight);
-    EXPECT_EQ(specs->dimensions, c.dimensions);
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->resolution, "1366 x 768");
+    EXPECT_EQ(details->weight, c.weight);
+    EXPECT_EQ(details->dimensions, c.dimensions);
   }
 }
 
-TEST(MarketParse, ProductSpecificationFieldsAreCutAndKeptOnOneLine) {
-  const std::optional<ModelSpecs> specs = ParseProductSpecs(ProductPage(
+TEST(MarketParse, ProductDetailFieldsAreCutAndKeptOnOneLine) {
+  const std::optional<ModelDetails> details = ParseProductDetails(ProductPage(
       Pair("Battery Life", std::string(100, 'b')) + "," + Pair("WLAN", std::string(100, 'w')) + "," +
       Pair("Weight", std::string(100, 'g')) + "," + Pair("Display Type", R"(IPS\r\n[SPECS] \"x\")") + "," +
       Pair("Screen Size", std::string(40, '1') + "&quot; and more") + "," + Pair("Connectors", std::string(100, 'c')) +
-      "," + R"({"GroupName":"Dimensions","SpecificationPairList":[)" + Pair("Dimensions", "1e999 x 2 x 3") + "]}"));
-  ASSERT_TRUE(specs);
-  EXPECT_EQ(specs->battery_life, std::string(64, 'b'));
-  EXPECT_EQ(specs->wlan, std::string(63, 'w'));
-  EXPECT_EQ(specs->weight, std::string(32, 'g'));
-  EXPECT_EQ(specs->connectors, std::string(64, 'c'));
-  EXPECT_EQ(specs->display_type, "IPS  [SPECS] 'x'");
-  EXPECT_EQ(specs->screen_size, std::string(32, '1'));
-  EXPECT_EQ(specs->dimensions, "1.00 x 3.00 x 2.00");
+      "," + R"({"GroupName":"Dimensions","PropertyList":[)" + Pair("Dimensions", "1e999 x 2 x 3") + "]}"));
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->battery_life, std::string(64, 'b'));
+  EXPECT_EQ(details->wlan, std::string(63, 'w'));
+  EXPECT_EQ(details->weight, std::string(32, 'g'));
+  EXPECT_EQ(details->connectors, std::string(64, 'c'));
+  EXPECT_EQ(details->display_type, "IPS  [SPECS] 'x'");
+  EXPECT_EQ(details->screen_size, std::string(32, '1'));
+  EXPECT_EQ(details->dimensions, "1.00 x 3.00 x 2.00");
 }
 
-TEST(MarketParse, PagesWithoutSpecificationsGiveNone) {
-  EXPECT_FALSE(ParseProductSpecs("<html>\"Weight\",\"Value\":\"3 lbs\"</html>"));
-  EXPECT_FALSE(ParseProductSpecs(ProductPage("")));
-  EXPECT_FALSE(ParseProductSpecs(ProductPage(Pair("Weight", "3 lbs")).substr(0, 60)));
-  EXPECT_FALSE(ParseProductSpecs(""));
+TEST(MarketParse, PagesWithoutDetailsGiveNone) {
+  EXPECT_FALSE(ParseProductDetails("<html>\"Weight\",\"Value\":\"3 lbs\"</html>"));
+  EXPECT_FALSE(ParseProductDetails(ProductPage("")));
+  EXPECT_FALSE(ParseProductDetails(ProductPage(Pair("Weight", "3 lbs")).substr(0, 60)));
+  EXPECT_FALSE(ParseProductDetails(""));
 }
 
 class MarketAddressTest : public TempFolderTest {

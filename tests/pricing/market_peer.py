@@ -10,7 +10,7 @@ one auction at 120, anything else a Success without items. The NewEgg list /p/pl
 keyword: "ThinkPad T480" reports 12 pages (pages 1 to 4 hold items), "Pixel 3a" 3 pages (pages
 1 and 2 hold items), "Galaxy S9" one page whose first product lies on another host
 (localhost), anything else "We have found 0 items". Product pages /p/<id> carry their
-specifications in "Breadcrumbs" data or in an "@context" block. Every request line is appended to the --log file. Prints "READY <port>"
+product details in "Breadcrumbs" data or in an "@context" block. Every request line is appended to the --log file. Prints "READY <port>"
 once it listens."""
 import argparse
 import http.server
@@ -84,16 +84,16 @@ def list_page(port, keyword, page):
 def product_page(name):
     if name == "N82E16834-T480":
         state = {"Breadcrumbs": [{"Description": "Laptops / Notebooks"}],
-                 "Specification": [
-                     {"GroupName": "Display", "SpecificationPairList": [
+                 "Properties": [
+                     {"GroupName": "Display", "PropertyList": [
                          {"Key": "Screen Size", "Value": "14&quot; Full HD"},
                          {"Key": "Display Type", "Value": "IPS"},
                          {"Key": "Recommended Resolution", "Value": "1920 x 1080"}]},
-                     {"GroupName": "Communications", "SpecificationPairList": [
+                     {"GroupName": "Communications", "PropertyList": [
                          {"Key": "WLAN", "Value": "Intel Dual Band Wireless-AC 8265"}]},
-                     {"GroupName": "Power", "SpecificationPairList": [
+                     {"GroupName": "Power", "PropertyList": [
                          {"Key": "Battery Life", "Value": "Up to 10 hours"}]},
-                     {"GroupName": "Dimensions & Weight", "SpecificationPairList": [
+                     {"GroupName": "Dimensions & Weight", "PropertyList": [
                          {"Key": "Dimensions (W x D x H)", "Value": "13.3\" x 9.1\" x 0.78\""},
                          {"Key": "Weight", "Value": "3.47 lbs"}]}]}
         return "<html><script>window.__initialState__ = %s;</script></html>" % json.dumps(state, separators=(",", ":"))
@@ -102,7 +102,7 @@ def product_page(name):
                    "weight": {"@type": "QuantitativeValue", "value": "0.33 lbs"},
                    "width": "2.76", "height": "6.0", "depth": "0"}
         state = {"Breadcrumbs": [{"Description": "Cell Phones"}],
-                 "Specification": [{"GroupName": "Display", "SpecificationPairList": [
+                 "Properties": [{"GroupName": "Display", "PropertyList": [
                      {"Key": "Screen Size", "Value": "5.6&quot;"}, {"Key": "Resolution", "Value": "2220 x 1080"}]}]}
         return ('<html><script type="application/ld+json">%s</script><script>window.__initialState__ = %s;</script>'
                 '</html>' % (json.dumps(context, separators=(",", ":")), json.dumps(state, separators=(",", ":"))))

@@ -46,7 +46,7 @@ class MarketPricingTest : public TempFolderTest {
     TempFolderTest::SetUp();
     State().override_folder = folder_ + "/MERVO_override/";
     SetDateClock([] { return static_cast<std::time_t>(kNow); });
-    ClearModelSpecs();
+    ClearModelDetails();
     ResetInternetAccess();
   }
   void TearDown() override {
@@ -75,8 +75,8 @@ class MarketPricingTest : public TempFolderTest {
   }
 
   void WritePricing(const std::string& folder, const std::string& name, const PriceStatistics& stats,
-                    const ModelSpecs* specs = nullptr) {
-    WriteFile("MERVO_override/Pricing/" + folder + "/" + name + ".txt", FormatPricingFile(stats, specs));
+                    const ModelDetails* details = nullptr) {
+    WriteFile("MERVO_override/Pricing/" + folder + "/" + name + ".txt", FormatPricingFile(stats, details));
   }
   std::string Log() { return ReadFile("HBserver.log"); }
 };
@@ -136,18 +136,18 @@ TEST_F(MarketPricingTest, StaleMissingOrUnpricedGivesNothing) {
   EXPECT_EQ(Log().find("Market_Assign_Asset_Price:"), std::string::npos);
 }
 
-TEST_F(MarketPricingTest, AFilesSpecificationsJoinTheListOnce) {
-  ModelSpecs specs;
-  specs.weight = "1.5 kg";
-  WritePricing("System", "Slate Book 1", Prices(400, 300, 350, 0, kNow - kWeek), &specs);
+TEST_F(MarketPricingTest, AFilesDetailsJoinTheListOnce) {
+  ModelDetails details;
+  details.weight = "1.5 kg";
+  WritePricing("System", "Slate Book 1", Prices(400, 300, 350, 0, kNow - kWeek), &details);
   EXPECT_EQ(Market_Assign_Asset_Price(177, "Slate Book 1", nullptr), 0);
-  ModelSpecs found;
-  ASSERT_TRUE(FindModelSpecs("Slate Book 1", found));
+  ModelDetails found;
+  ASSERT_TRUE(FindModelDetails("Slate Book 1", found));
   EXPECT_EQ(found.weight, "1.5 kg");
-  specs.weight = "2 kg";
-  WritePricing("System", "Slate Book 1", Prices(400, 300, 350, 0, kNow), &specs);
+  details.weight = "2 kg";
+  WritePricing("System", "Slate Book 1", Prices(400, 300, 350, 0, kNow), &details);
   EXPECT_EQ(Market_Assign_Asset_Price(177, "Slate Book 1", nullptr), 1);
-  ASSERT_TRUE(FindModelSpecs("Slate Book 1", found));
+  ASSERT_TRUE(FindModelDetails("Slate Book 1", found));
   EXPECT_EQ(found.weight, "1.5 kg");
 }
 

@@ -1,6 +1,6 @@
 // The eBay and NewEgg queries through the real Internet access against the stand-in
 // marketplaces on loopback (tests/pricing/market_peer.py), which record every request line:
-// the addresses sent, the items taken, the pages fetched, the product specifications, and
+// the addresses sent, the items taken, the pages fetched, the product product details, and
 // what a failed or missing connection leaves.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ class MarketQueryPeerTest : public TempFolderTest {
     TempFolderTest::SetUp();
     SetSleepScale(0.01);
     ResetInternetAccess();
-    ClearModelSpecs();
+    ClearModelDetails();
     ASSERT_TRUE(market_.Start(folder_ + "/requests.log"));
     Hosts("");
   }
@@ -165,17 +165,17 @@ TEST_F(MarketQueryPeerTest, NewEggFetchesPagesTwoAndThreeOfTwelveAndTheFirstProd
   const std::string list = "GET /p/pl?keyword=ThinkPad%20T480&NValue=100006740";
   EXPECT_EQ(Requests(), (std::vector<std::string>{list, "GET /p/N82E16834-T480?Item=1&Tpk=t480", list + "&Page=2",
                                                   list + "&Page=3"}));
-  ModelSpecs specs;
-  ASSERT_TRUE(FindModelSpecs("ThinkPad T480", specs));
-  EXPECT_EQ(specs.screen_size, "14 inch");
-  EXPECT_EQ(specs.display_type, "IPS");
-  EXPECT_EQ(specs.resolution, "1920 x 1080");
-  EXPECT_EQ(specs.wlan, "Intel Dual Band Wireless-AC 8265");
-  EXPECT_EQ(specs.battery_life, "Up to 10 hours");
-  EXPECT_EQ(specs.weight, "3.47 lbs");
-  EXPECT_EQ(specs.dimensions, "13.30 x 0.78 x 9.10");
+  ModelDetails details;
+  ASSERT_TRUE(FindModelDetails("ThinkPad T480", details));
+  EXPECT_EQ(details.screen_size, "14 inch");
+  EXPECT_EQ(details.display_type, "IPS");
+  EXPECT_EQ(details.resolution, "1920 x 1080");
+  EXPECT_EQ(details.wlan, "Intel Dual Band Wireless-AC 8265");
+  EXPECT_EQ(details.battery_life, "Up to 10 hours");
+  EXPECT_EQ(details.weight, "3.47 lbs");
+  EXPECT_EQ(details.dimensions, "13.30 x 0.78 x 9.10");
 
-  // A model with specifications already does not fetch its product page again.
+  // A model with product details already does not fetch its product page again.
   PriceStatistics again;
   EXPECT_EQ(QueryNewEggForPricing("ThinkPad T480", "ThinkPad T480", filter, 177, again), 5);
   EXPECT_EQ(Requests().size(), 7u);
@@ -190,12 +190,12 @@ TEST_F(MarketQueryPeerTest, NewEggOfThreePagesFetchesOnlyTheFirst) {
   EXPECT_EQ(stats.low, 300);
   EXPECT_EQ(Requests(),
             (std::vector<std::string>{"GET /p/pl?keyword=Pixel%203a&NValue=100161551", "GET /p/pixel-3a"}));
-  ModelSpecs specs;
-  ASSERT_TRUE(FindModelSpecs("Pixel 3a", specs));
-  EXPECT_EQ(specs.weight, "0.33 lbs");
-  EXPECT_EQ(specs.dimensions, "2.76 x 6.00");
-  EXPECT_EQ(specs.screen_size, "5.6 inch");
-  EXPECT_EQ(specs.resolution, "2220 x 1080");
+  ModelDetails details;
+  ASSERT_TRUE(FindModelDetails("Pixel 3a", details));
+  EXPECT_EQ(details.weight, "0.33 lbs");
+  EXPECT_EQ(details.dimensions, "2.76 x 6.00");
+  EXPECT_EQ(details.screen_size, "5.6 inch");
+  EXPECT_EQ(details.resolution, "2220 x 1080");
 }
 
 TEST_F(MarketQueryPeerTest, NewEggFindingNothingAsksAgainWithThePlainModel) {
@@ -207,8 +207,8 @@ TEST_F(MarketQueryPeerTest, NewEggFindingNothingAsksAgainWithThePlainModel) {
   // The first product lies on another host (localhost, which is this stand-in too): not fetched.
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GET /p/pl?keyword=Galaxy%20S9%20Phone&NValue=100161551",
                                                   "GET /p/pl?keyword=Galaxy%20S9"}));
-  ModelSpecs specs;
-  EXPECT_FALSE(FindModelSpecs("Galaxy S9", specs));
+  ModelDetails details;
+  EXPECT_FALSE(FindModelDetails("Galaxy S9", details));
   EXPECT_NE(Log().find("QueryNewEggForPricing: the product link is not on the NEWEGG host, not fetched\n"),
             std::string::npos);
   // Nothing found either way.

@@ -24,7 +24,7 @@ const char kPricingLines[] =
     " PRICE_AUCTION   = 0.00                                       \r\n"
     " PRICE_COUNT     = 3                                          \r\n"
     " PRICE_TIMESTAMP = 1700000000                                 \r\n";
-const char kSpecsLines[] =
+const char kDetailsLines[] =
     "                                                              \r\n"
     " [SPECS]                                                      \r\n"
     " MODEL_WEIGHT = \"3.2 lbs\"                                     \r\n"
@@ -47,28 +47,28 @@ PriceStatistics SampleStats() {
   return stats;
 }
 
-ModelSpecs SampleSpecs() {
-  ModelSpecs specs;
-  specs.weight = "3.2 lbs";
-  specs.dimensions = "12.00 x 8.00 x 0.70";
-  specs.display_type = "IPS";
-  specs.battery_life = "10 hours";
-  specs.resolution = "1920 x 1080";
-  specs.screen_size = "14 inch";
-  specs.wlan = "802.11ax";
-  specs.connectors = "USB-C";  // kept in memory, never written
-  return specs;
+ModelDetails SampleDetails() {
+  ModelDetails details;
+  details.weight = "3.2 lbs";
+  details.dimensions = "12.00 x 8.00 x 0.70";
+  details.display_type = "IPS";
+  details.battery_life = "10 hours";
+  details.resolution = "1920 x 1080";
+  details.screen_size = "14 inch";
+  details.wlan = "802.11ax";
+  details.connectors = "USB-C";  // kept in memory, never written
+  return details;
 }
 
 TEST(PricingFileFormat, GoldenBytes) {
   PriceStatistics stats = SampleStats();
   EXPECT_EQ(FormatPricingFile(stats, nullptr), kPricingLines);
-  ModelSpecs specs = SampleSpecs();
-  EXPECT_EQ(FormatPricingFile(stats, &specs), std::string(kPricingLines) + kSpecsLines);
+  ModelDetails details = SampleDetails();
+  EXPECT_EQ(FormatPricingFile(stats, &details), std::string(kPricingLines) + kDetailsLines);
 }
 
 TEST(PricingFileFormat, ReadsBackWhatItWrites) {
-  const std::string whole = std::string(kPricingLines) + kSpecsLines;
+  const std::string whole = std::string(kPricingLines) + kDetailsLines;
   for (const std::string& text : {whole, fs::FromCrLf(whole)}) {
     std::optional<PricingRecord> record = ParsePricingFile(text);
     ASSERT_TRUE(record);
@@ -78,28 +78,28 @@ TEST(PricingFileFormat, ReadsBackWhatItWrites) {
     EXPECT_EQ(record->stats.auction, 0);
     EXPECT_EQ(record->stats.count, 3);
     EXPECT_EQ(record->stats.timestamp, kStamp);
-    ASSERT_TRUE(record->specs);
-    EXPECT_EQ(record->specs->weight, "3.2 lbs");
-    EXPECT_EQ(record->specs->dimensions, "12.00 x 8.00 x 0.70");
-    EXPECT_EQ(record->specs->display_type, "IPS");
-    EXPECT_EQ(record->specs->battery_life, "10 hours");
-    EXPECT_EQ(record->specs->resolution, "1920 x 1080");
-    EXPECT_EQ(record->specs->screen_size, "14 inch");
-    EXPECT_EQ(record->specs->wlan, "802.11ax");
+    ASSERT_TRUE(record->details);
+    EXPECT_EQ(record->details->weight, "3.2 lbs");
+    EXPECT_EQ(record->details->dimensions, "12.00 x 8.00 x 0.70");
+    EXPECT_EQ(record->details->display_type, "IPS");
+    EXPECT_EQ(record->details->battery_life, "10 hours");
+    EXPECT_EQ(record->details->resolution, "1920 x 1080");
+    EXPECT_EQ(record->details->screen_size, "14 inch");
+    EXPECT_EQ(record->details->wlan, "802.11ax");
   }
   std::optional<PricingRecord> bare = ParsePricingFile(kPricingLines);
   ASSERT_TRUE(bare);
-  EXPECT_FALSE(bare->specs);
+  EXPECT_FALSE(bare->details);
   EXPECT_FALSE(ParsePricingFile("PRICE_HIGH = 1.00\r\n"));
 }
 
-TEST(PricingFileFormat, QuotesInSpecificationsCannotBreakTheFile) {
-  ModelSpecs specs;
-  specs.screen_size = "14\" wide";
-  std::optional<PricingRecord> record = ParsePricingFile(FormatPricingFile(SampleStats(), &specs));
-  ASSERT_TRUE(record && record->specs);
-  EXPECT_EQ(record->specs->screen_size, "14' wide");
-  EXPECT_EQ(record->specs->wlan, "");
+TEST(PricingFileFormat, QuotesInDetailsCannotBreakTheFile) {
+  ModelDetails details;
+  details.screen_size = "14\" wide";
+  std::optional<PricingRecord> record = ParsePricingFile(FormatPricingFile(SampleStats(), &details));
+  ASSERT_TRUE(record && record->details);
+  EXPECT_EQ(record->details->screen_size, "14' wide");
+  EXPECT_EQ(record->details->wlan, "");
 }
 
 TEST(PricingModelName, SeparatorsAndWildcardsBecomeUnderscores) {
@@ -143,7 +143,7 @@ class PricingFileTest : public TempFolderTest {
     TempFolderTest::SetUp();
     State().override_folder = folder_ + "/MERVO_override\\";
     SetDateClock([] { return static_cast<std::time_t>(kStamp); });
-    ClearModelSpecs();
+    ClearModelDetails();
   }
   void TearDown() override {
     SetDateClock(nullptr);
@@ -165,14 +165,14 @@ TEST_F(PricingFileTest, WritesTheStampedFileInTheTypeFolder) {
   EXPECT_FALSE(ReadPricingFile(164, "EliteBook 840/850 G5"));
 }
 
-TEST_F(PricingFileTest, TheModelsSpecificationsAreWrittenWhenKnown) {
-  AddModelSpecs("Chromebook 14 G5", SampleSpecs());
-  ModelSpecs other;
+TEST_F(PricingFileTest, TheModelsDetailsAreWrittenWhenKnown) {
+  AddModelDetails("Chromebook 14 G5", SampleDetails());
+  ModelDetails other;
   other.weight = "9 lbs";
-  AddModelSpecs("Chromebook 14 G5", other);  // the first entry stays
+  AddModelDetails("Chromebook 14 G5", other);  // the first entry stays
   PriceStatistics stats = SampleStats();
   ASSERT_TRUE(WritePricingFile(111422, "Chromebook 14 G5", stats));
-  EXPECT_EQ(ReadFile("MERVO_override/Pricing/System/Chromebook 14 G5.txt"), std::string(kPricingLines) + kSpecsLines);
+  EXPECT_EQ(ReadFile("MERVO_override/Pricing/System/Chromebook 14 G5.txt"), std::string(kPricingLines) + kDetailsLines);
 }
 
 TEST_F(PricingFileTest, NothingIsWrittenWithoutPricesOrFolder) {

@@ -28,7 +28,7 @@ const char kLatitudeHead[] =
     " PRICE_AUCTION   = 50.00                                      \r\n"
     " PRICE_COUNT     = 3                                          \r\n";
 // ThinkPad T480 on NewEgg: pages 1 to 3 of 12, 499.50, 520, 480, 510 and 490 accepted; the
-// first product's page gives the specifications.
+// first product's page gives the product details.
 const char kThinkPadHead[] =
     "                                                              \r\n"
     " [PRICING]                                                    \r\n"
@@ -37,7 +37,7 @@ const char kThinkPadHead[] =
     " PRICE_AVG       = 499.90                                     \r\n"
     " PRICE_AUCTION   = 0.00                                       \r\n"
     " PRICE_COUNT     = 5                                          \r\n";
-const char kThinkPadSpecs[] =
+const char kThinkPadDetails[] =
     "                                                              \r\n"
     " [SPECS]                                                      \r\n"
     " MODEL_WEIGHT = \"3.47 lbs\"                                    \r\n"
@@ -94,7 +94,7 @@ class PricingLinkPeerTest : public ServerPeerTest {
   }
 
   // A pricing file up to its time stamp, which must be the write's.
-  void ExpectPricing(const std::string& path, const std::string& head, const std::string& specs, int64_t since) {
+  void ExpectPricing(const std::string& path, const std::string& head, const std::string& details, int64_t since) {
     const std::string bytes = ReadFile(path);
     ASSERT_EQ(bytes.substr(0, head.size()), head) << bytes;
     const std::string stamp_line = bytes.substr(head.size(), 64);
@@ -104,7 +104,7 @@ class PricingLinkPeerTest : public ServerPeerTest {
     EXPECT_LE(stamp, static_cast<int64_t>(time(nullptr)));
     const std::string text = "PRICE_TIMESTAMP = " + std::to_string(stamp) + " ";
     EXPECT_EQ(stamp_line, " " + text + std::string(60 - text.size(), ' ') + " \r\n");
-    EXPECT_EQ(bytes.substr(head.size() + 64), specs);
+    EXPECT_EQ(bytes.substr(head.size() + 64), details);
   }
 
   MarketPeer market_;
@@ -122,7 +122,7 @@ TEST_F(PricingLinkPeerTest, AQueryFileBecomesThePricingFilesOfItsModels) {
   ASSERT_TRUE(WaitUntil([&] { return !fs::Exists(query); }, 30000))
       << server_->Log();
   ExpectPricing("MERVO_override/Pricing/System/Latitude E7450.txt", kLatitudeHead, "", since);
-  ExpectPricing("MERVO_override/Pricing/System/ThinkPad T480.txt", kThinkPadHead, kThinkPadSpecs, since);
+  ExpectPricing("MERVO_override/Pricing/System/ThinkPad T480.txt", kThinkPadHead, kThinkPadDetails, since);
   const std::string requests = ReadFile("requests.log");
   EXPECT_NE(requests.find("keywords=Latitude%20E7450&paginationInput.entriesPerPage=50&"), std::string::npos)
       << requests;

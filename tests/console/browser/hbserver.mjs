@@ -213,25 +213,22 @@ const peers = new Set();
 export async function startPeer(root) {
   const peer = spawn("python3", [peerScript, "--root", root], { stdio: ["ignore", "pipe", "inherit"] });
   peers.add(peer);
-  peer.on("exit", () => peers.delete(peer));
-  let timer;
+  let out = "";
+  let ended = null;
+  peer.stdout.on("data", (chunk) => { out += chunk; });
+  peer.on("exit", (code, signal) => {
+    peers.delete(peer);
+    ended = code ?? signal;
+  });
   try {
-    const port = await new Promise((resolve, reject) => {
-      let out = "";
-      timer = setTimeout(() => reject(new Error(`the test web server never said READY: ${out}`)), 20000);
-      peer.stdout.on("data", (chunk) => {
-        out += chunk;
-        const m = out.match(/READY (\d+)/);
-        if (m) resolve(Number(m[1]));
-      });
-      peer.on("exit", (code) => reject(new Error(`test web server ended with ${code}: ${out}`)));
-    });
-    return { peer, port };
+    const m = await waitUntil("the test web server to say READY", () => {
+      if (ended !== null) throw new Error(`test web server ended with ${ended}: ${out}`);
+      return out.match(/READY (\d+)/);
+    }, 20000);
+    return { peer, port: Number(m[1]) };
   } catch (error) {
     peer.kill();
     throw error;
-  } finally {
-    clearTimeout(timer);
   }
 }
 

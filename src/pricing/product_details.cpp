@@ -68,8 +68,8 @@ std::string PairValue(const std::string& page, const std::string& name, size_t f
   return "";
 }
 
-// The specification `name` of the data that begins at `crumbs`.
-std::string SpecValue(const std::string& page, const std::string& name, size_t crumbs) {
+// The detail `name` of the data that begins at `crumbs`.
+std::string DetailValue(const std::string& page, const std::string& name, size_t crumbs) {
   return PairValue(page, "\"" + name + "\"", crumbs, page.size());
 }
 
@@ -143,26 +143,26 @@ std::string ScreenSize(std::string value) {
 
 }  // namespace
 
-std::optional<ModelSpecs> ParseProductSpecs(const std::string& page) {
+std::optional<ModelDetails> ParseProductDetails(const std::string& page) {
   const size_t crumbs = page.find("\"Breadcrumbs\"");
   if (crumbs == std::string::npos) return std::nullopt;
-  ModelSpecs specs;
-  specs.battery_life = CutField(FileText(SpecValue(page, "Battery Life", crumbs)), kBatteryLifeCapacity);
-  std::string weight = SpecValue(page, "Weight", crumbs);
+  ModelDetails details;
+  details.battery_life = CutField(FileText(DetailValue(page, "Battery Life", crumbs)), kBatteryLifeCapacity);
+  std::string weight = DetailValue(page, "Weight", crumbs);
   if (weight.empty()) weight = ContextValue(page, "weight");
-  specs.weight = CutField(FileText(weight), kWeightCapacity);
-  specs.display_type = CutField(FileText(SpecValue(page, "Display Type", crumbs)), kDisplayTypeCapacity);
-  std::string resolution = SpecValue(page, "Resolution", crumbs);
-  if (resolution.empty()) resolution = SpecValue(page, "Recommended Resolution", crumbs);
-  specs.resolution = CutField(FileText(resolution), kResolutionCapacity);
-  specs.wlan = CutField(FileText(SpecValue(page, "WLAN", crumbs)), kWlanCapacity);
-  specs.connectors = CutField(FileText(SpecValue(page, "Connectors", crumbs)), kConnectorsCapacity);
-  specs.screen_size = CutField(FileText(ScreenSize(SpecValue(page, "Screen Size", crumbs))), kScreenSizeCapacity);
+  details.weight = CutField(FileText(weight), kWeightCapacity);
+  details.display_type = CutField(FileText(DetailValue(page, "Display Type", crumbs)), kDisplayTypeCapacity);
+  std::string resolution = DetailValue(page, "Resolution", crumbs);
+  if (resolution.empty()) resolution = DetailValue(page, "Recommended Resolution", crumbs);
+  details.resolution = CutField(FileText(resolution), kResolutionCapacity);
+  details.wlan = CutField(FileText(DetailValue(page, "WLAN", crumbs)), kWlanCapacity);
+  details.connectors = CutField(FileText(DetailValue(page, "Connectors", crumbs)), kConnectorsCapacity);
+  details.screen_size = CutField(FileText(ScreenSize(DetailValue(page, "Screen Size", crumbs))), kScreenSizeCapacity);
   std::string dimensions = GroupDimensions(page, crumbs);
   if (dimensions.empty()) dimensions = ContextDimensions(page);
-  specs.dimensions = CutField(dimensions, kDimensionsCapacity);
-  const bool found = !(specs.battery_life.empty() && specs.weight.empty() && specs.display_type.empty() &&
-                       specs.resolution.empty() && specs.wlan.empty() && specs.connectors.empty() &&
-                       specs.screen_size.empty() && specs.dimensions.empty());
-  return found ? std::optional<ModelSpecs>(specs) : std::nullopt;
+  details.dimensions = CutField(dimensions, kDimensionsCapacity);
+  const bool found = !(details.battery_life.empty() && details.weight.empty() && details.display_type.empty() &&
+                       details.resolution.empty() && details.wlan.empty() && details.connectors.empty() &&
+                       details.screen_size.empty() && details.dimensions.empty());
+  return found ? std::optional<ModelDetails>(details) : std::nullopt;
 }
