@@ -1,5 +1,26 @@
-// The multi-choice value every panel reads and writes the same way.
+// The field makers and the multi-choice value every panel uses the same way.
 #include "foundation/panel_model.h"
+
+PanelField MakePanelButton(const std::string& key, const std::string& label, const std::string& group,
+                           const std::string& tooltip, bool enabled) {
+  PanelField f = MakePanelField(key, label, group, FieldKind::kButton, {}, tooltip);
+  f.enabled = enabled;
+  return f;
+}
+
+PanelField MakeListTable(const std::string& key, const std::string& label, const std::string& group,
+                         const std::string& column, const std::vector<std::string>& rows, int chosen,
+                         const std::string& tooltip, bool fixed) {
+  const bool valid = chosen >= 0 && static_cast<size_t>(chosen) < rows.size();
+  PanelField f = MakePanelField(key, label, group, FieldKind::kTable, std::to_string(valid ? chosen : -1), tooltip);
+  f.fixed = fixed;
+  f.columns = {column};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    f.rows.push_back({rows[i]});
+    f.row_keys.push_back(std::to_string(i));
+  }
+  return f;
+}
 
 bool ParsePositions(const std::string& value, size_t count, std::vector<bool>& chosen) {
   std::vector<bool> parsed(count, false);

@@ -55,6 +55,15 @@ inline PanelField MakePanelField(const std::string& key, const std::string& labe
   return f;
 }
 
+// A button; `enabled` false shows it greyed.
+PanelField MakePanelButton(const std::string& key, const std::string& label, const std::string& group,
+                           const std::string& tooltip, bool enabled = true);
+// A table of one `column` whose rows are `rows`, each chosen by its position; a `chosen`
+// outside the rows chooses none.
+PanelField MakeListTable(const std::string& key, const std::string& label, const std::string& group,
+                         const std::string& column, const std::vector<std::string>& rows, int chosen,
+                         const std::string& tooltip, bool fixed = false);
+
 // A kMulti value ("0,2,5"; "" or "-1" for none) as one flag per position below `count`;
 // false, `chosen` untouched, for anything else.
 bool ParsePositions(const std::string& value, size_t count, std::vector<bool>& chosen);

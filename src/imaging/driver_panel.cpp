@@ -449,29 +449,10 @@ std::string RunButton(const std::string& button, const std::string& argument) {
   return "unknown button " + button;
 }
 
-PanelField Button(const std::string& key, const std::string& label, const std::string& group,
-                  const std::string& tooltip, bool enabled = true) {
-  PanelField f = MakePanelField(key, label, group, FieldKind::kButton, {}, tooltip);
-  f.enabled = enabled;
-  return f;
-}
-
 PanelField Choice(const std::string& key, const std::string& label, const std::vector<std::string>& choices, int chosen,
                   const std::string& tooltip) {
   PanelField f = MakePanelField(key, label, kLookupGroup, FieldKind::kChoice, std::to_string(chosen), tooltip);
   f.choices = choices;
-  return f;
-}
-
-PanelField Table(const std::string& key, const std::string& label, const std::string& group, const std::string& column,
-                 const std::vector<std::string>& rows, int chosen, const std::string& tooltip, bool fixed = false) {
-  PanelField f = MakePanelField(key, label, group, FieldKind::kTable, std::to_string(chosen), tooltip);
-  f.fixed = fixed;
-  f.columns = {column};
-  for (size_t i = 0; i < rows.size(); ++i) {
-    f.rows.push_back({rows[i]});
-    f.row_keys.push_back(std::to_string(i));
-  }
   return f;
 }
 
@@ -495,20 +476,22 @@ std::vector<PanelField> DriverPanelFields() {
       s.chosen_folder >= 0 && static_cast<size_t>(s.chosen_folder) < settings.folders.size() ? s.chosen_folder : -1;
   std::vector<PanelField> fields;
 
-  fields.push_back(Table("FOLDERS", kFolderList, kFolderGroup, "Folder", settings.folders, chosen_folder,
-                         "Contains Root Folders to Index (including subfolders)"));
-  PanelField add = Button("ADD", "Add Folder...", kFolderGroup, "Launches Folder Browser to Add Folder to List");
+  fields.push_back(MakeListTable("FOLDERS", kFolderList, kFolderGroup, "Folder", settings.folders, chosen_folder,
+                                 "Contains Root Folders to Index (including subfolders)"));
+  PanelField add =
+      MakePanelButton("ADD", "Add Folder...", kFolderGroup, "Launches Folder Browser to Add Folder to List");
   add.prompt = kFolderPrompt;
   fields.push_back(add);
   // Buttons that need a choice stay enabled and say what is missing: a change of `enabled`
   // would redraw the page and lose what the operator is typing.
-  fields.push_back(Button("DELETE_SMALL", "Remove Folder", kFolderGroup, "Removes Selected Folder"));
+  fields.push_back(MakePanelButton("DELETE_SMALL", "Remove Folder", kFolderGroup, "Removes Selected Folder"));
   fields.push_back(MakePanelField("EXTRACT_CAB", "Extract CAB files", kFolderGroup, FieldKind::kCheck,
-                                  s.extract_cab ? "1" : "0", "Expands the CAB files of the folders before their INF files are read"));
-  fields.push_back(Button("START", "Start Import", kFolderGroup,
-                          "Adds drivers to the Driver Repository from Source Drive Folders"));
-  fields.push_back(Button("RESCAN", "Reindex Repository", kFolderGroup,
-                          "Reindexes the WIM driver respository \"in-place\" with no copying."));
+                                  s.extract_cab ? "1" : "0",
+                                  "Expands the CAB files of the folders before their INF files are read"));
+  fields.push_back(MakePanelButton("START", "Start Import", kFolderGroup,
+                                   "Adds drivers to the Driver Repository from Source Drive Folders"));
+  fields.push_back(MakePanelButton("RESCAN", "Reindex Repository", kFolderGroup,
+                                   "Reindexes the WIM driver respository \"in-place\" with no copying."));
 
   PanelField statistics = MakePanelField("SUMMARY", "Statistics", kSummaryGroup, FieldKind::kNotice, summary,
                                          "Displays the Statistics of your indexed driver repository");
@@ -527,19 +510,22 @@ std::vector<PanelField> DriverPanelFields() {
   fields.push_back(Choice("ARCHITECTURE", "Architecture", ArchitectureChoices(), s.architecture,
                           "The processor architecture the drivers must serve"));
   fields.push_back(Choice("OS", "Operating System", OsChoices(), s.os, "The Windows version the drivers must serve"));
-  fields.push_back(Button("SEARCH", "Search", kLookupGroup, "Starts Driver Search in Driver Repository"));
-  fields.push_back(Button("SEARCH_WEB", "Search Web", kLookupGroup,
-                          "Searches the Microsoft Update Catalog for the hardware ID typed", catalog));
-  fields.push_back(Table("DEVICES", s.lines_are_results ? "Search Results" : "Devices and Drivers", kLookupGroup,
-                         s.lines_are_results ? ResultsHeading() : "Device - Driver", s.lines,
-                         line_chosen ? s.chosen_line : -1, "List of Devices and Drivers", true));
+  fields.push_back(MakePanelButton("SEARCH", "Search", kLookupGroup, "Starts Driver Search in Driver Repository"));
+  fields.push_back(MakePanelButton("SEARCH_WEB", "Search Web", kLookupGroup,
+                                   "Searches the Microsoft Update Catalog for the hardware ID typed", catalog));
+  fields.push_back(MakeListTable("DEVICES", s.lines_are_results ? "Search Results" : "Devices and Drivers",
+                                 kLookupGroup,
+
+                                 s.lines_are_results ? ResultsHeading() : "Device - Driver", s.lines,
+                                 line_chosen ? s.chosen_line : -1, "List of Devices and Drivers", true));
   PanelField status = MakePanelField("STATUS", "Status", kLookupGroup, FieldKind::kText, s.status);
   status.enabled = false;
   fields.push_back(status);
-  fields.push_back(Button("COPY_LARGE", "Add Forced Driver", kLookupGroup,
-                          "Adds forced drivers to the currently selected System in the Imaging Configuration windows"));
-  fields.push_back(Button("CATALOG_LINE", "Search Catalog for Device", kLookupGroup,
-                          "Opens the Microsoft Update Catalog's page for the chosen device", catalog));
+  fields.push_back(
+      MakePanelButton("COPY_LARGE", "Add Forced Driver", kLookupGroup,
+                      "Adds forced drivers to the currently selected System in the Imaging Configuration windows"));
+  fields.push_back(MakePanelButton("CATALOG_LINE", "Search Catalog for Device", kLookupGroup,
+                                   "Opens the Microsoft Update Catalog's page for the chosen device", catalog));
   return fields;
 }
 

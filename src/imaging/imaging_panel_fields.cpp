@@ -13,13 +13,6 @@ constexpr const char* kScriptGroup = "Imaging Script";
 constexpr const char* kUpdateGroup = "Windows Updates";
 constexpr const char* kDriverListTip = "Contains a list of all additional drivers to apply to your image.";
 
-PanelField Button(const std::string& key, const std::string& label, const std::string& group,
-                  const std::string& tooltip, bool enabled = true) {
-  PanelField f = MakePanelField(key, label, group, FieldKind::kButton, {}, tooltip);
-  f.enabled = enabled;
-  return f;
-}
-
 PanelField Choice(const std::string& key, const std::string& label, const std::string& group,
                   const std::vector<std::string>& choices, const std::string& value, const std::string& tooltip = {}) {
   PanelField f = MakePanelField(key, label, group, FieldKind::kChoice, std::to_string(ImagingIndexOf(choices, value)),
@@ -28,22 +21,9 @@ PanelField Choice(const std::string& key, const std::string& label, const std::s
   return f;
 }
 
-PanelField Table(const std::string& key, const std::string& label, const std::string& group, const std::string& column,
-                 const std::vector<std::string>& rows, int chosen, const std::string& tooltip, bool fixed = false) {
-  PanelField f = MakePanelField(key, label, group, FieldKind::kTable,
-                                std::to_string(ImagingValidIndex(rows, chosen) ? chosen : -1), tooltip);
-  f.fixed = fixed;
-  f.columns = {column};
-  for (size_t i = 0; i < rows.size(); ++i) {
-    f.rows.push_back({rows[i]});
-    f.row_keys.push_back(std::to_string(i));
-  }
-  return f;
-}
-
 void AddModelFields(const ImagingPanelState& s, std::vector<PanelField>& fields) {
-  fields.push_back(Table("MODELS", "Models", kModelGroup, "Model", s.models, s.model,
-                         "Contains list of all Image Configuration Files by Model."));
+  fields.push_back(MakeListTable("MODELS", "Models", kModelGroup, "Model", s.models, s.model,
+                                 "Contains list of all Image Configuration Files by Model."));
   fields.push_back(MakePanelField("MODEL", "Model", kModelGroup, FieldKind::kText, s.name,
                                   "Edit field for model entry.  The model is used as the configuration filename."));
   fields.push_back(Choice("IMAGE", "Image", kModelGroup, ImageChoices(s), s.values.image,
@@ -53,24 +33,29 @@ void AddModelFields(const ImagingPanelState& s, std::vector<PanelField>& fields)
   fields.push_back(Choice("BIOS", "BIOS", kModelGroup, BiosChoicesOf(s), s.values.bios,
                           "BIOS Type of the system identified by the model."));
   fields.push_back(Choice("MODEL_SCRIPT", "Script", kModelGroup, ModelScriptChoices(s), s.values.script));
-  fields.push_back(Button("MODEL_ADD", "Add Model", kModelGroup, "Adds a new model into the configuration file list."));
-  fields.push_back(Button("MODEL_UPDATE", "Update Model", kModelGroup, "Updates the selected model configuration file."));
-  fields.push_back(Button("MODEL_DELETE", "Delete Model", kModelGroup, "Removes the selected model configuration file."));
+  fields.push_back(
+      MakePanelButton("MODEL_ADD", "Add Model", kModelGroup, "Adds a new model into the configuration file list."));
+  fields.push_back(
+      MakePanelButton("MODEL_UPDATE", "Update Model", kModelGroup, "Updates the selected model configuration file."));
+  fields.push_back(
+      MakePanelButton("MODEL_DELETE", "Delete Model", kModelGroup, "Removes the selected model configuration file."));
 
-  fields.push_back(Table("DRIVERS", "Driver List", kDriverGroup, "Manual Driver Installation", s.values.drivers,
-                         s.driver, kDriverListTip));
-  PanelField add = Button("DRIVER_ADD", "Add Driver...", kDriverGroup,
-                          "Forces the selected driver to be Added from the Driver Database list after a query.");
+  fields.push_back(MakeListTable("DRIVERS", "Driver List", kDriverGroup, "Manual Driver Installation", s.values.drivers,
+                                 s.driver, kDriverListTip));
+  PanelField add =
+      MakePanelButton("DRIVER_ADD", "Add Driver...", kDriverGroup,
+                      "Forces the selected driver to be Added from the Driver Database list after a query.");
   add.prompt = "INF file to force (its path on the server, in WIM/Drivers of the override folder)";
   fields.push_back(add);
-  fields.push_back(Button("DRIVER_REMOVE", "Remove Driver", kDriverGroup,
-                          "Removes the selected driver from being installed.  It may be installed automatically anyway."));
+  fields.push_back(
+      MakePanelButton("DRIVER_REMOVE", "Remove Driver", kDriverGroup,
+                      "Removes the selected driver from being installed.  It may be installed automatically anyway."));
 }
 
 void AddScriptFields(const ImagingPanelState& s, std::vector<PanelField>& fields) {
   fields.push_back(Choice("SCRIPT_NAME", "Script Name", kScriptGroup, s.scripts,
                           ImagingValidIndex(s.scripts, s.script) ? s.scripts[s.script] : ""));
-  PanelField save = Button("SAVE", "Save Script As...", kScriptGroup, {});
+  PanelField save = MakePanelButton("SAVE", "Save Script As...", kScriptGroup, {});
   save.prompt = "Script file name (saved in WIM/Scripts)";
   fields.push_back(save);
 
@@ -81,7 +66,7 @@ void AddScriptFields(const ImagingPanelState& s, std::vector<PanelField>& fields
                           "List of available scripting commands."));
   fields.push_back(MakePanelField("SOURCE", "Source", kScriptGroup, FieldKind::kText, s.fields.source,
                                   "Edit field for the source path, filename or executable."));
-  PanelField browse = Button("BROWSE", "Browse...", kScriptGroup, {});
+  PanelField browse = MakePanelButton("BROWSE", "Browse...", kScriptGroup, {});
   browse.prompt = "A file or folder on the server, in the override folder";
   fields.push_back(browse);
   if (copy || shortcut) {
@@ -90,34 +75,37 @@ void AddScriptFields(const ImagingPanelState& s, std::vector<PanelField>& fields
   }
   if (shortcut) fields.push_back(Choice("LOCATION", "Location", kScriptGroup, ShortcutLocations(), s.fields.location));
 
-  fields.push_back(Table("LINES", "Script", kScriptGroup, "Script Line", s.lines, s.line,
-                         "Contains a list of all lines in your imaging script.", true));
+  fields.push_back(MakeListTable("LINES", "Script", kScriptGroup, "Script Line", s.lines, s.line,
+                                 "Contains a list of all lines in your imaging script.", true));
   const bool chosen = ImagingValidIndex(s.lines, s.line);
-  fields.push_back(Button("LINE_ADD", "Add Line", kScriptGroup,
-                          "Adds a new script line or driver file depending on which tab you are on."));
-  fields.push_back(Button("LINE_UPDATE", "Update Line", kScriptGroup, "Updates the contents of the selected script line."));
-  fields.push_back(Button("LINE_DELETE", "Delete Line", kScriptGroup,
-                          "Removes the selected script line or driver depending on which tab you are on."));
-  fields.push_back(Button("LINE_UP", "Up", kScriptGroup, "Moves the selected entry up one line in the script.",
-                          !chosen || s.line > 0));
-  fields.push_back(Button("LINE_DOWN", "Down", kScriptGroup, "Moves the selected entry down one line in the script.",
-                          !chosen || static_cast<size_t>(s.line) + 1 < s.lines.size()));
+  fields.push_back(MakePanelButton("LINE_ADD", "Add Line", kScriptGroup,
+                                   "Adds a new script line or driver file depending on which tab you are on."));
+  fields.push_back(
+      MakePanelButton("LINE_UPDATE", "Update Line", kScriptGroup, "Updates the contents of the selected script line."));
+  fields.push_back(MakePanelButton("LINE_DELETE", "Delete Line", kScriptGroup,
+                                   "Removes the selected script line or driver depending on which tab you are on."));
+  fields.push_back(MakePanelButton("LINE_UP", "Up", kScriptGroup, "Moves the selected entry up one line in the script.",
+                                   !chosen || s.line > 0));
+  fields.push_back(MakePanelButton("LINE_DOWN", "Down", kScriptGroup,
+                                   "Moves the selected entry down one line in the script.",
+                                   !chosen || static_cast<size_t>(s.line) + 1 < s.lines.size()));
 }
 
 void AddUpdateFields(const ImagingPanelState& s, std::vector<PanelField>& fields) {
   fields.push_back(Choice("UPDATE_LIST", "Operating System", kUpdateGroup, s.update_lists,
                           ImagingValidIndex(s.update_lists, s.update_list) ? s.update_lists[s.update_list] : ""));
   // The forced-driver list of the model view, showing the categories here: its tip stays.
-  PanelField categories = Table("CATEGORIES", "Update Categories", kUpdateGroup, CategoryHeading(), s.category_lines, -1,
-                                kDriverListTip, true);
+  PanelField categories = MakeListTable("CATEGORIES", "Update Categories", kUpdateGroup, CategoryHeading(),
+                                        s.category_lines, -1, kDriverListTip, true);
   categories.row_keys.clear();
   fields.push_back(categories);
   PanelField status = MakePanelField("STATUS", "Status", kUpdateGroup, FieldKind::kText, s.download_status);
   status.enabled = false;
   fields.push_back(status);
-  fields.push_back(Button("UPDATES_RUN", "Download Updates", kUpdateGroup,
-                          "Downloads the packages of the chosen list that are not downloaded yet, for scripted "
-                          "post-imaging installation."));
+  fields.push_back(
+      MakePanelButton("UPDATES_RUN", "Download Updates", kUpdateGroup,
+                      "Downloads the packages of the chosen list that are not downloaded yet, for scripted "
+                      "post-imaging installation."));
 }
 
 }  // namespace
@@ -128,11 +116,11 @@ std::vector<PanelField> ImagingPanelFields() {
   FillImagingPanelOnce(s);
   const bool models = s.view == ImagingView::kModels;
   std::vector<PanelField> fields;
-  fields.push_back(Button("WINDOWS_CONFIG", "Model Configuration", kViewGroup,
-                          "Allows for configuration of model files for specific imaging behavior.", !models));
-  fields.push_back(Button("WINDOWS_UPDATES", "Windows Updates", kViewGroup,
-                          "Provides the ability to download Windows Updates for scripted post-imaging installation.",
-                          models));
+  fields.push_back(MakePanelButton("WINDOWS_CONFIG", "Model Configuration", kViewGroup,
+                                   "Allows for configuration of model files for specific imaging behavior.", !models));
+  fields.push_back(MakePanelButton(
+      "WINDOWS_UPDATES", "Windows Updates", kViewGroup,
+      "Provides the ability to download Windows Updates for scripted post-imaging installation.", models));
   if (ImagingOverrideFolder().empty()) {
     fields.push_back(MakePanelField("NO_OVERRIDE", "No override folder", kViewGroup, FieldKind::kNotice,
                                     kNoImagingOverride));
