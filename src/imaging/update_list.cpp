@@ -118,12 +118,18 @@ std::vector<CategoryCount> CountUpdateList(const UpdateList& list, const std::st
   return counts;
 }
 
-std::optional<UpdateListRead> ReadUpdateList(const std::string& override_folder, const std::string& list) {
+std::optional<UpdateList> LoadUpdateList(const std::string& override_folder, const std::string& list) {
   if (override_folder.empty() || list.empty() || !fs::IsPlainFileName(list)) return std::nullopt;
   std::string text;
   if (!fs::ReadText(fs::Resolve(UpdateListPath(override_folder, list)), text, kSettingsFileLimit)) return std::nullopt;
+  return ParseUpdateList(text);
+}
+
+std::optional<UpdateListRead> ReadUpdateList(const std::string& override_folder, const std::string& list) {
+  std::optional<UpdateList> loaded = LoadUpdateList(override_folder, list);
+  if (!loaded) return std::nullopt;
   UpdateListRead read;
-  read.list = ParseUpdateList(text);
+  read.list = std::move(*loaded);
   read.counts = CountUpdateList(read.list, fs::Resolve(UpdateDownloadFolder(override_folder, list)));
   return read;
 }

@@ -46,9 +46,10 @@ struct UpdateListRead {
   UpdateList list;
   std::vector<CategoryCount> counts;
 };
-// Reads `list`'s ".ul" file (at most a settings file's size) and counts it against its
-// download folder; nullopt without an override folder, for a name that is no plain file
-// name, or when the file cannot be read.
+// Reads `list`'s ".ul" file (at most a settings file's size); nullopt without an override
+// folder, for a name that is no plain file name, or when the file cannot be read.
+std::optional<UpdateList> LoadUpdateList(const std::string& override_folder, const std::string& list);
+// The list loaded as above and counted against its download folder.
 std::optional<UpdateListRead> ReadUpdateList(const std::string& override_folder, const std::string& list);
 // "%-32s %s" with "%-5s %-10s %d" (the package count, " ", the downloaded count).
 std::string CategoryLine(const CategoryCount& count);
