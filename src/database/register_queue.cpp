@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "clientlink/services.h"
 #include "database/deferred_processor.h"
 #include "database/deferred_queue.h"
@@ -35,10 +33,7 @@ int RunBuffer(const DeferredEntry& entry) {
 void RegisterDeferredQueue(Parts& parts) {
   GetDeferredWork().database_buffer = RunBuffer;
   parts.start_deferred_processor = [] { DeferredProcessorService().Start(); };
-  Service* processor = &DeferredProcessorService();
-  if (std::find(parts.services.begin(), parts.services.end(), processor) == parts.services.end()) {
-    parts.services.push_back(processor);
-  }
+  AddService(parts, DeferredProcessorService());
   // The client's buffer is text: what follows a NUL was never part of it.
   GetClientLinkServices().queue_deferred = [](DeferredItem item, const std::string& key, const std::string& text,
                                               const std::string& data) {

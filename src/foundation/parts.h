@@ -71,3 +71,6 @@ struct Parts {
 };
 
 Parts& GetParts();
+// Puts `service` on the list stopped at exit, once however often its subsystem registers:
+// before `before` when that is listed, else last.
+void AddService(Parts& parts, Service& service, Service* before = nullptr);

@@ -1,7 +1,5 @@
 #include "imaging/register_imaging.h"
 
-#include <algorithm>
-
 #include "clientlink/services.h"
 #include "foundation/log.h"
 #include "foundation/parts.h"
@@ -34,11 +32,8 @@ void RegisterImaging(Parts& parts) {
     FillDriverPanelLists();
     RefreshImagingPanel();
   };
-  for (Service* jobs : {&DriverPanelJobs(), &ImagingPanelJobs()}) {
-    if (std::find(parts.services.begin(), parts.services.end(), jobs) == parts.services.end()) {
-      parts.services.push_back(jobs);
-    }
-  }
+  AddService(parts, DriverPanelJobs());
+  AddService(parts, ImagingPanelJobs());
   SetForcedDriverHook(AddImagingForcedDriver);
   ClientLinkServices& services = GetClientLinkServices();
   services.driver_lookup = LookUpDrivers;

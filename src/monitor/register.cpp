@@ -1,7 +1,5 @@
 #include "monitor/register.h"
 
-#include <algorithm>
-
 #include "clientlink/services.h"
 #include "foundation/chromebook_sessions.h"
 #include "monitor/broadcast_listener.h"
@@ -9,16 +7,6 @@
 #include "monitor/monitor.h"
 #include "monitor/snapshot_store.h"
 #include "netboot/netboot_hooks.h"
-
-namespace {
-
-void AddService(Parts& parts, Service& service) {
-  if (std::find(parts.services.begin(), parts.services.end(), &service) == parts.services.end()) {
-    parts.services.push_back(&service);
-  }
-}
-
-}  // namespace
 
 void RegisterMonitor(Parts& parts) {
   // The monitor's objects are what the other subsystems call: they exist before those start.

@@ -1,7 +1,5 @@
 #include "netboot/register.h"
 
-#include <algorithm>
-
 #include "netboot/boot_config.h"
 #include "netboot/boot_servers.h"
 #include "netboot/dhcp_server.h"
@@ -10,17 +8,6 @@
 #include "netboot/network_setup.h"
 #include "netboot/tftp_cache.h"
 #include "platform/state.h"
-
-namespace {
-
-// Adds `service` to the shutdown list once, before `before` when that is listed.
-void AddService(Parts& parts, Service& service, Service* before = nullptr) {
-  auto& list = parts.services;
-  if (std::find(list.begin(), list.end(), &service) != list.end()) return;
-  list.insert(std::find(list.begin(), list.end(), before), &service);
-}
-
-}  // namespace
 
 void RegisterNetboot(Parts& parts) {
   parts.network_boot_setup = [] { InstallPXEConfig(); };

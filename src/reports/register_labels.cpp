@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "clientlink/services.h"
 #include "foundation/parts.h"
 #include "reports/label_printing.h"
@@ -13,8 +11,5 @@ void RegisterLabelPrinting(Parts& parts) {
                                            int type_or_copies) {
     QueuePrintRequest(folder, file, command, type_or_copies, "", 0);
   };
-  Service* thread = &LabelPrintThread();
-  if (std::find(parts.services.begin(), parts.services.end(), thread) == parts.services.end()) {
-    parts.services.push_back(thread);
-  }
+  AddService(parts, LabelPrintThread());
 }

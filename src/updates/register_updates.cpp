@@ -1,22 +1,9 @@
 #include "updates/register_updates.h"
 
-#include <algorithm>
-
 #include "foundation/parts.h"
 #include "updates/notice_check.h"
 #include "updates/updates_settings.h"
 #include "updates/updates_window.h"
-
-namespace {
-
-// Adds `service` to the shutdown list once.
-void AddService(Parts& parts, Service& service) {
-  if (std::find(parts.services.begin(), parts.services.end(), &service) == parts.services.end()) {
-    parts.services.push_back(&service);
-  }
-}
-
-}  // namespace
 
 void RegisterUpdates(Parts& parts) {
   parts.load_updates_settings = [] { LoadUpdatesSettings(); };
