@@ -55,11 +55,7 @@ bool ReadHex4(const std::string& text, size_t at, size_t end, char32_t& code) {
   if (at > end || end - at < 4) return false;
   code = 0;
   for (size_t k = at; k < at + 4; ++k) {
-    const char h = text[k];
-    const int v = h >= '0' && h <= '9'   ? h - '0'
-                  : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                  : h >= 'A' && h <= 'F' ? h - 'A' + 10
-                                         : -1;
+    const int v = HexDigitValue(text[k]);
     if (v < 0) return false;
     code = code * 16 + static_cast<char32_t>(v);
   }

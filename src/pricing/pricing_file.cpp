@@ -82,13 +82,13 @@ std::optional<PricingRecord> ParsePricingFile(const std::string& text) {
   const std::string section = "[SPECS]";
   if (text.find(section) != std::string::npos) {
     ModelDetails details;
-    GetIniValue(text, section, "MODEL_WEIGHT", details.weight, 32);
+    GetIniValue(text, section, "MODEL_WEIGHT", details.weight, kWeightCapacity);
     GetIniValue(text, section, "MODEL_DIMENSIONS", details.dimensions);
-    GetIniValue(text, section, "MODEL_DISP_TYPE", details.display_type, 32);
-    GetIniValue(text, section, "MODEL_BATTERY_LIFE", details.battery_life, 64);
-    GetIniValue(text, section, "MODEL_RESOLUTION", details.resolution, 32);
-    GetIniValue(text, section, "MODEL_SCREEN_SIZE", details.screen_size, 32);
-    GetIniValue(text, section, "MODEL_WLAN", details.wlan, 63);
+    GetIniValue(text, section, "MODEL_DISP_TYPE", details.display_type, kDisplayTypeCapacity);
+    GetIniValue(text, section, "MODEL_BATTERY_LIFE", details.battery_life, kBatteryLifeCapacity);
+    GetIniValue(text, section, "MODEL_RESOLUTION", details.resolution, kResolutionCapacity);
+    GetIniValue(text, section, "MODEL_SCREEN_SIZE", details.screen_size, kScreenSizeCapacity);
+    GetIniValue(text, section, "MODEL_WLAN", details.wlan, kWlanCapacity);
     record.details = details;
   }
   return record;

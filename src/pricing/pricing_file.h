@@ -2,6 +2,7 @@
 // each line " %-60s \n"; fresh for seven days. And the product details found for models.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,15 +11,26 @@
 
 constexpr int64_t kPricingFreshSeconds = 604800;
 
+// What a product's details hold at most.
+constexpr size_t kBatteryLifeCapacity = 64;
+constexpr size_t kWeightCapacity = 32;
+constexpr size_t kDisplayTypeCapacity = 32;
+constexpr size_t kResolutionCapacity = 32;
+constexpr size_t kWlanCapacity = 63;
+constexpr size_t kConnectorsCapacity = 64;
+constexpr size_t kScreenSizeCapacity = 32;
+// No real dimensions text comes near it; it keeps absurd numbers off the pricing file's line.
+constexpr size_t kDimensionsCapacity = 64;
+
 struct ModelDetails {
-  std::string weight;        // 32
-  std::string battery_life;  // 64
-  std::string display_type;  // 32
-  std::string wlan;          // 63
-  std::string screen_size;   // 32
+  std::string weight;
+  std::string battery_life;
+  std::string display_type;
+  std::string wlan;
+  std::string screen_size;
   std::string dimensions;
-  std::string resolution;    // 32
-  std::string connectors;    // 64
+  std::string resolution;
+  std::string connectors;
 };
 
 // The file name part of a model: "/ \ : * ? " < > |" become "_"; nullopt for an empty model

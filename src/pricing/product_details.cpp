@@ -9,16 +9,6 @@
 
 namespace {
 
-constexpr size_t kBatteryLifeCapacity = 64;
-constexpr size_t kWeightCapacity = 32;
-constexpr size_t kDisplayTypeCapacity = 32;
-constexpr size_t kResolutionCapacity = 32;
-constexpr size_t kWlanCapacity = 63;
-constexpr size_t kConnectorsCapacity = 64;
-constexpr size_t kScreenSizeCapacity = 32;
-// No real dimensions text comes near it; it keeps absurd numbers off the pricing file's line.
-constexpr size_t kDimensionsCapacity = 64;
-
 // A value fit for a quoted pricing-file value: control characters become blanks, double
 // quotes single ones.
 std::string FileText(std::string value) {

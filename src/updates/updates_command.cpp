@@ -18,6 +18,7 @@
 #include "updates/installer.h"
 #include "updates/update_catalogue.h"
 #include "updates/updates_settings.h"
+#include "updates/updates_window.h"
 
 namespace {
 
@@ -101,9 +102,7 @@ int Run(const Arguments& args) {
   LoadHosts();
   LoadInternetSettings();
   if (TestForInternetConnection(false) != 1) {
-    std::fprintf(stderr,
-                 "No Internet Connection: You must be connected to the internet in order to check for updates.  "
-                 "Please make connect your computer to the internet and restart the application\n");
+    std::fprintf(stderr, "%s: %s\n", kNoConnectionTitle, kNoConnectionText);
     return 1;
   }
   const UpdatesList list = CheckForUpdates();

@@ -346,9 +346,7 @@ std::string RunUpdatesWindowCommand(const std::string& command, const std::map<s
 
 void CheckForUpdatesCommand() {
   if (!InternetConnected()) {
-    GetConsole().Notify("No Internet Connection",
-                        "You must be connected to the internet in order to check for updates.  Please make "
-                        "connect your computer to the internet and restart the application");
+    GetConsole().Notify(kNoConnectionTitle, kNoConnectionText);
     return;
   }
   const std::shared_ptr<Window> w = TheWindow();

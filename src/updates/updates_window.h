@@ -15,6 +15,11 @@ constexpr const char* kUpdatesWindowName = "Product Updates Are Available";
 
 // Menu command "Check For Updates".
 constexpr int kMenuCheckForUpdates = 4001;
+// The box (and the command line's message) when the connection test has failed.
+constexpr const char* kNoConnectionTitle = "No Internet Connection";
+constexpr const char* kNoConnectionText =
+    "You must be connected to the internet in order to check for updates.  Please make connect your computer to "
+    "the internet and restart the application";
 
 // Opens the window: checks the catalogue (network; blocks the caller) and lists the rows.
 // Returns the number of updates recommended; -1 when the window's worker was busy (a check
