@@ -1,9 +1,9 @@
 // The operator console: renders the server's state (pushed as server-sent events) and sends
 // menu commands, panel selections and box answers back with the session token.
 import { element } from "./dom.js";
-import { noAccessNotice, PanelView } from "./panel_view.js";
-import { api, connectionHandlers, dropSession, follow, onLoginNeeded, openSession, post, request } from "./session.js";
-import { askText, dropServerBoxes, renderBoxes, showLocalError } from "./boxes.js";
+import { latestModel, noAccessNotice, PanelView, panelActions } from "./panel_view.js";
+import { api, connectionHandlers, dropSession, follow, onLoginNeeded, openSession, post } from "./session.js";
+import { dropServerBoxes, renderBoxes, showLocalError } from "./boxes.js";
 import { Menus } from "./menus.js";
 import { showLoginForm } from "./login.js";
 import { OperatorsWindow } from "./operators.js";
@@ -124,15 +124,8 @@ function renderButtonBar() {
 
 // ---- the shown panel ----
 
-const panelView = new PanelView(document.getElementById("panel"), {
-  set: (key, value) => sendPanel("set", { key, value }),
-  run: async (key, prompt) => {
-    const argument = prompt ? await askText(prompt) : "";
-    if (argument !== null) sendPanel("run", { button: key, argument });
-  },
-  picture: (key, version) => `/api/panel/picture?name=${encodeURIComponent(shownPanel().model)}` +
-    `&key=${encodeURIComponent(key)}&v=${encodeURIComponent(version)}&token=${api.token}`,
-});
+const panelView = new PanelView(document.getElementById("panel"),
+  panelActions(() => shownPanel().model, () => refreshPanel()));
 // Which panel is drawn and the version of its model; replies to panel requests carry a
 // sequence number so that a slow, older reply never replaces a newer one.
 const shown = { row: -1, version: undefined, requested: 0, applied: 0 };
@@ -141,21 +134,10 @@ function shownPanel() {
   return PANELS[state.selectedRow] || PANELS[0];
 }
 
-function sendPanel(command, args) {
-  const panel = shownPanel();
-  const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
-  return post(`/api/panel?name=${encodeURIComponent(panel.model)}&command=${command}${query}`).catch((e) => {
-    showLocalError(e.message);
-    refreshPanel();
-  });
-}
-
 async function refreshPanel() {
   const panel = shownPanel();
-  const sequence = ++shown.requested;
-  const reply = await request(`/api/panel?name=${encodeURIComponent(panel.model)}`);
-  if (sequence < shown.applied || panel !== shownPanel()) return;
-  shown.applied = sequence;
+  const reply = await latestModel(shown, panel.model, () => panel === shownPanel());
+  if (!reply) return;
   const container = document.getElementById("panel");
   container.dataset.row = String(panel.row);
   if (reply.status === 403) {

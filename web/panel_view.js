@@ -1,8 +1,49 @@
 // Draws a panel from its fields, the one way every panel looks: blocks headed by their
 // group, labelled form rows, tables with headings, notices, pictures and button rows. Later models of
 // the same panel update the drawn fields in place, so a field the operator is typing in, or
-// a list that is open, is left alone.
+// a list that is open, is left alone. Also what every page drawing a model does with the
+// server: the operator's changes posted, and the model asked for again.
 import { element } from "./dom.js";
+import { askText, showLocalError } from "./boxes.js";
+import { api, post, request } from "./session.js";
+
+// The class a drawn model's container carries: its name in lower case, runs of anything
+// but letters and digits as one "-".
+export function cssName(name) {
+  return name.toLowerCase().replace(/[^a-z0-9]+/g, "-");
+}
+
+// The actions of a PanelView drawing the model `name()` (asked each time: a page may switch
+// models). A change the server refuses is shown and `refresh()` draws the model again.
+export function panelActions(name, refresh) {
+  const send = (command, args) => {
+    const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
+    return post(`/api/panel?name=${encodeURIComponent(name())}&command=${command}${query}`).catch((e) => {
+      showLocalError(e.message);
+      refresh();
+    });
+  };
+  return {
+    set: (key, value) => send("set", { key, value }),
+    run: async (key, prompt) => {
+      const argument = prompt ? await askText(prompt) : "";
+      if (argument !== null) send("run", { button: key, argument });
+    },
+    picture: (key, version) => `/api/panel/picture?name=${encodeURIComponent(name())}` +
+      `&key=${encodeURIComponent(key)}&v=${encodeURIComponent(version)}&token=${api.token}`,
+  };
+}
+
+// Asks the server for the model `name`. `order` counts the requests made and the replies
+// applied: resolves with the reply, or with null when a later request's reply was applied
+// already or `current()` says the page moved on, so a slow reply never undoes a newer one.
+export async function latestModel(order, name, current = () => true) {
+  const sequence = ++order.requested;
+  const reply = await request(`/api/panel?name=${encodeURIComponent(name)}`);
+  if (sequence < order.applied || !current()) return null;
+  order.applied = sequence;
+  return reply;
+}
 
 // What decides the shape of the drawn panel: a model with the same signature is applied in
 // place, any other is drawn anew.

@@ -2,15 +2,9 @@
 // the model is open the main page shows it as a modal dialog drawn as every panel is, and
 // takes it away once the model is closed. Their lists are columns in a fixed-width font.
 import { element } from "./dom.js";
-import { PanelView } from "./panel_view.js";
-import { api, post, request } from "./session.js";
-import { askText, showLocalError } from "./boxes.js";
+import { cssName, latestModel, PanelView, panelActions } from "./panel_view.js";
 
 export const SERVER_WINDOWS = ["Product Updates Are Available"];
-
-function cssName(name) {
-  return name.toLowerCase().replace(/[^a-z0-9]+/g, "-");
-}
 
 class ServerWindow {
   constructor(name, container) {
@@ -22,14 +16,7 @@ class ServerWindow {
     this.version = undefined;
     this.requested = 0;
     this.applied = 0;
-  }
-
-  send(command, args) {
-    const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
-    return post(`/api/panel?name=${encodeURIComponent(this.name)}&command=${command}${query}`).catch((e) => {
-      showLocalError(e.message);
-      this.refresh();
-    });
+    this.actions = panelActions(() => this.name, () => this.refresh());
   }
 
   // The dialog: the model's heading as its title bar, a close control, the fields below.
@@ -37,19 +24,11 @@ class ServerWindow {
     const overlay = element("div", { class: "overlay server-window", "data-window": this.name });
     const dialog = element("div", { class: "box window-box", role: "dialog", "aria-modal": "true", "aria-label": this.name });
     const close = element("button", { type: "button", class: "window-close", "aria-label": "Close", title: "Close" }, "\u00d7");
-    close.addEventListener("click", () => this.send("run", { button: "close", argument: "" }));
+    close.addEventListener("click", () => this.actions.run("close", ""));
     const body = element("section", { class: `window-panel fixed-columns ${cssName(this.name)}`, "aria-live": "polite" });
     dialog.append(close, body);
     overlay.append(dialog);
-    this.view = new PanelView(body, {
-      set: (key, value) => this.send("set", { key, value }),
-      run: async (key, prompt) => {
-        const argument = prompt ? await askText(prompt) : "";
-        if (argument !== null) this.send("run", { button: key, argument });
-      },
-      picture: (key, version) => `/api/panel/picture?name=${encodeURIComponent(this.name)}` +
-        `&key=${encodeURIComponent(key)}&v=${encodeURIComponent(version)}&token=${api.token}`,
-    });
+    this.view = new PanelView(body, this.actions);
     this.container.append(overlay);
     this.overlay = overlay;
   }
@@ -61,10 +40,8 @@ class ServerWindow {
   }
 
   async refresh() {
-    const sequence = ++this.requested;
-    const reply = await request(`/api/panel?name=${encodeURIComponent(this.name)}`);
-    if (sequence < this.applied) return;
-    this.applied = sequence;
+    const reply = await latestModel(this, this.name);
+    if (!reply) return;
     // A window the session may not use, or a server without it, shows nothing.
     if (reply.status !== 200 || reply.body.closed) {
       this.remove();

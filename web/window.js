@@ -2,42 +2,24 @@
 // model named by the page's "model" parameter, drawn as every panel is, kept up to date by the
 // console's event stream, with the server's boxes shown here too.
 import { element } from "./dom.js";
-import { noAccessNotice, PanelView } from "./panel_view.js";
-import { api, connectionHandlers, follow, openSession, post, request } from "./session.js";
-import { askText, dropServerBoxes, renderBoxes, showLocalError } from "./boxes.js";
+import { cssName, latestModel, noAccessNotice, PanelView, panelActions } from "./panel_view.js";
+import { api, connectionHandlers, follow, openSession } from "./session.js";
+import { dropServerBoxes, renderBoxes } from "./boxes.js";
 import { SERVER_WINDOWS } from "./server_windows.js";
 
 const MODEL = new URLSearchParams(location.search).get("model") || "";
 document.title = MODEL;
-document.getElementById("panel").classList.add(MODEL.toLowerCase().replace(/[^a-z0-9]+/g, "-"));
+document.getElementById("panel").classList.add(cssName(MODEL));
 if (SERVER_WINDOWS.includes(MODEL)) document.getElementById("panel").classList.add("fixed-columns");
 // null: not drawn yet (a model that never changed has no version at all). `open`: the model
 // was shown open, so that its closing closes the page.
 const shown = { version: null, requested: 0, applied: 0, open: false };
 
-function send(command, args) {
-  const query = Object.entries(args).map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join("");
-  return post(`/api/panel?name=${encodeURIComponent(MODEL)}&command=${command}${query}`).catch((e) => {
-    showLocalError(e.message);
-    refresh();
-  });
-}
-
-const view = new PanelView(document.getElementById("panel"), {
-  set: (key, value) => send("set", { key, value }),
-  run: async (key, prompt) => {
-    const argument = prompt ? await askText(prompt) : "";
-    if (argument !== null) send("run", { button: key, argument });
-  },
-  picture: (key, version) => `/api/panel/picture?name=${encodeURIComponent(MODEL)}` +
-    `&key=${encodeURIComponent(key)}&v=${encodeURIComponent(version)}&token=${api.token}`,
-});
+const view = new PanelView(document.getElementById("panel"), panelActions(() => MODEL, () => refresh()));
 
 async function refresh() {
-  const sequence = ++shown.requested;
-  const reply = await request(`/api/panel?name=${encodeURIComponent(MODEL)}`);
-  if (sequence < shown.applied) return;
-  shown.applied = sequence;
+  const reply = await latestModel(shown, MODEL);
+  if (!reply) return;
   if (reply.status === 403) {
     view.signature = "";
     document.getElementById("panel").replaceChildren(element("h2", {}, MODEL), noAccessNotice());

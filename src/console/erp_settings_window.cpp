@@ -4,7 +4,6 @@
 
 #include "console/database_editor.h"
 #include "console/erp_window_fields.h"
-#include "console/json_writer.h"
 #include "console/panel_json.h"
 #include "console/reporting_fields.h"
 #include "console/shell.h"
@@ -47,12 +46,8 @@ const char* ModeTitle(ErpWindowMode mode) {
 std::string ModelJson() {
   ErpSettingsWindow& window = GetErpSettingsWindow();
   const std::vector<PanelField> fields = window.Fields();
-  JsonWriter json;
-  json.BeginObject().Key("title").String(window.Title()).Key("closed").Bool(window.Mode() == ErpWindowMode::kClosed);
-  json.Key("fields");
-  WritePanelFields(json, fields);
-  json.EndObject();
-  return json.Text();
+  const std::string title = window.Title();
+  return WindowModelJson(title, window.Mode() == ErpWindowMode::kClosed, fields);
 }
 
 }  // namespace

@@ -38,6 +38,15 @@ std::string PanelFieldsJson(const std::vector<PanelField>& fields) {
   return json.Text();
 }
 
+std::string WindowModelJson(const std::string& title, bool closed, const std::vector<PanelField>& fields) {
+  JsonWriter json;
+  json.BeginObject().Key("title").String(title).Key("closed").Bool(closed);
+  json.Key("fields");
+  WritePanelFields(json, fields);
+  json.EndObject();
+  return json.Text();
+}
+
 void WritePanelCommands(JsonWriter& json, const std::vector<PanelField>& fields) {
   json.BeginArray();
   for (const PanelField& f : fields) {

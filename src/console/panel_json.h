@@ -17,3 +17,7 @@ std::string PanelFieldsJson(const std::vector<PanelField>& fields);
 void WritePanelCommands(JsonWriter& json, const std::vector<PanelField>& fields);
 // The array of that object, for models that add keys of their own beside "fields".
 void WritePanelFields(JsonWriter& json, const std::vector<PanelField>& fields);
+// The model of a window the server opens: {"title","closed","fields"}. Like every such
+// window it says its heading and whether it is closed, so that the page can show it and
+// take it away again.
+std::string WindowModelJson(const std::string& title, bool closed, const std::vector<PanelField>& fields);

@@ -1,6 +1,6 @@
 // A source folder of two driver packages for the import tests: an 8-bit Intel package with
-// a nested INF in a sub-folder, and a Realtek package whose INF is UTF-16LE (made by iconv,
-// with its FF FE mark). File times are fixed, so package times are known.
+// a nested INF in a sub-folder, and a Realtek package whose INF is UTF-16LE with its FF FE
+// mark. File times are fixed, so package times are known.
 #pragma once
 
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/fs.h"
-#include "support/run_command.h"
+#include "support/utf16_text.h"
 
 namespace driver_source {
 
@@ -35,14 +35,10 @@ inline void SetTime(const std::string& path, int64_t seconds) {
 
 // Writes the two packages below `root` (made when missing). False when a step failed.
 inline bool Write(const std::string& root) {
-  std::string out;
   bool ok = fs::CreateDirectories(root + "/Intel/sub") && fs::CreateDirectories(root + "/Realtek") &&
             fs::SaveFile(root + "/Intel/net.inf", kIntelInf) && fs::SaveFile(root + "/Intel/readme.txt", "net\n") &&
             fs::SaveFile(root + "/Intel/sub/nested.inf", kNestedInf) &&
-            fs::SaveFile(root + "/Realtek/audio.utf8", kRealtekInf) &&
-            RunCommand("cd '" + root + "/Realtek' && printf '\\377\\376' > audio.inf && iconv -f UTF-8 -t UTF-16LE "
-                       "audio.utf8 >> audio.inf && rm audio.utf8",
-                       out) == 0;
+            fs::SaveFile(root + "/Realtek/audio.inf", Utf16LeWithMark(kRealtekInf));
   SetTime(root + "/Intel/net.inf", kIntelTime);
   SetTime(root + "/Intel/readme.txt", kIntelTime - 10);
   SetTime(root + "/Intel/sub/nested.inf", kNestedTime);

@@ -63,6 +63,16 @@ def main():
 
         do_POST = do_PUT = do_PATCH = do_DELETE = echo
 
+        def send_short(self, data, n):
+            """Announces the whole length of `data`, sends its first `n` bytes and breaks the connection."""
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data[:n])
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_RDWR)
+            self.close_connection = True
+
         def do_GET(self):
             path = self.path.split("?", 1)[0]
             if path.startswith("/echo/"):
@@ -102,13 +112,7 @@ def main():
                 self.send_error(503)
                 return
             if answer and answer[0] == "short":
-                self.send_response(200)
-                self.send_header("Content-Length", str(len(data)))
-                self.end_headers()
-                self.wfile.write(data[:int(answer[1])])
-                self.wfile.flush()
-                self.connection.shutdown(socket.SHUT_RDWR)
-                self.close_connection = True
+                self.send_short(data, int(answer[1]))
                 return
             if path.startswith("/cut/") and path in dropped:
                 self.send_response(200)
@@ -117,13 +121,7 @@ def main():
                 return
             short = re.match(r"^/short/(\d+)/", path)
             if short:
-                self.send_response(200)
-                self.send_header("Content-Length", str(len(data)))
-                self.end_headers()
-                self.wfile.write(data[:int(short.group(1))])
-                self.wfile.flush()
-                self.connection.shutdown(socket.SHUT_RDWR)
-                self.close_connection = True
+                self.send_short(data, int(short.group(1)))
                 return
             ranges = not path.startswith("/norange/")
             ranged = self.headers.get("Range")

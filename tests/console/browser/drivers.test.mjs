@@ -5,9 +5,10 @@
 // as a screenshot.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
+import {
+  changed, closeBox, fileMatching, press, put, rows, startServer, stopServer, useBrowser, waitUntil,
+} from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
@@ -18,34 +19,9 @@ const INDEX = ["[STATS]", "DIRECTORIES     = 2", 'PARSED_TIME     = "00:00:03"',
   "[DRIVER_0000001]", "WIM\\Drivers\\Intel\\2\\e1d68x64.inf", "Intel", "PCI ", "65A0B2C0", "HWIDNUM    = 1",
   "x64  | Win10  | PCI\\VEN_8086&DEV_15B8", "", ""].join("\n");
 
-function changed(page, key) {
-  return page.waitForResponse((r) => r.url().includes("command=set") && r.url().includes(`key=${key}`));
-}
-
-async function press(page, key) {
-  await Promise.all([page.waitForResponse((r) => r.url().includes(`button=${key}`)),
-    page.locator(`#panel button[data-key="${key}"]`).click()]);
-}
-
-function rows(page, key) {
-  return page.locator(`#panel [data-key="${key}"] tbody tr:not(.empty)`);
-}
-
-// The server's box `title` holding `text`, closed with OK.
-async function closeBox(page, title, text) {
-  const box = page.locator(`#boxes .box[aria-label="${title}"]`);
-  await waitUntil(`the box ${title}`, () => box.count());
-  assert.equal(await box.locator("p").textContent(), text);
-  await box.locator('button[data-answer="ok"]').click();
-  await waitUntil(`the box ${title} closed`, async () => (await box.count()) === 0);
-}
-
 test("the driver panel adds a folder, searches, refuses a forced driver without a system and saves the inject boxes", async () => {
   const s = await startServer({
-    prepare: (root) => {
-      mkdirSync(join(root, "HBserver", "config"), { recursive: true });
-      writeFileSync(join(root, "HBserver", "config", "driver_files.txt"), INDEX);
-    },
+    prepare: (root) => put(root, "HBserver/config/driver_files.txt", INDEX),
   });
   try {
     const context = await browser().newContext({ viewport: { width: 1200, height: 1300 } });
@@ -96,16 +72,16 @@ test("the driver panel adds a folder, searches, refuses a forced driver without 
     assert.equal(await ask.locator("h3").textContent(), "Please select a folder that contains drivers you want indexed.");
     await ask.locator('input[name="argument"]').fill("/srv/drivers/nic");
     await ask.locator('button[data-answer="ok"]').click();
-    await waitUntil("the folder listed", async () => (await rows(page, "FOLDERS").count()) === 1);
+    await waitUntil("the folder listed", async () => (await rows(panel, "FOLDERS").count()) === 1);
     await fileMatching(join(s.folder, "config", "HBServer.ini"), /FOLDER00 +\= "\/srv\/drivers\/nic"/);
 
     // Choosing a folder changes no button's state, so the panel is updated in place, not
     // drawn anew (which would drop what the operator is typing).
     const typed = panel.locator('[data-key="SEARCH_TEXT"] input');
     await typed.evaluate((e) => { e.dataset.mark = "kept"; });
-    await Promise.all([changed(page, "FOLDERS"), rows(page, "FOLDERS").first().click()]);
+    await Promise.all([changed(page, "FOLDERS"), rows(panel, "FOLDERS").first().click()]);
     await waitUntil("the folder chosen", async () =>
-      (await rows(page, "FOLDERS").first().getAttribute("aria-selected")) === "true");
+      (await rows(panel, "FOLDERS").first().getAttribute("aria-selected")) === "true");
     assert.equal(await typed.evaluate((e) => e.dataset.mark), "kept");
 
     // The forced-driver button before and after a search result is chosen.
@@ -115,14 +91,14 @@ test("the driver panel adds a folder, searches, refuses a forced driver without 
     await search.fill("VEN_10EC");
     await Promise.all([changed(page, "SEARCH_TEXT"), search.press("Tab")]);
     await press(page, "SEARCH");
-    await waitUntil("one result", async () => (await rows(page, "DEVICES").count()) === 1);
-    assert.match(await rows(page, "DEVICES").first().textContent(), /^\d{4}-\d\d-\d\d +WIM\\Drivers\\Realtek\\1\\rt640x64\.inf$/);
+    await waitUntil("one result", async () => (await rows(panel, "DEVICES").count()) === 1);
+    assert.match(await rows(panel, "DEVICES").first().textContent(), /^\d{4}-\d\d-\d\d +WIM\\Drivers\\Realtek\\1\\rt640x64\.inf$/);
     assert.equal(await panel.locator('[data-key="DEVICES"] th').textContent(), "Date          INF file");
     await waitUntil("the search's status", async () =>
       (await panel.locator('[data-key="STATUS"] output').textContent()) === "1 drivers match search parameters");
-    await Promise.all([changed(page, "DEVICES"), rows(page, "DEVICES").first().click()]);
+    await Promise.all([changed(page, "DEVICES"), rows(panel, "DEVICES").first().click()]);
     await waitUntil("the result chosen", async () =>
-      (await rows(page, "DEVICES").first().getAttribute("aria-selected")) === "true");
+      (await rows(panel, "DEVICES").first().getAttribute("aria-selected")) === "true");
     await page.screenshot({ path: join(shots, "drivers.png"), fullPage: true });
     await press(page, "COPY_LARGE");
     await closeBox(page, "Selection Error", "No System currently selected in Imaging window.");

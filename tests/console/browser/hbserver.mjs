@@ -1,6 +1,6 @@
 // What the browser tests share: test ports claimed as every test program claims them, the
 // real server in a server folder of its own with an override folder beside it (start and
-// restart), headless Chromium, and waiting for files.
+// restart), headless Chromium, waiting for files, and the steps the panel tests take.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { request } from "node:http";
@@ -277,4 +277,29 @@ export async function chooseEntry(panel, key, label) {
   await select.selectOption({ label });
   await waitUntil(`${label} chosen in ${key}`, () =>
     select.evaluate((s, want) => s.selectedOptions[0]?.textContent === want, label));
+}
+
+// Resolves with the server's answer once the page sends a change of the panel field `key`.
+export function changed(page, key) {
+  return page.waitForResponse((r) => r.url().includes("command=set") && r.url().includes(`key=${key}`));
+}
+
+// Clicks the panel button `key` and waits for the server's answer to it.
+export async function press(page, key) {
+  await Promise.all([page.waitForResponse((r) => r.url().includes(`button=${key}`)),
+    page.locator(`#panel button[data-key="${key}"]`).click()]);
+}
+
+// The filled rows of the list `key` within `scope` (a drawn panel).
+export function rows(scope, key) {
+  return scope.locator(`[data-key="${key}"] tbody tr:not(.empty)`);
+}
+
+// The server's box `title` holding `text`, closed with OK.
+export async function closeBox(page, title, text) {
+  const box = page.locator(`#boxes .box[aria-label="${title}"]`);
+  await waitUntil(`the box ${title}`, () => box.count());
+  assert.equal(await box.locator("p").textContent(), text);
+  await box.locator('button[data-answer="ok"]').click();
+  await waitUntil(`the box ${title} closed`, async () => (await box.count()) === 0);
 }

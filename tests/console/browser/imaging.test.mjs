@@ -8,37 +8,17 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chooseEntry, fileMatching, put, startPeer, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
+import {
+  changed, chooseEntry, closeBox, fileMatching, press, put, rows, startPeer, startServer, stopServer, useBrowser, waitUntil,
+} from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
-
-async function press(page, key) {
-  await Promise.all([page.waitForResponse((r) => r.url().includes(`button=${key}`)),
-    page.locator(`#panel button[data-key="${key}"]`).click()]);
-}
-
-function changed(page, key) {
-  return page.waitForResponse((r) => r.url().includes("command=set") && r.url().includes(`key=${key}`));
-}
 
 async function type(page, panel, key, text) {
   const input = panel.locator(`[data-key="${key}"] input`);
   await input.fill(text);
   await Promise.all([changed(page, key), input.press("Tab")]);
-}
-
-function rows(panel, key) {
-  return panel.locator(`[data-key="${key}"] tbody tr:not(.empty)`);
-}
-
-// The server's box `title` holding `text`, closed with OK.
-async function closeBox(page, title, text) {
-  const box = page.locator(`#boxes .box[aria-label="${title}"]`);
-  await waitUntil(`the box ${title}`, () => box.count());
-  assert.equal(await box.locator("p").textContent(), text);
-  await box.locator('button[data-answer="ok"]').click();
-  await waitUntil(`the box ${title} closed`, async () => (await box.count()) === 0);
 }
 
 // A button's prompt answered with `text`.

@@ -6,19 +6,10 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { chooseEntry, fileMatching, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
+import { changed, chooseEntry, fileMatching, press, startServer, stopServer, useBrowser, waitUntil } from "./hbserver.mjs";
 
 const shots = process.env.HB_SCREENSHOT_DIR;
 const browser = useBrowser();
-
-function changed(page, key) {
-  return page.waitForResponse((r) => r.url().includes("command=set") && r.url().includes(`key=${key}`));
-}
-
-async function press(page, key) {
-  await Promise.all([page.waitForResponse((r) => r.url().includes(`button=${key}`)),
-    page.locator(`#panel button[data-key="${key}"]`).click()]);
-}
 
 async function enabled(page, key) {
   return !(await page.locator(`#panel button[data-key="${key}"]`).isDisabled());
