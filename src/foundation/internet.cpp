@@ -61,22 +61,21 @@ std::string WithScheme(const std::string& address, const char* scheme) {
 
 enum class Outcome { kOpened, kRefused, kUnreachable };
 
-// `refused_status` gets the status of an answer that is not a success.
+// `refused_status`, when given, gets the status of an answer that is not a success.
 Outcome Attempt(std::unique_ptr<InternetRequest>& request, const std::string& url, const RequestOptions& options,
-                long& refused_status) {
+                long* refused_status) {
   request = std::make_unique<InternetRequest>(url, options);
   if (!request->Opened()) return Outcome::kUnreachable;
   long status = request->Status();
   if (status >= 200 && status < 300) return Outcome::kOpened;
   WriteLogF(0, "HTTP status %ld for %s\n", status, MaskSecrets(url).c_str());
-  refused_status = status;
+  if (refused_status != nullptr) *refused_status = status;
   request.reset();
   return Outcome::kRefused;
 }
 
 std::unique_ptr<InternetRequest> OpenWith(const std::string& address, int retry_count, RequestOptions options,
                                           long* refused_status = nullptr) {
-  long refused = 0;
   if (refused_status != nullptr) *refused_status = 0;
   if (retry_count < 0) return nullptr;
   const std::string logged = MaskSecrets(address);  // addresses may carry access words
@@ -92,26 +91,20 @@ std::unique_ptr<InternetRequest> OpenWith(const std::string& address, int retry_
     bool tried_https = false;
     if (!https_disabled.load()) {
       tried_https = true;
-      Outcome o = Attempt(request, WithScheme(address, "https://"), options, refused);
+      Outcome o = Attempt(request, WithScheme(address, "https://"), options, refused_status);
       if (o == Outcome::kOpened) return request;
-      if (o == Outcome::kRefused) {
-        if (refused_status != nullptr) *refused_status = refused;
-        return nullptr;
-      }
+      if (o == Outcome::kRefused) return nullptr;
       WriteLogF(0, "HTTPS connection failed for %s.  Trying HTTP connection.\n", logged.c_str());
       WriteLogF(0, "Error Code = %d\n", request->TransportError());
     }
-    Outcome o = Attempt(request, WithScheme(address, "http://"), options, refused);
+    Outcome o = Attempt(request, WithScheme(address, "http://"), options, refused_status);
     if (o == Outcome::kOpened) {
       if (tried_https && !https_disabled.exchange(true)) {
         WriteLog("HTTP worked.  HTTPS connections disabled\n", 0);
       }
       return request;
     }
-    if (o == Outcome::kRefused) {
-      if (refused_status != nullptr) *refused_status = refused;
-      return nullptr;
-    }
+    if (o == Outcome::kRefused) return nullptr;
     WriteLogF(0, "HTTP connection failed for %s.  Aborting.\n", logged.c_str());
     WriteLogF(0, "Error Code = %d\n", request->TransportError());
     if (n > retry_count) return nullptr;
