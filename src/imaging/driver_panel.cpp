@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -252,19 +251,6 @@ void ReindexJob(const std::atomic<bool>& stop) {
   FinishRun(summary, GetServerSettings().folders, DriverIndexSnapshot() != before);
 }
 
-// A table row's key as a position below `count`; -1 for "" or "-1"; false for anything else.
-bool ParseRow(const std::string& value, size_t count, int& row) {
-  if (value.empty() || value == "-1") {
-    row = -1;
-    return true;
-  }
-  char* end = nullptr;
-  const long n = std::strtol(value.c_str(), &end, 10);
-  if (*end != '\0' || value[0] < '0' || value[0] > '9' || n < 0 || static_cast<size_t>(n) >= count) return false;
-  row = static_cast<int>(n);
-  return true;
-}
-
 bool ParseCheck(const std::string& value, int& on) {
   if (value != "0" && value != "1") return false;
   on = value == "1";
@@ -286,7 +272,7 @@ std::string SetField(const std::string& key, const std::string& value) {
   if (key == "FOLDERS") {
     const size_t count = GetServerSettings().folders.size();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return ParseRow(value, count, s.chosen_folder) ? "" : "no such folder";
+    return ParsePanelRow(value, count, s.chosen_folder) ? "" : "no such folder";
   }
   std::lock_guard<std::mutex> lock(s.mutex);
   if (key == "EXTRACT_CAB") {
@@ -296,10 +282,10 @@ std::string SetField(const std::string& key, const std::string& value) {
     s.search_text = value;
   } else if (key == "ARCHITECTURE" || key == "OS") {
     const std::vector<std::string>& choices = key == "OS" ? OsChoices() : ArchitectureChoices();
-    if (!ParseRow(value, choices.size(), n) || n < 0) return "no such choice";
+    if (!ParsePanelRow(value, choices.size(), n) || n < 0) return "no such choice";
     (key == "OS" ? s.os : s.architecture) = n;
   } else if (key == "DEVICES") {
-    if (!ParseRow(value, s.lines.size(), s.chosen_line)) return "no such line";
+    if (!ParsePanelRow(value, s.lines.size(), s.chosen_line)) return "no such line";
   } else {
     return "unknown field " + key;
   }
