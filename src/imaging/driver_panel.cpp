@@ -35,7 +35,6 @@ constexpr const char* kLoading = "The driver database is still loading";
 constexpr const char* kNoCatalog = "The Update Catalog needs an Internet connection and its host in config/hosts.ini";
 constexpr const char* kNoDeviceLine =
     "Choose a device line of a client's lookup (a hardware ID and its driver) to search the Update Catalog for";
-constexpr const char* kSelectionError = "Selection Error";
 constexpr const char* kNoDriverSelected = "No Driver selected.  Do a driver query then select the driver to add.";
 constexpr const char* kReindexQuestion =
     "This will re-index the driver database to fix pathing\nand add new features/flags that may not have been\r\n"

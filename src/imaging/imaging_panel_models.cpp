@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "foundation/log.h"
+#include "imaging/forced_drivers.h"
 #include "imaging/imaging_panel_commands.h"
 #include "imaging/imaging_panel_state.h"
 #include "platform/console.h"
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr const char* kNoOverrideTitle = "No Override Folder";
-constexpr const char* kSelectionError = "Selection Error";
-constexpr const char* kNoSystemSelected = "No System currently selected in Imaging window.";
 constexpr const char* kNoModelTitle = "No Model Number Entered";
 constexpr const char* kNoModelText = "You must type in a Model Number in order to add it to the list!";
 constexpr const char* kDuplicateTitle = "Duplicate Models Not Allowed";
