@@ -330,10 +330,11 @@ int ExpandCabFiles(const std::string& folder, const DriverProgress& progress) {
 
 int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, const DriverProgress& progress,
                   DriverRunSummary* summary) {
-  DriverRunSummary result;
+  DriverRunSummary local;
+  DriverRunSummary& result = summary != nullptr ? *summary : local;
+  result = {};
   const std::string override_folder = State().override_folder;
   if (!HaveOverrideFolder(override_folder, "drivers imported", progress)) {
-    if (summary != nullptr) *summary = result;
     return 0;
   }
   RunLock lock;
@@ -342,7 +343,6 @@ int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, con
   DriverIndex index;
   if (!ImportBase(index, progress)) {
     result.unreadable_index = true;
-    if (summary != nullptr) *summary = result;
     return 0;
   }
   const size_t first_new = index.records.size();
@@ -369,15 +369,15 @@ int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, con
   result.copy_failures = CopyNewPackages(index, first_new, walk.inf_files, override_folder, progress);
   result.records = static_cast<int>(index.records.size() - first_new);
   Finish(std::move(index), started, progress, result);
-  if (summary != nullptr) *summary = result;
   return result.records;
 }
 
 int ReindexDrivers(const DriverProgress& progress, DriverRunSummary* summary) {
-  DriverRunSummary result;
+  DriverRunSummary local;
+  DriverRunSummary& result = summary != nullptr ? *summary : local;
+  result = {};
   const std::string override_folder = State().override_folder;
   if (!HaveOverrideFolder(override_folder, "reindex", progress)) {
-    if (summary != nullptr) *summary = result;
     return 0;
   }
   RunLock lock;
@@ -389,7 +389,6 @@ int ReindexDrivers(const DriverProgress& progress, DriverRunSummary* summary) {
   if (!fs::IsDirectory(path)) {
     result.unreadable_folder = true;
     Report(progress, "No driver repository at " + root + ": the index is left as it is");
-    if (summary != nullptr) *summary = result;
     return 0;
   }
   DriverIndex index;
@@ -401,10 +400,8 @@ int ReindexDrivers(const DriverProgress& progress, DriverRunSummary* summary) {
     result.unreadable_index = true;
     Show(progress, FormatText("Cannot keep %s as %s (see the log): the index was not reindexed", kDriverIndexPath,
                               kDriverIndexBackupPath));
-    if (summary != nullptr) *summary = result;
     return 0;
   }
   Finish(std::move(index), started, progress, result);
-  if (summary != nullptr) *summary = result;
   return result.records;
 }
