@@ -234,6 +234,7 @@ void Finish(DriverIndex index, int64_t started, const DriverProgress& progress, 
   Show(progress, text);
   summary.saved = SaveDriverIndex(index);
   PublishDriverIndex(std::make_shared<const DriverIndex>(std::move(index)));
+  summary.published = true;
   Show(progress, text + (summary.saved ? "Complete" : FormatText("FAILED: %s could not be written", kDriverIndexPath)));
 }
 
@@ -335,6 +336,7 @@ int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, con
   result = {};
   const std::string override_folder = State().override_folder;
   if (!HaveOverrideFolder(override_folder, "drivers imported", progress)) {
+    result.no_override_folder = true;
     return 0;
   }
   RunLock lock;
@@ -378,6 +380,7 @@ int ReindexDrivers(const DriverProgress& progress, DriverRunSummary* summary) {
   result = {};
   const std::string override_folder = State().override_folder;
   if (!HaveOverrideFolder(override_folder, "reindex", progress)) {
+    result.no_override_folder = true;
     return 0;
   }
   RunLock lock;

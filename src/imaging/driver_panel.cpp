@@ -3,7 +3,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 
 #include "foundation/hosts.h"
@@ -19,7 +18,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/service.h"
-#include "platform/state.h"
 
 namespace {
 
@@ -196,22 +194,21 @@ void DropFolders(const std::vector<std::string>& done) {
   s.chosen_folder = -1;
 }
 
-// What went wrong in an import or reindex, one line each; "" when nothing did. `published`:
-// the run's index is in force.
-std::string RunProblems(const DriverRunSummary& summary, bool published) {
+// What went wrong in an import or reindex, one line each; "" when nothing did.
+std::string RunProblems(const DriverRunSummary& summary) {
   std::string text;
-  if (!published && ::State().override_folder.empty()) {
+  if (summary.no_override_folder) {
     return "There is no override folder (MERVO_override beside the server folder, with its OVERRIDE_TARGET file): "
            "the driver repository was not changed\r\n";
   }
   if (summary.unreadable_folder) text += "A source folder could not be read (see the log)\r\n";
   if (summary.cab_failures > 0) text += std::to_string(summary.cab_failures) + " CAB files could not be expanded\r\n";
   if (summary.copy_failures > 0) text += std::to_string(summary.copy_failures) + " files could not be copied\r\n";
-  if (published && !summary.saved) {
+  if (summary.published && !summary.saved) {
     text += "The drivers are in use, but the index " + std::string(kDriverIndexPath) +
             " could not be saved (see the log). Fix the cause, then press Reindex Repository: it rebuilds the "
             "index from the driver folders on disk.\r\n";
-  } else if (!published) {
+  } else if (!summary.published) {
     text += "The driver repository was not changed (see the status line and the log)\r\n";
   }
   return text;
@@ -219,35 +216,31 @@ std::string RunProblems(const DriverRunSummary& summary, bool published) {
 
 // Ends a run. Once its index is in force its folders leave the list, saved or not: their
 // packages are in the repository, and an import of them again would copy each once more.
-void FinishRun(const DriverRunSummary& summary, const std::vector<std::string>& folders, bool published) {
-  if (published) DropFolders(folders);
+void FinishRun(const DriverRunSummary& summary, const std::vector<std::string>& folders) {
+  if (summary.published) DropFolders(folders);
   Changed();
-  const std::string problems = RunProblems(summary, published);
+  const std::string problems = RunProblems(summary);
   if (!problems.empty()) GetConsole().Notify(kDriverPanelName, problems);
 }
 
-// Import and reindex publish a new index when they change the repository: that is how a
-// run is known to have taken effect.
 void ImportJob(const std::vector<std::string>& folders, bool extract_cab) {
-  const std::shared_ptr<const DriverIndex> before = DriverIndexSnapshot();
   DriverRunSummary summary;
   if (ImportDrivers(folders, extract_cab, ShowProgress, &summary) < 0) {
     ShowStatus(kBusy);
     return;
   }
-  FinishRun(summary, folders, DriverIndexSnapshot() != before);
+  FinishRun(summary, folders);
 }
 
 void ReindexJob(const std::atomic<bool>& stop) {
   if (GetConsole().Ask(kReindexTitle, kReindexQuestion, Buttons::kOkCancel, Answer::kCancel) != Answer::kOk) return;
   if (stop.load()) return;
-  const std::shared_ptr<const DriverIndex> before = DriverIndexSnapshot();
   DriverRunSummary summary;
   if (ReindexDrivers(ShowProgress, &summary) < 0) {
     ShowStatus(kBusy);
     return;
   }
-  FinishRun(summary, GetServerSettings().folders, DriverIndexSnapshot() != before);
+  FinishRun(summary, GetServerSettings().folders);
 }
 
 bool ParseCheck(const std::string& value, int& on) {
