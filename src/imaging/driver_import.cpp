@@ -250,11 +250,10 @@ bool HaveOverrideFolder(const std::string& override_folder, const char* what, co
 // Keeps the index file as "config\driver_files.txt_pre_reindex.txt" (none: nothing to keep).
 // False, logged, when the file is there but cannot be read or the copy cannot be written.
 bool BackUpIndexFile() {
-  const std::string path = fs::Resolve(kDriverIndexPath);
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return true;
   std::string bytes;
-  if (!fs::ReadFile(path, bytes, kDriverIndexReadLimit)) {
+  const DriverIndexFileState state = ReadDriverIndexBytes(bytes);
+  if (state == DriverIndexFileState::kMissing) return true;
+  if (state == DriverIndexFileState::kUnreadable) {
     WriteLogF(0, "Cannot read %s to keep it as %s: the index was not reindexed\n", kDriverIndexPath,
               kDriverIndexBackupPath);
     return false;

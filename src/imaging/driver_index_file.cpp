@@ -236,16 +236,25 @@ std::string DriverStatisticsText(const DriverIndex& index) {
   return out;
 }
 
+DriverIndexFileState ReadDriverIndexBytes(std::string& bytes) {
+  const std::string path = fs::Resolve(kDriverIndexPath);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return DriverIndexFileState::kMissing;
+  if (!fs::ReadFile(path, bytes, kDriverIndexReadLimit)) return DriverIndexFileState::kUnreadable;
+  return DriverIndexFileState::kLoaded;
+}
+
 DriverIndexFileState ReadDriverIndexFile(DriverIndex& index, int* short_by,
                                          const std::function<void(int)>& progress) {
   index = DriverIndex();
   if (short_by != nullptr) *short_by = 0;
-  const std::string path = fs::Resolve(kDriverIndexPath);
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return DriverIndexFileState::kMissing;
   std::string text;
-  if (!fs::ReadFile(path, text, kDriverIndexReadLimit)) {
+  const DriverIndexFileState state = ReadDriverIndexBytes(text);
+  if (state == DriverIndexFileState::kMissing) return state;
+  if (state == DriverIndexFileState::kUnreadable) {
     const int error = errno;
+    const std::string path = fs::Resolve(kDriverIndexPath);
+    struct stat st;
     std::string why = std::strerror(error);
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) why = "not a regular file";
     else if (::stat(path.c_str(), &st) == 0 && static_cast<uintmax_t>(st.st_size) > kDriverIndexReadLimit) {
