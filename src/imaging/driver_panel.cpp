@@ -398,7 +398,7 @@ std::string RunButton(const std::string& button, const std::string& argument) {
       PanelState& s = Panel();
       std::lock_guard<std::mutex> lock(s.mutex);
       // Until start-up's load has published the index, a run would start from an empty one.
-      if (s.loading || DriverDatabaseLoading()) {
+      if (s.loading) {
         s.status = kLoading;
         return kLoading;
       }
