@@ -22,6 +22,18 @@ PanelField MakeListTable(const std::string& key, const std::string& label, const
   return f;
 }
 
+bool ParsePanelRow(const std::string& value, size_t count, int& row) {
+  if (value.empty() || value == "-1") {
+    row = -1;
+    return true;
+  }
+  if (value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+  const size_t at = std::stoul(value);
+  if (at >= count) return false;
+  row = static_cast<int>(at);
+  return true;
+}
+
 bool ParsePositions(const std::string& value, size_t count, std::vector<bool>& chosen) {
   std::vector<bool> parsed(count, false);
   if (!value.empty() && value != "-1") {

@@ -64,6 +64,9 @@ PanelField MakeListTable(const std::string& key, const std::string& label, const
                          const std::string& column, const std::vector<std::string>& rows, int chosen,
                          const std::string& tooltip, bool fixed = false);
 
+// A chosen row or choice ("0", "12"; "" or "-1" for none, -1) as a position below `count`;
+// false, `row` untouched, for anything else.
+bool ParsePanelRow(const std::string& value, size_t count, int& row);
 // A kMulti value ("0,2,5"; "" or "-1" for none) as one flag per position below `count`;
 // false, `chosen` untouched, for anything else.
 bool ParsePositions(const std::string& value, size_t count, std::vector<bool>& chosen);

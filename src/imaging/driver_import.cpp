@@ -234,6 +234,7 @@ void Finish(DriverIndex index, int64_t started, const DriverProgress& progress, 
   Show(progress, text);
   summary.saved = SaveDriverIndex(index);
   PublishDriverIndex(std::make_shared<const DriverIndex>(std::move(index)));
+  summary.published = true;
   Show(progress, text + (summary.saved ? "Complete" : FormatText("FAILED: %s could not be written", kDriverIndexPath)));
 }
 
@@ -249,11 +250,10 @@ bool HaveOverrideFolder(const std::string& override_folder, const char* what, co
 // Keeps the index file as "config\driver_files.txt_pre_reindex.txt" (none: nothing to keep).
 // False, logged, when the file is there but cannot be read or the copy cannot be written.
 bool BackUpIndexFile() {
-  const std::string path = fs::Resolve(kDriverIndexPath);
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return true;
   std::string bytes;
-  if (!fs::ReadFile(path, bytes, kDriverIndexReadLimit)) {
+  const DriverIndexFileState state = ReadDriverIndexBytes(bytes);
+  if (state == DriverIndexFileState::kMissing) return true;
+  if (state == DriverIndexFileState::kUnreadable) {
     WriteLogF(0, "Cannot read %s to keep it as %s: the index was not reindexed\n", kDriverIndexPath,
               kDriverIndexBackupPath);
     return false;
@@ -330,10 +330,12 @@ int ExpandCabFiles(const std::string& folder, const DriverProgress& progress) {
 
 int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, const DriverProgress& progress,
                   DriverRunSummary* summary) {
-  DriverRunSummary result;
+  DriverRunSummary local;
+  DriverRunSummary& result = summary != nullptr ? *summary : local;
+  result = {};
   const std::string override_folder = State().override_folder;
   if (!HaveOverrideFolder(override_folder, "drivers imported", progress)) {
-    if (summary != nullptr) *summary = result;
+    result.no_override_folder = true;
     return 0;
   }
   RunLock lock;
@@ -342,7 +344,6 @@ int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, con
   DriverIndex index;
   if (!ImportBase(index, progress)) {
     result.unreadable_index = true;
-    if (summary != nullptr) *summary = result;
     return 0;
   }
   const size_t first_new = index.records.size();
@@ -369,15 +370,16 @@ int ImportDrivers(const std::vector<std::string>& folders, bool extract_cab, con
   result.copy_failures = CopyNewPackages(index, first_new, walk.inf_files, override_folder, progress);
   result.records = static_cast<int>(index.records.size() - first_new);
   Finish(std::move(index), started, progress, result);
-  if (summary != nullptr) *summary = result;
   return result.records;
 }
 
 int ReindexDrivers(const DriverProgress& progress, DriverRunSummary* summary) {
-  DriverRunSummary result;
+  DriverRunSummary local;
+  DriverRunSummary& result = summary != nullptr ? *summary : local;
+  result = {};
   const std::string override_folder = State().override_folder;
   if (!HaveOverrideFolder(override_folder, "reindex", progress)) {
-    if (summary != nullptr) *summary = result;
+    result.no_override_folder = true;
     return 0;
   }
   RunLock lock;
@@ -389,7 +391,6 @@ int ReindexDrivers(const DriverProgress& progress, DriverRunSummary* summary) {
   if (!fs::IsDirectory(path)) {
     result.unreadable_folder = true;
     Report(progress, "No driver repository at " + root + ": the index is left as it is");
-    if (summary != nullptr) *summary = result;
     return 0;
   }
   DriverIndex index;
@@ -401,10 +402,8 @@ int ReindexDrivers(const DriverProgress& progress, DriverRunSummary* summary) {
     result.unreadable_index = true;
     Show(progress, FormatText("Cannot keep %s as %s (see the log): the index was not reindexed", kDriverIndexPath,
                               kDriverIndexBackupPath));
-    if (summary != nullptr) *summary = result;
     return 0;
   }
   Finish(std::move(index), started, progress, result);
-  if (summary != nullptr) *summary = result;
   return result.records;
 }

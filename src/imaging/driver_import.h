@@ -34,6 +34,8 @@ struct DriverRunSummary {
   bool unreadable_folder = false;  // a source folder of the list could not be read
   bool unreadable_index = false;   // the index file is there but could not be read (or kept
                                    // before a reindex): nothing was changed
+  bool published = false;          // the run's index is in force
+  bool no_override_folder = false; // there was no override folder: nothing was touched
 };
 
 // Import of the folder list into the index file as it is (the index in force when there is

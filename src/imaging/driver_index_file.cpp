@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr size_t kFieldLimit = 259;
 // How often the load shows its progress: a status line per record would flood the console.
 constexpr int kProgressStep = 500;
 
@@ -126,7 +125,7 @@ DriverIdEntry ParseEntryLine(const std::string& line) {
       size_t id_start = second + 1;
       if (id_start < line.size() && line[id_start] == ' ') ++id_start;
       while (id_start < line.size() && line[id_start] == '*') ++id_start;
-      entry.id = line.substr(id_start, kFieldLimit);
+      entry.id = line.substr(id_start, kDriverFieldLimit);
       SetCase(entry.id, 1);
     }
   }
@@ -140,8 +139,8 @@ bool ParseRecord(LineReader& reader, DriverRecord& record) {
       !reader.Next(time_line) || !reader.Next(count_line)) {
     return false;
   }
-  record.inf_path.resize(std::min(record.inf_path.size(), kFieldLimit));
-  record.manufacturer.resize(std::min(record.manufacturer.size(), kFieldLimit));
+  record.inf_path.resize(std::min(record.inf_path.size(), kDriverFieldLimit));
+  record.manufacturer.resize(std::min(record.manufacturer.size(), kDriverFieldLimit));
   record.class_bits = BitsOfWords(kClassWords, class_line) | BitsOfWords(kOtherWord, class_line);
 
   size_t word = time_line.find_first_not_of(" \t");
@@ -237,16 +236,25 @@ std::string DriverStatisticsText(const DriverIndex& index) {
   return out;
 }
 
+DriverIndexFileState ReadDriverIndexBytes(std::string& bytes) {
+  const std::string path = fs::Resolve(kDriverIndexPath);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return DriverIndexFileState::kMissing;
+  if (!fs::ReadFile(path, bytes, kDriverIndexReadLimit)) return DriverIndexFileState::kUnreadable;
+  return DriverIndexFileState::kLoaded;
+}
+
 DriverIndexFileState ReadDriverIndexFile(DriverIndex& index, int* short_by,
                                          const std::function<void(int)>& progress) {
   index = DriverIndex();
   if (short_by != nullptr) *short_by = 0;
-  const std::string path = fs::Resolve(kDriverIndexPath);
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return DriverIndexFileState::kMissing;
   std::string text;
-  if (!fs::ReadFile(path, text, kDriverIndexReadLimit)) {
+  const DriverIndexFileState state = ReadDriverIndexBytes(text);
+  if (state == DriverIndexFileState::kMissing) return state;
+  if (state == DriverIndexFileState::kUnreadable) {
     const int error = errno;
+    const std::string path = fs::Resolve(kDriverIndexPath);
+    struct stat st;
     std::string why = std::strerror(error);
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) why = "not a regular file";
     else if (::stat(path.c_str(), &st) == 0 && static_cast<uintmax_t>(st.st_size) > kDriverIndexReadLimit) {

@@ -29,6 +29,9 @@ bool SaveDriverIndex(const DriverIndex& index);
 constexpr size_t kDriverIndexReadLimit = 256u << 20;
 
 enum class DriverIndexFileState { kLoaded, kMissing, kUnreadable };
+// The bytes of "config/driver_files.txt": kMissing when there is no such file, kUnreadable
+// (errno as the read left it, nothing logged) when it is there but cannot be read.
+DriverIndexFileState ReadDriverIndexBytes(std::string& bytes);
 // Reads "config/driver_files.txt" into `index` (missing or empty: an empty index). A file
 // that exists but cannot be read (no access, not a file, over the limit) gives an empty index
 // and kUnreadable, and is logged: nothing may be saved over it. A short file is logged and

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr size_t kFieldLimit = 259;
 constexpr size_t kDecorationLimit = 32;
 
 struct SectionBits {
@@ -130,7 +129,7 @@ void ReadModelsLine(const std::string& raw, const SectionBits& bits, DriverRecor
     TrimText(id);
     if (!id.empty() && id[0] == '*') id.erase(0, 1);
     if (id.empty()) continue;
-    AddId(id.substr(0, kFieldLimit), bits, record);
+    AddId(id.substr(0, kDriverFieldLimit), bits, record);
   }
 }
 
@@ -146,7 +145,7 @@ void ReadModelsSection(const std::string& text, const std::string& header, const
 std::string ManufacturerOf(const std::string& name) {
   size_t start = name.find_first_not_of('_');
   if (start == std::string::npos) return {};
-  const std::string maker = name.substr(start, name.find_first_of("_.", start) - start).substr(0, kFieldLimit);
+  const std::string maker = name.substr(start, name.find_first_of("_.", start) - start).substr(0, kDriverFieldLimit);
   return maker.empty() ? maker : ManufacturerFolderName(maker);
 }
 
@@ -224,7 +223,7 @@ bool ParseDriverInf(const std::string& path, const std::string& inf_path_text, i
       ToBackslashes(record.inf_path);
     }
   }
-  record.inf_path = record.inf_path.substr(0, kFieldLimit);
+  record.inf_path = record.inf_path.substr(0, kDriverFieldLimit);
   record.package_time = package_time;
   record.to_copy = 1;
   ParseDriverInfText(bytes, record);

@@ -2,9 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <functional>
-#include <memory>
 #include <mutex>
 
 #include "foundation/hosts.h"
@@ -20,7 +18,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/service.h"
-#include "platform/state.h"
 
 namespace {
 
@@ -36,7 +33,6 @@ constexpr const char* kLoading = "The driver database is still loading";
 constexpr const char* kNoCatalog = "The Update Catalog needs an Internet connection and its host in config/hosts.ini";
 constexpr const char* kNoDeviceLine =
     "Choose a device line of a client's lookup (a hardware ID and its driver) to search the Update Catalog for";
-constexpr const char* kSelectionError = "Selection Error";
 constexpr const char* kNoDriverSelected = "No Driver selected.  Do a driver query then select the driver to add.";
 constexpr const char* kReindexQuestion =
     "This will re-index the driver database to fix pathing\nand add new features/flags that may not have been\r\n"
@@ -198,22 +194,21 @@ void DropFolders(const std::vector<std::string>& done) {
   s.chosen_folder = -1;
 }
 
-// What went wrong in an import or reindex, one line each; "" when nothing did. `published`:
-// the run's index is in force.
-std::string RunProblems(const DriverRunSummary& summary, bool published) {
+// What went wrong in an import or reindex, one line each; "" when nothing did.
+std::string RunProblems(const DriverRunSummary& summary) {
   std::string text;
-  if (!published && ::State().override_folder.empty()) {
+  if (summary.no_override_folder) {
     return "There is no override folder (MERVO_override beside the server folder, with its OVERRIDE_TARGET file): "
            "the driver repository was not changed\r\n";
   }
   if (summary.unreadable_folder) text += "A source folder could not be read (see the log)\r\n";
   if (summary.cab_failures > 0) text += std::to_string(summary.cab_failures) + " CAB files could not be expanded\r\n";
   if (summary.copy_failures > 0) text += std::to_string(summary.copy_failures) + " files could not be copied\r\n";
-  if (published && !summary.saved) {
+  if (summary.published && !summary.saved) {
     text += "The drivers are in use, but the index " + std::string(kDriverIndexPath) +
             " could not be saved (see the log). Fix the cause, then press Reindex Repository: it rebuilds the "
             "index from the driver folders on disk.\r\n";
-  } else if (!published) {
+  } else if (!summary.published) {
     text += "The driver repository was not changed (see the status line and the log)\r\n";
   }
   return text;
@@ -221,48 +216,31 @@ std::string RunProblems(const DriverRunSummary& summary, bool published) {
 
 // Ends a run. Once its index is in force its folders leave the list, saved or not: their
 // packages are in the repository, and an import of them again would copy each once more.
-void FinishRun(const DriverRunSummary& summary, const std::vector<std::string>& folders, bool published) {
-  if (published) DropFolders(folders);
+void FinishRun(const DriverRunSummary& summary, const std::vector<std::string>& folders) {
+  if (summary.published) DropFolders(folders);
   Changed();
-  const std::string problems = RunProblems(summary, published);
+  const std::string problems = RunProblems(summary);
   if (!problems.empty()) GetConsole().Notify(kDriverPanelName, problems);
 }
 
-// Import and reindex publish a new index when they change the repository: that is how a
-// run is known to have taken effect.
 void ImportJob(const std::vector<std::string>& folders, bool extract_cab) {
-  const std::shared_ptr<const DriverIndex> before = DriverIndexSnapshot();
   DriverRunSummary summary;
   if (ImportDrivers(folders, extract_cab, ShowProgress, &summary) < 0) {
     ShowStatus(kBusy);
     return;
   }
-  FinishRun(summary, folders, DriverIndexSnapshot() != before);
+  FinishRun(summary, folders);
 }
 
 void ReindexJob(const std::atomic<bool>& stop) {
   if (GetConsole().Ask(kReindexTitle, kReindexQuestion, Buttons::kOkCancel, Answer::kCancel) != Answer::kOk) return;
   if (stop.load()) return;
-  const std::shared_ptr<const DriverIndex> before = DriverIndexSnapshot();
   DriverRunSummary summary;
   if (ReindexDrivers(ShowProgress, &summary) < 0) {
     ShowStatus(kBusy);
     return;
   }
-  FinishRun(summary, GetServerSettings().folders, DriverIndexSnapshot() != before);
-}
-
-// A table row's key as a position below `count`; -1 for "" or "-1"; false for anything else.
-bool ParseRow(const std::string& value, size_t count, int& row) {
-  if (value.empty() || value == "-1") {
-    row = -1;
-    return true;
-  }
-  char* end = nullptr;
-  const long n = std::strtol(value.c_str(), &end, 10);
-  if (*end != '\0' || value[0] < '0' || value[0] > '9' || n < 0 || static_cast<size_t>(n) >= count) return false;
-  row = static_cast<int>(n);
-  return true;
+  FinishRun(summary, GetServerSettings().folders);
 }
 
 bool ParseCheck(const std::string& value, int& on) {
@@ -286,7 +264,7 @@ std::string SetField(const std::string& key, const std::string& value) {
   if (key == "FOLDERS") {
     const size_t count = GetServerSettings().folders.size();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return ParseRow(value, count, s.chosen_folder) ? "" : "no such folder";
+    return ParsePanelRow(value, count, s.chosen_folder) ? "" : "no such folder";
   }
   std::lock_guard<std::mutex> lock(s.mutex);
   if (key == "EXTRACT_CAB") {
@@ -296,10 +274,10 @@ std::string SetField(const std::string& key, const std::string& value) {
     s.search_text = value;
   } else if (key == "ARCHITECTURE" || key == "OS") {
     const std::vector<std::string>& choices = key == "OS" ? OsChoices() : ArchitectureChoices();
-    if (!ParseRow(value, choices.size(), n) || n < 0) return "no such choice";
+    if (!ParsePanelRow(value, choices.size(), n) || n < 0) return "no such choice";
     (key == "OS" ? s.os : s.architecture) = n;
   } else if (key == "DEVICES") {
-    if (!ParseRow(value, s.lines.size(), s.chosen_line)) return "no such line";
+    if (!ParsePanelRow(value, s.lines.size(), s.chosen_line)) return "no such line";
   } else {
     return "unknown field " + key;
   }
@@ -420,7 +398,7 @@ std::string RunButton(const std::string& button, const std::string& argument) {
       PanelState& s = Panel();
       std::lock_guard<std::mutex> lock(s.mutex);
       // Until start-up's load has published the index, a run would start from an empty one.
-      if (s.loading || DriverDatabaseLoading()) {
+      if (s.loading) {
         s.status = kLoading;
         return kLoading;
       }

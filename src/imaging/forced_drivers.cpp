@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr const char* kSelectionError = "Selection Error";
-constexpr const char* kNoSystemSelected = "No System currently selected in Imaging window.";
-
 std::mutex hook_mutex;
 ForcedDriverHook& Hook() {
   static ForcedDriverHook hook;

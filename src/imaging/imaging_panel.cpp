@@ -37,7 +37,7 @@ std::string ChooseByName(std::vector<std::string> ImagingPanelState::*names, con
 bool IndexArg(const Args& args, size_t count, int& index) {
   const std::string* value = Find(args, "index");
   if (!value) return true;  // the chosen one stays
-  return ParseImagingIndex(*value, count, index);
+  return ParsePanelRow(*value, count, index);
 }
 
 // The model's name and values given by name ("model", "image", "os", "bios", "script"); a
@@ -116,7 +116,7 @@ std::string ShowView(ImagingView view) {
 // A choice's position as its entry's text ("" for none).
 std::string ChoiceText(const std::vector<std::string>& choices, const std::string& value, std::string& text) {
   int index;
-  if (!ParseImagingIndex(value, choices.size(), index)) return "no such choice";
+  if (!ParsePanelRow(value, choices.size(), index)) return "no such choice";
   text = index < 0 ? "" : choices[index];
   return {};
 }
@@ -151,7 +151,7 @@ std::string SetField(const std::string& key, const std::string& value) {
       return error;
     }
     if (key == "DRIVERS") {
-      return ParseImagingIndex(value, s.values.drivers.size(), s.driver) ? "" : "no such driver";
+      return ParsePanelRow(value, s.values.drivers.size(), s.driver) ? "" : "no such driver";
     }
     if (key == "MODELS") count = s.models.size();
     else if (key == "SCRIPT_NAME") count = s.scripts.size();
@@ -159,7 +159,7 @@ std::string SetField(const std::string& key, const std::string& value) {
     else if (key == "UPDATE_LIST") count = s.update_lists.size();
     else return "unknown field " + key;
   }
-  if (!ParseImagingIndex(value, count, index)) return "no such entry";
+  if (!ParsePanelRow(value, count, index)) return "no such entry";
   if (key == "MODELS") return ChooseImagingModel(index);
   if (key == "SCRIPT_NAME") return ChooseImagingScript(index);
   if (key == "LINES") return ChooseImagingLine(index);
@@ -220,7 +220,7 @@ std::string Run(const std::string& command, const Args& args) {
     {
       ImagingPanelState& s = ImagingPanel();
       std::lock_guard<std::mutex> lock(s.mutex);
-      if (!ParseImagingIndex(Arg(args, "index"), s.lines.size(), index)) return "no such line";
+      if (!ParsePanelRow(Arg(args, "index"), s.lines.size(), index)) return "no such line";
     }
     return ChooseImagingLine(index);
   }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "foundation/log.h"
+#include "imaging/forced_drivers.h"
 #include "imaging/imaging_panel_commands.h"
 #include "imaging/imaging_panel_state.h"
 #include "platform/console.h"
@@ -12,10 +13,6 @@
 namespace {
 
 constexpr const char* kNoOverrideTitle = "No Override Folder";
-constexpr const char* kSelectionError = "Selection Error";
-constexpr const char* kNoSystemSelected = "No System currently selected in Imaging window.";
-constexpr const char* kNoModelTitle = "No Model Number Entered";
-constexpr const char* kNoModelText = "You must type in a Model Number in order to add it to the list!";
 constexpr const char* kDuplicateTitle = "Duplicate Models Not Allowed";
 constexpr const char* kDuplicateText = "The model you entered is already in the list!";
 constexpr const char* kRenameTitle = "Model Name Changed";
@@ -84,7 +81,6 @@ bool RenameCaseOnly(const std::string& override_folder, const std::string& model
 
 // Writes the model under its new name first; the old file goes only once that succeeded.
 std::string Rename(const std::string& override_folder, const Chosen& c) {
-  if (c.name.empty()) return RefuseWith(kNoModelTitle, kNoModelText);
   if (std::optional<ImagingBox> box = ModelNameRefusal(c.name)) return RefuseWith(*box);
   const std::optional<std::string> listed = ListedModel(c.name);
   if (listed && !fs::EqualsIgnoreCase(*listed, c.model)) return RefuseWith(kDuplicateTitle, kDuplicateText);
@@ -136,11 +132,9 @@ std::string AddImagingModel() {
   const std::string override_folder = ImagingOverrideFolder();
   if (override_folder.empty()) return RefuseWith(kNoOverrideTitle, kNoImagingOverride);
   const Chosen c = Snapshot();
-  if (c.name.empty()) return RefuseWith(kNoModelTitle, kNoModelText);
   if (std::optional<ImagingBox> box = ModelNameRefusal(c.name)) return RefuseWith(*box);
   if (ListedModel(c.name)) return RefuseWith(kDuplicateTitle, kDuplicateText);
   if (std::optional<ImagingBox> box = ModelFileRefusal(c.values)) return RefuseWith(*box);
-  fs::CreateDirectories(fs::Resolve(override_folder + "WIM\\Models"));
   if (!SaveModelFile(override_folder, c.name, c.values)) {
     WriteLogF(0, "Could not add %s\n", c.name.c_str());
     return NotSaved(ModelFilePath(override_folder, c.name));

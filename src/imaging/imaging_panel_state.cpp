@@ -1,7 +1,5 @@
 // The Imaging panel's state: the lists read from the override folder, the chosen model,
 // script and update list loaded into it, and the refusal boxes.
-#include <cstdlib>
-
 #include "imaging/imaging_panel.h"
 #include "imaging/imaging_panel_state.h"
 #include "imaging/update_list.h"
@@ -56,18 +54,6 @@ int ImagingIndexOf(const std::vector<std::string>& names, const std::string& nam
     if (fs::EqualsIgnoreCase(names[i], name)) return static_cast<int>(i);
   }
   return -1;
-}
-
-bool ParseImagingIndex(const std::string& text, size_t count, int& index) {
-  if (text.empty() || text == "-1") {
-    index = -1;
-    return true;
-  }
-  if (text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  const long n = std::strtol(text.c_str(), nullptr, 10);
-  if (static_cast<size_t>(n) >= count) return false;
-  index = static_cast<int>(n);
-  return true;
 }
 
 bool LoadImagingModel(ImagingPanelState& s, int index) {

@@ -62,8 +62,6 @@ template <typename T>
 bool ImagingValidIndex(const std::vector<T>& items, int index) {
   return index >= 0 && static_cast<size_t>(index) < items.size();
 }
-// A row or choice position below `count` ("" and "-1": none, -1); false for anything else.
-bool ParseImagingIndex(const std::string& text, size_t count, int& index);
 
 // Reads the lists again; the chosen model, script and list stay chosen by name. The first
 // reading (or the first from another override folder) starts the panel afresh and chooses
