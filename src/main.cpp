@@ -33,6 +33,7 @@
 #include "foundation/headless_console.h"
 #include "foundation/internet.h"
 #include "foundation/log.h"
+#include "foundation/metrics.h"
 #include "foundation/parts.h"
 #include "foundation/shutdown.h"
 #include "foundation/startup.h"
@@ -43,6 +44,7 @@
 #include "operators/operators.h"
 #include "pricing/register_pricing.h"
 #include "platform/console.h"
+#include "platform/fs.h"
 #include "platform/main_loop.h"
 #include "platform/signals.h"
 #include "platform/state.h"
@@ -77,6 +79,9 @@ void PrintHelp() {
       "Usage: hbserver [options]\n"
       "  --folder DIR    server folder to run in (default: the current folder)\n"
       "  --headless      no console; boxes are logged and take their safe default\n"
+      "  --service       as the system service runs it: headless unless the server folder\n"
+      "                  has config/console.ini\n"
+      "  --no-metrics    counters off and no /metrics (to measure what they cost)\n"
       "  --console A:P   console address and port (default from config/console.ini,\n"
       "                  else 127.0.0.1:8080; port 0 takes a free one)\n"
       "  --web DIR       folder of the console's pages\n"
@@ -120,6 +125,7 @@ int main(int argc, char** argv) {
   std::string console_address;
   std::string web_folder = HB_WEB_DIR;
   bool headless = false;
+  bool service = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -127,6 +133,10 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--headless") {
       headless = true;
+    } else if (a == "--service") {
+      service = true;
+    } else if (a == "--no-metrics") {
+      metrics::SetEnabled(false);
     } else if (a == "--folder" && i + 1 < argc) {
       folder = argv[++i];
     } else if (a == "--console" && i + 1 < argc) {
@@ -148,6 +158,7 @@ int main(int argc, char** argv) {
   }
   ProcessState& state = State();
   state.server_folder = cwd;
+  if (service && !fs::Exists(fs::Resolve("config/console.ini"))) headless = true;
   state.headless = headless;
 
   static HeadlessConsole headless_console;

@@ -177,4 +177,5 @@ void InitServer(const std::vector<std::string>& arguments) {
     }
   }
   WriteLog("## done initialization\n", 1);
+  State().started = true;
 }

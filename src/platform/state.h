@@ -12,6 +12,7 @@ struct ProcessState {
   bool minimal_title = false;   // "-minimaltitle"
   bool headless = false;        // --headless: no console pages
   std::atomic<bool> stop{false};
+  std::atomic<bool> started{false};  // start-up has logged "## done initialization"
   std::atomic<int> log_level{1};
 };
 
