@@ -69,7 +69,9 @@ TEST_F(EndpointMetricsTest, HealthNamesTheEndpointWhileItsModeNeedsItAndItIsDown
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.started ? " started" : " stopped"));
     Product().active_server.store(c.mode);
-    if (c.started) ASSERT_TRUE(ucChromeStartServer()) << ChromebookStatusLine();
+    if (c.started) {
+      ASSERT_TRUE(ucChromeStartServer()) << ChromebookStatusLine();
+    }
     EXPECT_EQ(EndpointNamed(), c.named);
     EXPECT_TRUE(StopChromebookServer());
   }
