@@ -1,10 +1,12 @@
-// clientlink_bench: 40 clients doing ping round trips against the real server, and the same
-// clients against a plain framed echo server on loopback, in one run. Prints round trips
-// per second for both and their ratio.
+// clientlink_bench: 40 clients doing ping round trips against the real server, against the
+// real server with its counters switched off (--no-metrics), and against a plain framed echo
+// server on loopback, in one run. Prints round trips per second for each, the server's ratio
+// to the echo server and the ratio of metrics on to metrics off.
 //
-// Usage: clientlink_bench [--seconds N] [--port P] [--echo-port E]   (N per side, default 6)
-//   The server runs headless in a fresh folder on ports P..P+39 (default 12500), the echo
-//   server on E..E+39 (default 12600).
+// Usage: clientlink_bench [--seconds N] [--port P] [--off-port O] [--echo-port E]
+//   (N per side, default 6). The servers run headless in fresh folders, with metrics on
+//   ports P..P+39 (default 12500), without on O..O+39 (default 12700); the echo server on
+//   E..E+39 (default 12600).
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -135,40 +137,68 @@ bool WaitForLog(const std::string& path, const std::string& text, int seconds) {
   return false;
 }
 
+// A headless server in a fresh folder with its client link on `port`.., counters on or off.
+// Its pid once it enabled its sockets; -1 (and nothing left running) otherwise.
+pid_t StartServer(const std::string& folder, int port, bool metrics) {
+  pid_t server = ::fork();
+  if (server == 0) {
+    // Waits run at a quarter: the busy limit (10 s) stays above the measured stretch.
+    ::setenv("HB_SLEEP_SCALE", "0.25", 1);
+    ::setenv("HB_CLIENTLINK_PORT", std::to_string(port).c_str(), 1);
+    std::string binary = std::string(HB_BINARY_DIR) + "/src/hbserver";
+    if (metrics) {
+      ::execl(binary.c_str(), binary.c_str(), "--headless", "--folder", folder.c_str(), nullptr);
+    } else {
+      ::execl(binary.c_str(), binary.c_str(), "--headless", "--no-metrics", "--folder", folder.c_str(), nullptr);
+    }
+    ::_exit(127);
+  }
+  if (server < 0) return -1;
+  if (!WaitForLog(folder + "/HBserver.log", "Enabling HBserver sockets\n", 30)) {
+    ::kill(server, SIGKILL);
+    ::waitpid(server, nullptr, 0);
+    return -1;
+  }
+  return server;
+}
+
+void StopServer(pid_t server, const std::string& folder) {
+  ::kill(server, SIGTERM);
+  int status = 0;
+  ::waitpid(server, &status, 0);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double seconds = 6;
-  int port = 12500, echo_port = 12600;
+  int port = 12500, off_port = 12700, echo_port = 12600;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
     if (a == "--seconds") seconds = std::atof(argv[i + 1]);
     if (a == "--port") port = std::atoi(argv[i + 1]);
+    if (a == "--off-port") off_port = std::atoi(argv[i + 1]);
     if (a == "--echo-port") echo_port = std::atoi(argv[i + 1]);
   }
 
-  char folder[] = "/tmp/clientlink_bench.XXXXXX";
-  if (::mkdtemp(folder) == nullptr) return 1;
-  // Waits run at a quarter: the busy limit (10 s) stays above the measured stretch.
-  pid_t server = ::fork();
-  if (server == 0) {
-    ::setenv("HB_SLEEP_SCALE", "0.25", 1);
-    ::setenv("HB_CLIENTLINK_PORT", std::to_string(port).c_str(), 1);
-    std::string binary = std::string(HB_BINARY_DIR) + "/src/hbserver";
-    ::execl(binary.c_str(), binary.c_str(), "--headless", "--folder", folder, nullptr);
-    ::_exit(127);
-  }
-  std::string log = std::string(folder) + "/HBserver.log";
-  if (!WaitForLog(log, "Enabling HBserver sockets\n", 30)) {
+  char on_folder[] = "/tmp/clientlink_bench.XXXXXX";
+  char off_folder[] = "/tmp/clientlink_bench.XXXXXX";
+  if (::mkdtemp(on_folder) == nullptr || ::mkdtemp(off_folder) == nullptr) return 1;
+  pid_t server = StartServer(on_folder, port, true);
+  pid_t quiet = server < 0 ? -1 : StartServer(off_folder, off_port, false);
+  if (server < 0 || quiet < 0) {
     std::fprintf(stderr, "clientlink_bench: the server did not enable its sockets\n");
-    ::kill(server, SIGKILL);
+    if (server >= 0) StopServer(server, on_folder);
     return 1;
   }
 
   EchoServer echo;
   if (!echo.Start(echo_port)) {
     std::fprintf(stderr, "clientlink_bench: cannot listen on ports %d..%d\n", echo_port, echo_port + kClients - 1);
-    ::kill(server, SIGTERM);
+    StopServer(server, on_folder);
+    StopServer(quiet, off_folder);
     return 1;
   }
 
@@ -176,32 +206,33 @@ int main(int argc, char** argv) {
   // as a client that chains commands sends them.
   const std::string next = BuildFrame(std::string("501\0", 4)) + BuildFrame(std::string("100\0", 4));
   const std::string ping = BuildFrame(std::string("100\0", 4));
-  // Alternating rounds, so that other load on the machine falls on both sides alike.
-  double ours = 0, peer = 0;
-  for (int round = 0; round < kRounds && ours >= 0 && peer >= 0; ++round) {
-    ours += Measure(
-        port, seconds / kRounds,
-        [&next](LinkClient& c) { return c.ReceiveText(5000).value_or("") == "1" && c.SendRaw(next); }, "100", "500");
+  auto server_trip = [&next](LinkClient& c) { return c.ReceiveText(5000).value_or("") == "1" && c.SendRaw(next); };
+  // Alternating rounds, so that other load on the machine falls on every side alike.
+  double ours = 0, off = 0, peer = 0;
+  for (int round = 0; round < kRounds && ours >= 0 && off >= 0 && peer >= 0; ++round) {
+    ours += Measure(port, seconds / kRounds, server_trip, "100", "500");
+    off += Measure(off_port, seconds / kRounds, server_trip, "100", "500");
     peer += Measure(
         echo_port, seconds / kRounds,
         [&ping](LinkClient& c) { return c.ReceiveText(5000).value_or("") == "100" && c.SendRaw(ping); }, "100", "100");
   }
   ours /= kRounds;
+  off /= kRounds;
   peer /= kRounds;
 
-  ::kill(server, SIGTERM);
-  int status = 0;
-  ::waitpid(server, &status, 0);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  StopServer(server, on_folder);
+  StopServer(quiet, off_folder);
 
-  if (ours < 0 || peer < 0) {
-    std::fprintf(stderr, "clientlink_bench: a client failed (server %.0f, echo %.0f)\n", ours, peer);
+  if (ours < 0 || off < 0 || peer < 0) {
+    std::fprintf(stderr, "clientlink_bench: a client failed (server %.0f, no metrics %.0f, echo %.0f)\n", ours, off,
+                 peer);
     return 1;
   }
   std::printf("clients: %d, %d alternating rounds, %.1f s per side\n", kClients, kRounds, seconds);
   std::printf("hbserver ping round trips/s:   %10.0f\n", ours);
   std::printf("framed echo round trips/s:     %10.0f\n", peer);
   std::printf("ratio (target >= 0.80):        %10.2f\n", ours / peer);
+  std::printf("--no-metrics round trips/s:    %10.0f\n", off);
+  std::printf("metrics on/off ratio: %.3f (target >= 0.97)\n", ours / off);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "foundation/process_helpers.h"
 #include "platform/fs.h"
 #include "reports/report_generation.h"
+#include "reports/reports_metrics.h"
 #include "reports/system_report_request.h"
 
 namespace {
@@ -41,6 +42,7 @@ std::string RunGenerator(const std::string& log_path, const RunContext& ctx) {
     WriteLogF(1, "Report generator named no report for %s\n", log_path.c_str());
     return {};
   }
+  CountCertificateWritten();
   return report;
 }
 

@@ -12,8 +12,10 @@
 #include "chromebook/endpoint_slots.h"
 #include "chromebook/system_label.h"
 #include "clientlink/services.h"
+#include "foundation/health.h"
 #include "foundation/hosts.h"
 #include "foundation/log.h"
+#include "foundation/metrics.h"
 #include "foundation/modes.h"
 #include "foundation/parts.h"
 #include "foundation/product_state.h"
@@ -114,6 +116,27 @@ class EndpointService : public Service {
     return (poller == nullptr || poller->Join(timeout)) && ended;
   }
 };
+
+// Devices in a run, as the mode switch and /metrics count them: read under the table's lock,
+// which its holders keep only to copy slots in or out.
+int DevicesInProgress() {
+  int count = 0;
+  ChromebookSlots().With([&](std::array<Slot, kSlotCount>& slots) { count = SlotsInUse(slots); });
+  return count;
+}
+
+void AddEndpointMetrics() {
+  metrics::AddFamily({"hbserver_chromebook_devices_in_progress", "gauge", "Chromebook/Apple devices in a run",
+                      [](std::vector<metrics::Sample>& samples) {
+                        samples.push_back({"", static_cast<double>(DevicesInProgress())});
+                      }});
+  AddHealthCheck("chromebook", [](std::vector<std::string>& not_running) {
+    int mode = Product().active_server.load();
+    if ((mode == kModeChromebook || mode == kModeApple) && !ChromebookServerRunning()) {
+      not_running.push_back("Chromebook endpoint");
+    }
+  });
+}
 
 // The endpoint's address while it runs, "" otherwise.
 std::string ChromebookServerAddress() {
@@ -217,11 +240,7 @@ void RegisterChromebook(Parts& parts) {
   parts.stop_endpoint = [] { StopChromebookServer(); };
   parts.endpoint_running = [] { return ChromebookServerRunning(); };
   parts.release_endpoint = [] { ReleaseChromebookServer(); };
-  parts.devices_in_progress = [] {
-    int count = 0;
-    ChromebookSlots().With([&](std::array<Slot, kSlotCount>& slots) { count = SlotsInUse(slots); });
-    return count;
-  };
+  parts.devices_in_progress = DevicesInProgress;
   auto previous = parts.create_panel;
   parts.create_panel = [previous](const std::string& name) {
     previous(name);
@@ -234,4 +253,5 @@ void RegisterChromebook(Parts& parts) {
   GetClientLinkServices().chromebook_server_address = [] { return ChromebookServerAddress(); };
   ProvideChromebookSessions();
   ProvideChromebookLabelStep();
+  AddEndpointMetrics();
 }

@@ -27,5 +27,7 @@ void ClearIdleSlots();
 // Starts the end of the run of slot `index` once per run (slot timer, the panel's stop slot).
 void LaunchEndOfRun(int index);
 
-// Fills the endpoint's entries of `parts` (start, stop, running, devices in progress, release).
+// Fills the endpoint's entries of `parts` (start, stop, running, devices in progress, release),
+// adds the devices-in-progress gauge and the "Chromebook endpoint" health check (Chromebook
+// and Apple modes).
 void RegisterChromebook(Parts& parts);

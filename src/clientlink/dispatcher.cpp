@@ -6,6 +6,7 @@
 #include "clientlink/commands.h"
 #include "clientlink/generic_buffer.h"
 #include "clientlink/intake_ring.h"
+#include "clientlink/link_metrics.h"
 #include "clientlink/services.h"
 #include "clientlink/wait_for_testing.h"
 #include "foundation/date_text.h"
@@ -117,6 +118,7 @@ void WaitForTesting(Session& s) {
 }  // namespace
 
 void DispatchCommand(Session& s, int command) {
+  CountLinkCommand(command);
   switch (command) {
     case HB_PING:
       SendReplyCode(s.link, kReplyAck);
@@ -174,7 +176,7 @@ void DispatchCommand(Session& s, int command) {
     case HB_GET_DATABASE_FIELD:
     case HB_EXECUTE_QUERY:
       Sock_GetGenericBuffer(s, command);
-      if (s.link.state() == 1) SendReplyCode(s.link, kReplyAck);
+      if (s.link.state() == 1) AcknowledgeUpload(s.link);
       break;
     default:
       SendReplyCode(s.link, kReplyError);

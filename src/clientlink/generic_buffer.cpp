@@ -7,6 +7,7 @@
 #include "clientlink/frame.h"
 #include "clientlink/intake_parse.h"
 #include "clientlink/intake_ring.h"
+#include "clientlink/link_metrics.h"
 #include "clientlink/services.h"
 #include "foundation/log.h"
 #include "foundation/server_settings.h"
@@ -48,7 +49,7 @@ void PrintLabel(const std::string& data, int command) {
 }
 
 void DatabaseUpload(Session& s, const std::string& key, const std::string& data) {
-  SendReplyCode(s.link, kReplyAck);
+  AcknowledgeUpload(s.link);
   std::string text = TextOf(data);
   // The client counts its buffer delivered on "0000": it is stored before that goes out.
   if (!key.empty() && !text.empty()) {
@@ -62,7 +63,7 @@ void DatabaseUpload(Session& s, const std::string& key, const std::string& data)
 }
 
 void ParseSystemDevices(Session& s, const std::string& key, const std::string& data, const IntakeTicket& ticket) {
-  SendReplyCode(s.link, kReplyAck);
+  AcknowledgeUpload(s.link);
   LinkLog(1, "\n\n----- DRIVER BUFFER SENT -----\n");
   LinkLog(1, TextOf(data));
   LinkLog(1, "\n--------------------------------------\n\n\n");
@@ -97,7 +98,7 @@ void GetDatabaseConfig(Session& s, const std::string& data) {
   std::string name = text.substr(0, text.find_first_of(" \t\r\n"));
   if (!SafeNamePart(name)) {
     WriteLogF(1, "HB_GET_DATABASE_CONFIG: profile name refused: %s\n", text.c_str());
-    SendReplyCode(s.link, kReplyAck);
+    AcknowledgeUpload(s.link);
     SpeakText(s.link, "FAILED!");
     return;
   }
@@ -106,7 +107,7 @@ void GetDatabaseConfig(Session& s, const std::string& data) {
   if (!fs::EqualsIgnoreCase(ProfileNameOf(Services().database_profile_path()), name)) {
     Services().load_database_profile(FormatText("%s%s\\%s.ini", State().override_folder.c_str(), "Database", name.c_str()));
   }
-  SendReplyCode(s.link, kReplyAck);
+  AcknowledgeUpload(s.link);
   Sleep(200);
   std::string config = Services().database_config_text();
   Sleep(200);
@@ -141,7 +142,7 @@ void ExecuteQuery(const std::string& data) {
 }
 
 void ErpErasureMethod(Session& s, const std::string& key, const std::string& data) {
-  SendReplyCode(s.link, kReplyAck);
+  AcknowledgeUpload(s.link);
   LinkLog(1, "  HB_GET_ERP_ERASURE_METHOD \n");
   std::string answer = "-1";
   int result = -1;
@@ -171,7 +172,7 @@ void ErpErasureMethod(Session& s, const std::string& key, const std::string& dat
 }
 
 void ErpSystemInstructions(Session& s, const std::string& key) {
-  SendReplyCode(s.link, kReplyAck);
+  AcknowledgeUpload(s.link);
   LinkLog(1, "  HB_GET_ERP_SYSTEM_INSTRUCTIONS \n");
   std::string name = FormatText("%s_instruction.xml", key.c_str());
   LinkLog(1, "Looking for Instruction File : " + name);
@@ -188,7 +189,7 @@ void ErpSystemInstructions(Session& s, const std::string& key) {
 void QueueThenAck(Session& s, DeferredItem type, const char* line, const std::string& key, const std::string& data) {
   LinkLog(1, line);
   Queue(type, key, data);
-  SendReplyCode(s.link, kReplyAck);
+  AcknowledgeUpload(s.link);
 }
 
 void RunStep(Session& s, int command, const std::string& key, const std::string& data, const IntakeTicket& ticket) {
@@ -211,7 +212,7 @@ void RunStep(Session& s, int command, const std::string& key, const std::string&
       QueueThenAck(s, DeferredItem::kHttpPost, "  HB_SEND_ERP_HTTP_POST \n", key, data);
       break;
     case HB_LISTVIEW_UPDATE:
-      SendReplyCode(s.link, kReplyAck);
+      AcknowledgeUpload(s.link);
       SpeakText(s.link, Services().listview_update(key, TextOf(data)));
       break;
     case HB_EXECUTE: QueueThenAck(s, DeferredItem::kExecute, "  HB_EXECUTE \n", key, data); break;
@@ -260,6 +261,12 @@ int Sock_GetGenericBuffer(Session& s, int command) {
   return ticket.index;
 }
 
+int AcknowledgeUpload(Connection& link) {
+  int sent = SendReplyCode(link, kReplyAck);
+  if (sent >= 0) GetLinkMetrics().uploads_acknowledged.Add();
+  return sent;
+}
+
 int ReceiveGenericFile(Session& s) {
   LinkLog(2, "  Receive Generic File\n");
   SnapshotUpdate update;
@@ -293,7 +300,7 @@ int ReceiveGenericFile(Session& s) {
     return 0;
   }
   LinkLog(2, "  3. Buffer Received\n");
-  SendReplyCode(s.link, kReplyAck);
+  AcknowledgeUpload(s.link);
   if (!ValidPictureHeader(update.picture_header, update.pixels.size())) {
     update.picture_header.clear();
     update.pixels.clear();

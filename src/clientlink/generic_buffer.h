@@ -12,3 +12,7 @@ int Sock_GetGenericBuffer(Session& session, int command);
 // The HB_SEND_SNAPSHOT exchange. Returns 1 when the snapshot was received and
 // acknowledged; 0 when it ended early (unknown client: no reply, nothing more read).
 int ReceiveGenericFile(Session& session);
+
+// Sends the acknowledgement of an upload (buffer or file) taken whole, counting it when it
+// went out. Returns as SendReplyCode does.
+int AcknowledgeUpload(Connection& link);

@@ -8,6 +8,7 @@
 
 #include "clientlink/commands.h"
 #include "clientlink/dispatcher.h"
+#include "clientlink/link_metrics.h"
 #include "clientlink/socket_table.h"
 #include "clientlink/status_line.h"
 #include "foundation/log.h"
@@ -40,6 +41,8 @@ struct SessionRecord {
 
 SessionRecord records[kSessionCount];
 std::once_flag master_started;
+std::atomic<bool> master_launched{false};
+std::atomic<bool> master_watching{false};  // the supervisor is in its watch loop
 
 int64_t BusyLimitMs() { return static_cast<int64_t>(kBusyLimitMs * SleepScale()); }
 
@@ -89,7 +92,9 @@ void SocketHandler(SessionRecord& record, std::shared_ptr<SessionRun> run) {
       return;
     }
     bool quiet = false;
+    GetLinkMetrics().sessions_active.Add();
     ServeConnection(record, *link, quiet);
+    GetLinkMetrics().sessions_active.Sub();
     // A run the supervisor gave up on leaves the record to its successor.
     if (run->cancel.load()) return;
     if (!quiet || LogLevel() >= 2) WriteLog("CMD over... reset loop and beg\n", 0);
@@ -157,6 +162,10 @@ void SocketMaster() {
   Product().sockets_enabled.store(true);
   WriteLog("Enabling HBserver sockets\n", 1);
 
+  master_watching.store(true);
+  struct Unwatched {
+    ~Unwatched() { master_watching.store(false); }
+  } unwatched;
   while (!stop.load()) {
     SleepUnlessStopped(kWatchdogPeriodMs, stop);
     const int64_t now = SteadyNowMs();
@@ -181,8 +190,15 @@ void SocketMaster() {
 }  // namespace
 
 void StartSocketMaster() {
-  std::call_once(master_started, [] { std::thread(SocketMaster).detach(); });
+  std::call_once(master_started, [] {
+    master_launched.store(true);
+    std::thread(SocketMaster).detach();
+  });
 }
+
+bool SocketMasterLaunched() { return master_launched.load(); }
+
+bool SocketMasterServing() { return master_watching.load() && Product().sockets_enabled.load(); }
 
 void ShutdownSessions() {
   for (int polls = 0; polls < 4; ++polls) {

@@ -11,6 +11,12 @@ constexpr int kFirstSessionSlot = 5;
 // apart, enables them 7 seconds later and then watches them every 2 seconds.
 void StartSocketMaster();
 
+// Whether StartSocketMaster was called: the client link is part of this run.
+bool SocketMasterLaunched();
+// True while the supervisor watches sessions that take connections: false before the
+// sessions are enabled, once they are switched off, and after the supervisor has ended.
+bool SocketMasterServing();
+
 // Shutdown: waits up to 2 seconds for busy sessions, logs each port's graceful or forced
 // end, and cancels every session.
 void ShutdownSessions();

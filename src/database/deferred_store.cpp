@@ -1,6 +1,7 @@
 #include "database/deferred_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -116,7 +117,9 @@ bool DeferredStore::Open(std::vector<StoredEntry>& entries, uint64_t& next_seq) 
       MoveAside(name);
       continue;
     }
-    entries.push_back({*seq, std::move(*entry)});
+    struct stat st {};
+    std::time_t stored_at = ::stat((folder_ + "/" + name).c_str(), &st) == 0 ? st.st_mtime : 0;
+    entries.push_back({*seq, std::move(*entry), stored_at});
   }
   return true;
 }

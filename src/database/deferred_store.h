@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 struct StoredEntry {
   uint64_t seq = 0;
   DeferredEntry entry;
+  std::time_t stored_at = 0;  // when its file was written
 };
 
 // The bytes of an entry's file, with lengths and a checksum, and their reading back

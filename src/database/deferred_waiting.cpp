@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/log.h"
+#include "platform/clock.h"
 
 DeferredQueue::DeferredQueue(std::string folder, int capacity) : store_(std::move(folder)), capacity_(capacity) {}
 
@@ -16,17 +17,20 @@ void DeferredQueue::OpenLocked() {
     WriteLog("Deferred queue: its folder could not be made\n", 1);
     return;
   }
-  for (StoredEntry& s : stored) items_.push_back({s.seq, std::move(s.entry), -1});
+  for (StoredEntry& s : stored) items_.push_back({s.seq, std::move(s.entry), -1, s.stored_at});
   if (!stored.empty()) WriteLogF(1, "Deferred queue: %zu entries taken up from the last run\n", stored.size());
 }
 
 bool DeferredQueue::Add(const DeferredEntry& entry, int& position, int& waiting) {
   uint64_t seq = 0;
+  // Stamped with the sequence number, so that the entry first in the list is the oldest.
+  std::time_t stored_at = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     OpenLocked();
     if (static_cast<int>(items_.size()) + writing_ >= capacity_) return false;
     seq = next_seq_++;
+    stored_at = DateNow();
     ++writing_;
   }
   bool stored = store_.Write(seq, entry);
@@ -35,7 +39,7 @@ bool DeferredQueue::Add(const DeferredEntry& entry, int& position, int& waiting)
   if (!stored) return false;
   auto at = std::upper_bound(items_.begin(), items_.end(), seq,
                              [](uint64_t s, const WaitingEntry& item) { return s < item.seq; });
-  items_.insert(at, {seq, entry, -1});
+  items_.insert(at, {seq, entry, -1, stored_at});
   position = static_cast<int>(seq % kDeferredCapacity);
   waiting = static_cast<int>(items_.size()) + writing_;
   return true;
@@ -79,6 +83,14 @@ int DeferredQueue::Waiting() {
   std::lock_guard<std::mutex> lock(mutex_);
   OpenLocked();
   return static_cast<int>(items_.size()) + writing_;
+}
+
+DeferredQueueLevel DeferredQueue::Level(std::time_t now) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  DeferredQueueLevel level;
+  level.length = static_cast<int>(items_.size()) + writing_;
+  if (!items_.empty()) level.oldest_age_seconds = std::max<int64_t>(0, now - items_.front().stored_at);
+  return level;
 }
 
 DeferredQueue& ServerDeferredQueue() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,13 @@ struct WaitingEntry {
   uint64_t seq = 0;
   DeferredEntry entry;
   int64_t held_until_ms = -1;  // a DB_OEMFILE entry kept after its attempts: next try
+  std::time_t stored_at = 0;   // date clock; an entry taken up from disk: its file's time
+};
+
+// How full the queue is, for /metrics.
+struct DeferredQueueLevel {
+  int length = 0;                  // as Waiting() counts
+  int64_t oldest_age_seconds = 0;  // 0 when nothing waits
 };
 
 struct TakenEntry {
@@ -41,6 +49,9 @@ class DeferredQueue {
   // Keeps a DB_OEMFILE entry to be tried again at `until_ms`.
   void Hold(uint64_t seq, int64_t until_ms);
   int Waiting();
+  // The level at `now` (date clock). Reads only what is in memory: before the queue is opened
+  // (the processor's first pass) it shows empty rather than reading the disk for a scrape.
+  DeferredQueueLevel Level(std::time_t now);
 
  private:
   void OpenLocked();

@@ -1,5 +1,6 @@
 #include "database/register_database.h"
 
+#include "database/database_metrics.h"
 #include "database/db_backend.h"
 #include "database/db_export_command.h"
 #include "database/deferred_queue.h"
@@ -12,4 +13,5 @@ void RegisterDatabase(Parts& parts) {
   RegisterRemoteQueries();
   RegisterDeferredQueue(parts);
   RegisterDatabaseUploads();
+  AddDatabaseMetrics();
 }

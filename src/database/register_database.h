@@ -1,5 +1,6 @@
 // Puts the database subsystem into the program: connector set-up, the profile in force, the
-// client link's database entries, the deferred queue and the upload steps.
+// client link's database entries, the deferred queue, the upload steps and their figures for
+// /metrics.
 #pragma once
 
 struct Parts;

@@ -1,6 +1,7 @@
 // ZPX_DB_WriteEntry: one table's row, inserted or updated by the profile's update policy.
 #include "database/write_entry.h"
 
+#include "database/database_metrics.h"
 #include "database/sql_builder.h"
 #include "database/write_policy.h"
 #include "foundation/log.h"
@@ -87,24 +88,45 @@ WriteEntryResult BuildOnly(const DatabaseModel& model, int table, const RowConte
   return r;
 }
 
+// The look-up and the write of one row on `held`, or on a connection opened for the row when
+// `held` is null. Both back ends come through here.
+WriteEntryResult LookUpAndWrite(const DatabaseModel& model, int table, const RowContext& row, int nth, int mode,
+                                DbConnection* held) {
+  WriteEntryResult r;
+  LookupRequest request;
+  if (!ReadyToWrite(model, table, row, nth, request, r)) return r;
+  std::unique_ptr<DbConnection> own;
+  if (held == nullptr) {
+    DbResult failure;
+    own = ZPX_DB_Init(model.profile, "ZPX_DB_WriteEntry", failure);
+    if (own == nullptr) return Failed(DbStatus::kConnectionError, failure.message);
+    held = own.get();
+  }
+  return WriteOn(*held, model, table, row, request, mode);
+}
+
+// A row the caller asked to have written counts once: done when its statement ran, failed
+// when it could not be written. A row skipped for want of its key value and the decide-only
+// modes write nothing and count nothing.
+WriteEntryResult Counted(int mode, WriteEntryResult r) {
+  if (mode == kWriteDecideOnly || mode == kWriteDecideOnly2) return r;
+  if (r.status != DbStatus::kOk) {
+    CountDatabaseUpload(false);
+  } else if (!r.statement.empty()) {
+    CountDatabaseUpload(true);
+  }
+  return r;
+}
+
 }  // namespace
 
 WriteEntryResult ZPX_DB_WriteEntry(const DatabaseModel& model, int table, const RowContext& row, int nth, int mode) {
   if (mode == kWriteBuildNew || mode == kWriteBuildUpdate) return BuildOnly(model, table, row, mode);
-  WriteEntryResult r;
-  LookupRequest request;
-  if (!ReadyToWrite(model, table, row, nth, request, r)) return r;
-  DbResult failure;
-  std::unique_ptr<DbConnection> db = ZPX_DB_Init(model.profile, "ZPX_DB_WriteEntry", failure);
-  if (db == nullptr) return Failed(DbStatus::kConnectionError, failure.message);
-  return WriteOn(*db, model, table, row, request, mode);
+  return Counted(mode, LookUpAndWrite(model, table, row, nth, mode, nullptr));
 }
 
 WriteEntryResult ZPX_DB_WriteEntry(const DatabaseModel& model, int table, const RowContext& row, int nth, int mode,
                                    DbConnection& db) {
   if (mode == kWriteBuildNew || mode == kWriteBuildUpdate) return BuildOnly(model, table, row, mode);
-  WriteEntryResult r;
-  LookupRequest request;
-  if (!ReadyToWrite(model, table, row, nth, request, r)) return r;
-  return WriteOn(db, model, table, row, request, mode);
+  return Counted(mode, LookUpAndWrite(model, table, row, nth, mode, &db));
 }

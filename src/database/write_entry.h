@@ -24,6 +24,8 @@ struct WriteEntryResult {
   std::string message;    // the failure's text
 };
 
+// kWriteLookUpAndWrite counts the row once in the database uploads figure (done or failed;
+// a row skipped for want of its key value not at all).
 WriteEntryResult ZPX_DB_WriteEntry(const DatabaseModel& model, int table, const RowContext& row, int nth, int mode);
 // The same on a connection the caller holds open (one per system or per export run), which
 // saves a log-in per row.

@@ -1,8 +1,11 @@
 #include "erp/register_erp.h"
 
+#include "erp/erp_metrics.h"
+
 void RegisterErp(Parts& parts) {
   RegisterErpSettings(parts);
   RegisterErpDispatch();
   RegisterScripts();
   RegisterHttpServices();
+  AddErpMetrics();
 }

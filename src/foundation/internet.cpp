@@ -11,6 +11,7 @@
 #include "foundation/internet_settings.h"
 #include "foundation/log.h"
 #include "foundation/parts.h"
+#include "foundation/process_metrics.h"
 #include "foundation/secret_mask.h"
 #include "platform/clock.h"
 
@@ -210,6 +211,7 @@ void ResetInternetAccess() {
 }
 
 void RegisterFoundationInternet(Parts& parts) {
+  RegisterFoundationMetrics();
   parts.test_internet_connection = [] {
     LoadInternetSettings();
     return TestForInternetConnection(false) == 1;

@@ -42,5 +42,6 @@ bool HttpsDisabled();
 // Closes the session and clears the flags, as at the start of a run (tests).
 void ResetInternetAccess();
 
-// Start-up's connection test: reads the access settings and runs the test unforced.
+// Start-up's connection test: reads the access settings and runs the test unforced. Also
+// adds the foundation's metric families (RegisterFoundationMetrics).
 void RegisterFoundationInternet(Parts& parts);

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "foundation/date_text.h"
+#include "foundation/metrics.h"
 #include "foundation/version.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -20,6 +21,7 @@ std::mutex log_mutex;
 std::atomic<bool> first_write{true};
 bool holding = false;  // guarded by log_mutex
 std::string held;
+metrics::Counter write_failures;
 
 std::string VFormat(const char* format, va_list args) {
   va_list copy;
@@ -105,8 +107,11 @@ void WriteLog(const char* text, int stamped) {
   line += text;
   std::lock_guard<std::mutex> lock(log_mutex);
   int fd = ::open(kLogPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  WriteAll(fd, line);
+  if (fd < 0) {
+    write_failures.Add();
+    return;
+  }
+  if (!WriteAll(fd, line)) write_failures.Add();
   ::close(fd);
 }
 
@@ -140,3 +145,5 @@ std::string ReleaseLog() {
 }
 
 void ResetLogFirstWrite() { first_write.store(true); }
+
+uint64_t LogWriteFailures() { return write_failures.Value(); }

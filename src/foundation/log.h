@@ -3,6 +3,7 @@
 // one write under one lock: lines of concurrent writers never interleave.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 constexpr const char* kLogPath = "HBserver.log";
@@ -28,6 +29,10 @@ std::string ReleaseLog();
 
 // Makes the next write the first of a run again (start-up of tests that share a process).
 void ResetLogFirstWrite();
+
+// Writes whose line did not reach the log (it could not be opened or written), counted
+// while the counters are on.
+uint64_t LogWriteFailures();
 
 // Formats printf-style into a string; no size limit.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

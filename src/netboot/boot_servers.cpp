@@ -212,6 +212,14 @@ std::string TftpStatus(int server) {
   return status.empty() ? "TFTP not running" : status;
 }
 
+bool TftpServing(int server) {
+  if (server < 0 || server >= kMaxDhcpServers) return false;
+  BootServers& all = Servers();
+  std::lock_guard<std::mutex> lock(all.mutex);
+  const std::shared_ptr<TftpServer>& tftp = all.running[server].tftp;
+  return tftp && tftp->Ready() && !tftp->Stopping();
+}
+
 Service& BootServersService() {
   static AllBootServers service;
   return service;

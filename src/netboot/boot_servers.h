@@ -15,6 +15,8 @@ int TFTP_Start_Server(int server);
 void TFTP_StopServers();
 // The TFTP status text of a server ("TFTP not running" when none was started).
 std::string TftpStatus(int server);
+// Whether the TFTP server of `server` was started and its dispatcher still serves.
+bool TftpServing(int server);
 
 // The boot servers as one Service for shutdown: RequestStop asks them all to stop, Join
 // waits for them within its time limit.

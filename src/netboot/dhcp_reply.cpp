@@ -4,6 +4,7 @@
 
 #include "foundation/log.h"
 #include "netboot/client_list.h"
+#include "netboot/netboot_metrics.h"
 #include "platform/clock.h"
 
 namespace {
@@ -22,6 +23,18 @@ DhcpReplyContext ReplyContext(const DhcpServerConfig& cfg) {
   ctx.dns2 = cfg.dns2;
   ctx.vendor_specific = g.vendor_specific_hb != 0;
   return ctx;
+}
+
+DhcpServerMetrics& Counters(const DhcpServer& server) {
+  return GetNetbootMetrics().dhcp[static_cast<size_t>(server.Index())];
+}
+
+// A reply of `type` went out.
+void CountReply(const DhcpServer& server, int type) {
+  DhcpServerMetrics& m = Counters(server);
+  if (type == kDhcpOffer) m.offers.Add();
+  if (type == kDhcpAck) m.acks.Add();
+  if (type == kDhcpNak) m.naks.Add();
 }
 
 std::string UpperMac(const MacAddress& mac) { return MacTextColons(mac, true); }
@@ -128,6 +141,7 @@ int DHCP_Send_Reply(DhcpServer& server, DhcpRequest& r, DhcpPacketIo& io, DhcpSo
     }
     case kDhcpDecline: {
       DhcpLog(server, 2, "    DHCP_Send_Reply to DHCP_MSG_DECLINE packet");
+      Counters(server).declines.Add();
       // RFC 2131 clients name the declined address in option 50 and leave ciaddr 0.
       uint32_t key = r.ciaddr() != 0 ? r.ciaddr() : r.requested_address;
       if (key != 0) {
@@ -193,6 +207,7 @@ int DHCP_Send_Reply(DhcpServer& server, DhcpRequest& r, DhcpPacketIo& io, DhcpSo
     WriteLogF(0, "DHCP socket error -> %d\n", error);
     return -1;
   }
+  CountReply(server, nak ? static_cast<int>(kDhcpNak) : r.reply_type);
   return r.request_type == kDhcpInform ? -1 : index;
 }
 
@@ -208,7 +223,11 @@ int DHCP_Send_BSDP_Reply(DhcpServer& server, DhcpRequest& r, DhcpPacketIo& io, D
   const bool named = r.bsdp_reply_port > 0 && r.bsdp_reply_port < kBsdpReplyPortLimit;
   const uint16_t port = named ? static_cast<uint16_t>(r.bsdp_reply_port) : GetNetbootGlobals().ports.client;
   int error = io.Send(socket, r.sender_address, port, r.packet.data(), static_cast<size_t>(r.length), false);
-  if (error != 0) DhcpLog(server, 1, FormatText("   BSDP OFFER sendto failed with WSA error %d\n", error));
+  if (error != 0) {
+    DhcpLog(server, 1, FormatText("   BSDP OFFER sendto failed with WSA error %d\n", error));
+  } else {
+    CountReply(server, r.reply_type);
+  }
   return 1;
 }
 

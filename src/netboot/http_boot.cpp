@@ -13,6 +13,7 @@
 
 #include "foundation/log.h"
 #include "foundation/text_helpers.h"
+#include "netboot/netboot_metrics.h"
 #include "netboot/tftp_cache.h"
 #include "platform/fs.h"
 
@@ -125,7 +126,11 @@ bool HttpBootServer::Start() {
   if (front) {
     settings_.port = front->Port();
     HttpRoute route;
-    route.handler = [this](const HttpRequest& request) { return HttpBootAnswer(request, settings_, mark_apple_); };
+    route.handler = [this](const HttpRequest& request) {
+      HttpResponse answer = HttpBootAnswer(request, settings_, mark_apple_);
+      CountHttpBootAnswer(answer.status);
+      return answer;
+    };
     route.max_body = kLargestBody;
     for (; added < std::size(kBootPaths); ++added) {
       if (!front->Handle(kBootPaths[added], route)) {

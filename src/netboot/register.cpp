@@ -1,9 +1,12 @@
 #include "netboot/register.h"
 
+#include "foundation/health.h"
 #include "netboot/boot_config.h"
 #include "netboot/boot_servers.h"
 #include "netboot/dhcp_server.h"
 #include "netboot/dhcp_service.h"
+#include "netboot/netboot_health.h"
+#include "netboot/netboot_metrics.h"
 #include "netboot/netboot_panel.h"
 #include "netboot/network_setup.h"
 #include "netboot/tftp_cache.h"
@@ -55,4 +58,6 @@ void RegisterNetboot(Parts& parts) {
   AddService(parts, NetbootService());
   AddService(parts, ClientListRefresher());
   AddService(parts, BootServersService(), &NetbootService());
+  AddNetbootMetricFamilies();
+  AddHealthCheck("netboot", CheckBootServers);
 }

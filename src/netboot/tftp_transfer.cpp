@@ -15,6 +15,7 @@
 #include "foundation/log.h"
 #include "foundation/text_helpers.h"
 #include "netboot/net_text.h"
+#include "netboot/netboot_metrics.h"
 #include "netboot/tftp_cache.h"
 #include "netboot/tftp_transfer.h"
 #include "platform/clock.h"
@@ -210,6 +211,12 @@ bool TftpTransfer::SendWindow() {
     return false;
   }
   window_->Sent(final_length);
+  // A window sent again after a time-out or a rewind adds nothing new.
+  uint64_t sent = window_->BytesSent();
+  if (sent > counted_bytes_) {
+    GetNetbootMetrics().tftp.sent_bytes.Add(sent - counted_bytes_);
+    counted_bytes_ = sent;
+  }
   int64_t now = SteadyNowMs();
   deadline_ = now + kTftpAckWaitMs;
   slot_.last_activity.store(now);
@@ -246,7 +253,7 @@ void TftpTransfer::Complete() {
 bool TftpTransfer::SendOack() {
   if (!Send(oack_)) {
     WriteLogF(0, "Network error: ret = %d, wsa = %d", -1, errno);
-    return End(false);
+    return End(Ending::kFailed);
   }
   deadline_ = SteadyNowMs() + kTftpAckWaitMs;
   if (view_.log_level >= 2) WriteLog("Option Acknowlegement  sent\n", 0);
@@ -258,7 +265,7 @@ bool TftpTransfer::SendOack() {
 bool TftpTransfer::SendRound() {
   if (!SendWindow()) {
     SendError(kTftpErrOther, FormatText("Errors Send_DataBlock (%d)", -1), true, 0);
-    return End(false);
+    return End(Ending::kFailed);
   }
   if (rounds_++ % kRoundsPerReport == 0) Progress(false);
   uint64_t next = window_->Last() + 1;
@@ -280,13 +287,14 @@ bool TftpTransfer::AfterAck(AckResult result) {
       return SendRound();
     }
   } else {
-    if (result == kAckFinal) return End(true);
+    if (result == kAckFinal) return End(Ending::kCompleted);
     if (result == kAckAll) return SendRound();
   }
-  if (result != kAckTimeout) return End(false);
+  if (result == kAckExpectedAbort) return End(Ending::kSizeOnly);
+  if (result != kAckTimeout) return End(Ending::kFailed);
   if (timeouts_ > kMaxTimeouts) {
     SendError(kTftpErrOther, "TFTP Aborted", false, 0);
-    return End(false);
+    return End(Ending::kFailed);
   }
   if (oack_out_) return SendOack();
   // Nothing came back for the window: it goes again from the last block acknowledged.
@@ -296,24 +304,31 @@ bool TftpTransfer::AfterAck(AckResult result) {
 
 bool TftpTransfer::Begin(const uint8_t* bytes, size_t length) {
   if (view_.log_level >= 2) WriteLog("Connect attempt\n", 0);
+  TftpMetrics& counters = GetNetbootMetrics().tftp;
   if (!io_.Connect(client_)) {
     SendError(kTftpErrOther, "Connect Failed", false, 0);
+    counters.failed.Add();
     return false;
   }
   TftpRequest request = TftpParseRequest(bytes, length);
+  bool refused = true;  // a request answered with an error; a client's error or stray ACK is none
   if (request.opcode == kTftpError) {
+    refused = false;
     TftpReply reply = TftpParseReply(bytes, length);
     LogLine(reply.field, FormatText("Client Error (%d):  %s", reply.field, reply.message.c_str()));
   } else if (request.opcode == kTftpWrq) {
     SendError(kTftpErrAccess, "TFTP Uploads not supported", true, 0);
   } else if (request.opcode != kTftpRrq) {
     // A stray ACK on port 69 belongs to no transfer.
-    if (request.opcode != kTftpAck) {
+    refused = request.opcode != kTftpAck;
+    if (refused) {
       SendError(kTftpErrOther, FormatText("Unknown op %d: WSA %d, %zu bytes", request.opcode, 0, length), true, 0);
     }
   } else if (!request.error.empty()) {
     SendError(kTftpErrIllegal, request.error, true, 0);
   } else if (AnswerRequest(request)) {
+    counted_active_ = true;
+    counters.active.Add();
     if (options_.Empty()) return SendRound();
     expecting_abort_ = options_.tsize && !options_.blksize;
     oack_out_ = true;
@@ -321,18 +336,19 @@ bool TftpTransfer::Begin(const uint8_t* bytes, size_t length) {
     if (view_.log_level >= 2) WriteLog("Option Acknowlegement\n", 0);
     return SendOack();
   }
+  if (refused) counters.failed.Add();
   io_.Disconnect();
   return false;
 }
 
 bool TftpTransfer::OnDatagram(const uint8_t* packet, size_t length) {
-  if (server_.Stopping()) return End(false);
+  if (server_.Stopping()) return End(Ending::kFailed);
   AckResult result = ReadAck(packet, length);
   return result == kAckNone || AfterAck(result);
 }
 
 bool TftpTransfer::OnError(int error) {
-  if (server_.Stopping()) return End(false);
+  if (server_.Stopping()) return End(Ending::kFailed);
   WriteLogF(0, "Ack Net Error block %llu... %d, WSA error %d\n", static_cast<unsigned long long>(window_->Last()), -1,
             error);
   // The client's port is gone (ICMP unreachable): nobody will acknowledge.
@@ -346,16 +362,23 @@ bool TftpTransfer::OnTimeout() {
   return AfterAck(kAckTimeout);
 }
 
-void TftpTransfer::Stop() { End(false); }
+void TftpTransfer::Stop() { End(Ending::kFailed); }
 
-bool TftpTransfer::End(bool finished) {
-  if (finished) {
+bool TftpTransfer::End(Ending how) {
+  if (how == Ending::kCompleted) {
     Progress(true);
     Complete();
   } else if (window_) {
     std::lock_guard<std::mutex> lock(slot_.mutex);
     slot_.resent += window_->Resent();
   }
+  TftpMetrics& counters = GetNetbootMetrics().tftp;
+  if (counted_active_) {
+    counted_active_ = false;
+    counters.active.Sub();
+  }
+  if (how == Ending::kCompleted) counters.completed.Add();
+  if (how == Ending::kFailed) counters.failed.Add();
   io_.Disconnect();
   return false;
 }

@@ -36,6 +36,9 @@ class TftpTransfer {
   int64_t Deadline() const { return deadline_; }
 
  private:
+  // How a transfer ended: a client that aborts once the OACK told it the size asked for the
+  // size only, which is neither a completed nor a failed transfer.
+  enum class Ending { kCompleted, kFailed, kSizeOnly };
   enum AckResult { kAckAll = 1, kAckFinal = -100, kAckTimeout = -1, kAckExpectedAbort = -5, kAckError = -10, kAckNone = 0 };
 
   bool AnswerRequest(const TftpRequest& request);
@@ -45,7 +48,7 @@ class TftpTransfer {
   bool SendOack();
   bool SendRound();
   bool SendWindow();
-  bool End(bool finished);
+  bool End(Ending how);
   void SendError(uint16_t code, const std::string& message, bool send, int level);
   void LogLine(uint16_t code, const std::string& message);
   void Progress(bool final);
@@ -70,5 +73,7 @@ class TftpTransfer {
   int timeouts_ = 0;
   int rounds_ = 0;
   int64_t deadline_ = 0;
+  bool counted_active_ = false;  // in the transfers-active gauge
+  uint64_t counted_bytes_ = 0;   // file bytes added to the sent-bytes counter
   std::vector<TftpDataPacket> packets_;  // one window, sized once for the negotiated window
 };

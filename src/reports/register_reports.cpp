@@ -1,6 +1,9 @@
 #include "reports/register_reports.h"
 
+#include "reports/reports_metrics.h"
+
 void RegisterReports(Parts& parts) {
   RegisterLabelPrinting(parts);
   RegisterReportGeneration(parts);
+  AddReportsMetrics();
 }

@@ -1,5 +1,6 @@
 // Puts the report subsystem into the program: label printing (queue, thread, client and
-// console requests) and report generation (automatic reports, HB_CREATE_PDF, Chromebook).
+// console requests), report generation (automatic reports, HB_CREATE_PDF, Chromebook) and the
+// certificates figure for /metrics.
 #pragma once
 
 struct Parts;

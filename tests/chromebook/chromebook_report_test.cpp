@@ -11,6 +11,8 @@
 #include "foundation/hosts.h"
 #include "foundation/server_settings.h"
 #include "platform/fs.h"
+#include "reports/reports_metrics.h"
+#include "support/metric_value.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 
@@ -85,6 +87,28 @@ TEST_F(ChromebookReportTest, AFailedGeneratorIsNeitherPrintedNorShown) {
   CreateChromebookReport("CB1", folder_ + "/logs/DEV1.log", ctx_);
   EXPECT_NE(Log().find("Report generator ended with 4 for "), std::string::npos);
   EXPECT_TRUE(console.Documents().empty());
+}
+
+TEST_F(ChromebookReportTest, OnlyARunThatWroteItsPdfCountsACertificate) {
+  AddReportsMetrics();
+  const std::string written = ReadFile("tools/rptgen_stub");
+  struct Case {
+    std::string stub;
+    double counted;
+  } cases[] = {
+      {written, 1},
+      {"#!/bin/sh\necho \"" + folder_ + "/reports/2026_9_NEWER_SN1.pdf\"\nexit 4\n", 0},
+      {"#!/bin/sh\necho \"" + folder_ + "/reports/never_written.pdf\"\n", 0},
+  };
+  ctx_.profile.report_on_completion = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stub);
+    WriteFile("tools/rptgen_stub", c.stub);
+    ::chmod((folder_ + "/tools/rptgen_stub").c_str(), 0755);
+    const double before = MetricValue("hbserver_certificates_written_total").value_or(-1);
+    CreateChromebookReport("CB1", folder_ + "/logs/DEV1.log", ctx_);
+    EXPECT_EQ(MetricValue("hbserver_certificates_written_total"), before + c.counted);
+  }
 }
 
 TEST(LastOutputLine, TheLastNonEmptyLine) {

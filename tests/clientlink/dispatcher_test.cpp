@@ -12,6 +12,7 @@
 #include "clientlink/dispatcher.h"
 #include "clientlink/intake_ring.h"
 #include "clientlink/link_client.h"
+#include "clientlink/link_metrics.h"
 #include "clientlink/services.h"
 #include "clientlink/wait_for_testing.h"
 #include "foundation/server_settings.h"
@@ -110,6 +111,33 @@ TEST_F(DispatcherTest, SimpleCommandsAndUnknownNumbers) {
   }
 }
 
+// The value of one series of the /metrics text; -1 when the text has no such series.
+double SeriesValue(const std::string& series) {
+  const std::string text = metrics::Render();
+  const size_t at = text.find("\n" + series + " ");
+  return at == std::string::npos ? -1 : std::stod(text.substr(at + series.size() + 2));
+}
+
+TEST_F(DispatcherTest, CommandsAreCountedByTheirNumber) {
+  AddLinkMetricFamilies();
+  struct Case {
+    int command;
+    const char* label;
+  } cases[] = {
+      {HB_PING, "100"}, {HB_KILL, "101"}, {HB_PROTOCOL, "900"}, {555, "other"}, {-1, "other"}, {70000, "other"},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    const std::string series = "hbserver_clientlink_commands_total{command=\"" + std::string(c.label) + "\"}";
+    const double before = SeriesValue(series);
+    ASSERT_GE(before, 0) << series;
+    Run(c.command, {});
+    EXPECT_EQ(SeriesValue(series), before + 1) << c.command;
+  }
+  // Shown before any client sent it.
+  EXPECT_GE(SeriesValue("hbserver_clientlink_commands_total{command=\"212\"}"), 0);
+}
+
 TEST_F(DispatcherTest, CurrentTimeIsThreeFields) {
   Replies r = Run(HB_CURRENTTIME, {});
   ASSERT_EQ(r.size(), 1u);
@@ -133,9 +161,12 @@ TEST_F(DispatcherTest, UploadsAreAcknowledgedAndQueuedWhole) {
       {HB_SEND_ERP_HTTP_POST, DeferredItem::kHttpPost, {"1"}},
       {HB_EXECUTE, DeferredItem::kExecute, {"1"}},
   };
+  const metrics::Counter& acknowledged = GetLinkMetrics().uploads_acknowledged;
   for (const Case& c : cases) {
     Fresh();
+    const uint64_t before = acknowledged.Value();
     EXPECT_EQ(Run(c.command, Buffer("SN42", xml)), c.replies) << c.command;
+    EXPECT_EQ(acknowledged.Value() - before, 1u) << c.command;
     ASSERT_EQ(queued_.size(), 1u) << c.command;
     EXPECT_EQ(queued_[0].type, c.type);
     EXPECT_EQ(queued_[0].key, "SN42");
@@ -163,6 +194,7 @@ TEST_F(DispatcherTest, BufferShorterThanAnnouncedIsKeptWithItsSize) {
 }
 
 TEST_F(DispatcherTest, RefusedSizesEndTheExchangeWithoutAnAcknowledgement) {
+  const uint64_t acknowledged = GetLinkMetrics().uploads_acknowledged.Value();
   for (const char* size : {"0", "-5", "4294967290", "16777216", "many"}) {
     Fresh();
     EXPECT_EQ(Run(HB_PRINT_REPORT, {Text("SN1"), Text(size), "data"}), Replies{}) << size;
@@ -172,6 +204,7 @@ TEST_F(DispatcherTest, RefusedSizesEndTheExchangeWithoutAnAcknowledgement) {
   Fresh();
   EXPECT_EQ(Run(HB_PRINT_REPORT, {Text(""), Text("4"), "data"}), Replies{});
   EXPECT_NE(Log().find("Sock_GetGenericBuffer - Could not recieve systemsn\n"), std::string::npos);
+  EXPECT_EQ(GetLinkMetrics().uploads_acknowledged.Value(), acknowledged);
 }
 
 TEST_F(DispatcherTest, DataLongerThanAnnouncedIsAReceiveFailure) {

@@ -1,5 +1,7 @@
 #include "foundation/log.h"
 
+#include <sys/stat.h>
+
 #include <regex>
 #include <thread>
 
@@ -62,6 +64,20 @@ TEST_F(LogTest, ConcurrentStampedLinesNeverInterleave) {
   EXPECT_EQ(count, kThreads * kLines);
   EXPECT_EQ(body.size(), static_cast<size_t>(kThreads * kLines) * std::string("[03/13/2025  09:05:00]  thread 0 \n").size() +
                              static_cast<size_t>(kThreads * kLines) * 200);
+}
+
+TEST_F(LogTest, WritesThatCannotReachTheLogAreCounted) {
+  WriteLog("", 0);
+  ASSERT_EQ(::unlink("HBserver.log"), 0);
+  ASSERT_EQ(::mkdir("HBserver.log", 0755), 0);  // no file can be opened in its place
+  const uint64_t before = LogWriteFailures();
+  WriteLog("lost\n", 0);
+  WriteLog("lost too\n", 1);
+  EXPECT_EQ(LogWriteFailures() - before, 2u);
+  ASSERT_EQ(::rmdir("HBserver.log"), 0);
+  WriteLog("kept\n", 0);
+  EXPECT_EQ(LogWriteFailures() - before, 2u);
+  EXPECT_EQ(ReadFile("HBserver.log"), "kept\n");
 }
 
 TEST_F(LogTest, HeldLinesWaitForTheFirstLine) {

@@ -17,6 +17,8 @@
 #include "netboot/dhcp_reply.h"
 #include "netboot/dhcp_service.h"
 #include "netboot/dhcp_test_support.h"
+#include "netboot/netboot_health.h"
+#include "netboot/netboot_metrics.h"
 #include "netboot/pool_actions.h"
 #include "netboot/register.h"
 #include "netboot/reservations.h"
@@ -176,6 +178,66 @@ TEST_F(DhcpServerTest, DeclineByOption50LocksTheAddress) {
   uint32_t yiaddr;
   std::memcpy(&yiaddr, sent.at(0).bytes.data() + 16, 4);
   EXPECT_EQ(yiaddr, Addr("10.100.1.11"));
+}
+
+// Each reply counts for the server that sent it; the leases are read from its table.
+TEST_F(DhcpServerTest, RepliesAndLeasesAreCountedForTheirServer) {
+  Layout(11);  // one dynamic address
+  AddNetbootMetricFamilies();
+  using Counter = metrics::Counter DhcpServerMetrics::*;
+  const Counter kinds[] = {&DhcpServerMetrics::offers, &DhcpServerMetrics::acks, &DhcpServerMetrics::naks,
+                           &DhcpServerMetrics::declines};
+  struct Case {
+    const char* name;
+    Bytes request;
+    Counter moved;
+    const char* leases;
+  } cases[] = {
+      {"discover", MakeRequest(kDhcpDiscover, Mac(1)), &DhcpServerMetrics::offers, "1"},
+      {"request", MakeRequest(kDhcpRequest, Mac(1)), &DhcpServerMetrics::acks, "1"},
+      {"request without a free address", MakeRequest(kDhcpRequest, Mac(2)), &DhcpServerMetrics::naks, "1"},
+      {"decline", MakeRequest(kDhcpDecline, Mac(1), {{50, {10, 100, 1, 10}}}), &DhcpServerMetrics::declines, "0"},
+  };
+  const DhcpServerMetrics& server = GetNetbootMetrics().dhcp[0];
+  for (const Case& c : cases) {
+    std::vector<uint64_t> before;
+    for (Counter k : kinds) before.push_back((server.*k).Value());
+    Handle(c.request);
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+      EXPECT_EQ((server.*kinds[i]).Value() - before[i], kinds[i] == c.moved ? 1u : 0u) << c.name << " " << i;
+    }
+    EXPECT_NE(metrics::Render().find("hbserver_dhcp_leases{server=\"1\"} " + std::string(c.leases) + "\n"),
+              std::string::npos)
+        << c.name;
+  }
+}
+
+// A server that cannot bind its port is named by the health check until it serves.
+TEST_F(DhcpServerTest, AServerThatCannotBindIsNamedByTheHealthCheck) {
+  UseBenchAdapter();
+  UpdateNetbootGlobals([](NetbootGlobals& g) { g.autostart = kNetbootDhcpOnly; });
+  std::atomic<bool> bind{false};
+  SetDhcpSocketOpener([&bind](const std::string&, uint32_t, uint16_t, uint16_t) {
+    DhcpSocketsResult r;
+    if (bind.load()) {
+      r.io = std::make_unique<StubPacketIo>();
+    } else {
+      r.bind_error = EACCES;
+    }
+    return r;
+  });
+  auto names = [] {
+    std::vector<std::string> not_running;
+    CheckBootServers(not_running);
+    return not_running;
+  };
+  DHCP_Start();
+  ASSERT_TRUE(WaitUntil([] { return GetDhcpServer(0).DhcpStatus().find("can't bind") != std::string::npos; }));
+  EXPECT_EQ(names(), std::vector<std::string>{"DHCP server 1"});
+  bind.store(true);
+  DHCP_Start();
+  ASSERT_TRUE(WaitUntil([] { return GetDhcpServer(0).running.load() == 1; }));
+  EXPECT_EQ(names(), std::vector<std::string>{});
 }
 
 TEST_F(DhcpServerTest, SwitchAndPxeBlock) {

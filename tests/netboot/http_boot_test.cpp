@@ -10,6 +10,7 @@
 
 #include "foundation/log.h"
 #include "netboot/http_boot.h"
+#include "netboot/netboot_metrics.h"
 #include "netboot/tftp_cache.h"
 #include "platform/process.h"
 #include "support/scripted_console.h"
@@ -158,6 +159,28 @@ TEST_F(HttpBootTest, RefusesMissingFilesOtherVerbsAndEscapes) {
   EXPECT_EQ(Get("/Boot/../../config/login.pass", {"--path-as-is"}).substr(0, 4), "404 ");
   EXPECT_EQ(Get("/Boot/%2e%2e/%2e%2e/config/login.pass", {"--path-as-is"}).substr(0, 4), "404 ");
   EXPECT_EQ(Get("/config/login.pass").substr(0, 4), "404 ");
+}
+
+TEST_F(HttpBootTest, AnswersAreCountedByStatus) {
+  struct Case {
+    std::string path;
+    std::vector<std::string> extra;
+    int status;
+  } cases[] = {
+      {"/Boot/boot.sdi", {}, 200},
+      {"/wimboot", {}, 200},
+      {"/sources/boot.wim", {}, 404},
+      {"/Boot/BCD", {"-X", "DELETE"}, 503},
+  };
+  const auto& counters = GetNetbootMetrics().http_boot;
+  for (const Case& c : cases) {
+    std::vector<uint64_t> before;
+    for (const metrics::Counter& counter : counters) before.push_back(counter.Value());
+    EXPECT_EQ(Get(c.path, c.extra).substr(0, 3), std::to_string(c.status)) << c.path;
+    for (size_t i = 0; i < counters.size(); ++i) {
+      EXPECT_EQ(counters[i].Value() - before[i], kHttpBootStatuses[i] == c.status ? 1u : 0u) << c.path;
+    }
+  }
 }
 
 TEST_F(HttpBootTest, AClientThatDropsItsDownloadDoesNotStopTheServer) {

@@ -2,6 +2,9 @@
 // through a stub of the slot's socket: no network.
 #include <arpa/inet.h>
 
+#include <algorithm>
+
+#include "netboot/netboot_metrics.h"
 #include "netboot/tftp_cache.h"
 #include "netboot/tftp_packet.h"
 #include "netboot/tftp_slot.h"
@@ -181,6 +184,46 @@ TEST_F(TftpProtocolTest, ACachedFileInTransferOutlivesARebuildAndAClear) {
     return download(sent);
   });
   EXPECT_TRUE(data == original);
+}
+
+// Bytes count once however often a block goes; a refused request fails, and a client that
+// only asked for the size neither completes nor fails.
+TEST_F(TftpProtocolTest, TransfersAreCountedByHowTheyEnd) {
+  const std::string wim = "TFTP\\x64\\sources\\boot_10_x64.wim";
+  std::string data;
+  struct Case {
+    const char* name;
+    std::string request;
+    StubTransferIo::Client client;
+    uint64_t bytes, completed, failed;
+    int64_t active_while_waiting;
+  } cases[] = {
+      {"download", TftpRequestBytes("TFTP\\x64\\pxeboot.n12", {{"blksize", "1456"}}), DownloadingClient(&data), 30000,
+       1, 0, 1},
+      {"window sent again", TftpRequestBytes(wim, {{"windowsize", "4"}}), ScriptedClient({ClientAck(0), ClientAck(2)}),
+       6 * 512, 0, 1, 1},
+      {"silent client", TftpRequestBytes(wim), ScriptedClient({std::nullopt, std::nullopt, std::nullopt, std::nullopt}),
+       512, 0, 1, 1},
+      {"missing file", TftpRequestBytes("TFTP\\x64\\missing.bin"), ScriptedClient({}), 0, 0, 1, 0},
+      {"upload", TftpRequestBytes("TFTP\\x64\\upload.bin", {}, 2), ScriptedClient({}), 0, 0, 1, 0},
+      {"size only", TftpRequestBytes("TFTP\\x64\\pxeboot.n12", {{"tsize", "0"}}),
+       ScriptedClient({ClientError(0, "aborting after size")}), 0, 0, 0, 1},
+  };
+  const TftpMetrics& m = GetNetbootMetrics().tftp;
+  for (Case& c : cases) {
+    const uint64_t bytes = m.sent_bytes.Value(), completed = m.completed.Value(), failed = m.failed.Value();
+    int64_t active = 0;
+    Serve(c.request, [&](const std::vector<std::string>& sent) {
+      active = std::max(active, m.active.Value());
+      return c.client(sent);
+    });
+    EXPECT_EQ(m.sent_bytes.Value() - bytes, c.bytes) << c.name;
+    EXPECT_EQ(m.completed.Value() - completed, c.completed) << c.name;
+    EXPECT_EQ(m.failed.Value() - failed, c.failed) << c.name;
+    EXPECT_EQ(active, c.active_while_waiting) << c.name;
+    EXPECT_EQ(m.active.Value(), 0) << c.name;
+  }
+  EXPECT_EQ(data.size(), 30000u);
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// The database figures of /metrics: records written or failed on either back end, and the
+// deferred queue's length and oldest age as entries come and go.
+#include <gtest/gtest.h>
+
+#include "database/database_metrics.h"
+#include "database/deferred_waiting.h"
+#include "database/sample_model.h"
+#include "database/write_entry.h"
+#include "platform/clock.h"
+#include "support/metric_value.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr const char* kDone = "hbserver_database_uploads_total{result=\"done\"}";
+constexpr const char* kFailed = "hbserver_database_uploads_total{result=\"failed\"}";
+
+// Answers every statement with `status` and counts the look-ups: one per row tried.
+class CountingConnection : public DbConnection {
+ public:
+  explicit CountingConnection(DbStatus status) : status_(status) {}
+  DbResult Run(const SqlStatement& statement, size_t) override {
+    if (statement.sql.rfind("SELECT", 0) == 0) ++lookups;
+    DbResult result;
+    result.status = status_;
+    if (status_ != DbStatus::kOk) result.message = "refused";
+    return result;
+  }
+  std::vector<std::string> Tables() override { return {}; }
+  std::vector<DbColumnInfo> Columns(const std::string&) override { return {}; }
+
+  int lookups = 0;
+
+ private:
+  DbStatus status_;
+};
+
+double Value(const char* sample) { return MetricValue(sample).value_or(-1); }
+
+TEST(DatabaseMetrics, EachRowTriedCountsOnceDoneOrFailedOnEitherBackEnd) {
+  AddDatabaseMetrics();
+  struct Case {
+    int port;  // 3306 MySQL, 1433 SQL Server
+    DbStatus answer;
+    bool done;
+  } cases[] = {
+      {3306, DbStatus::kOk, true},           {1433, DbStatus::kOk, true},
+      {3306, DbStatus::kQueryError, false},  {1433, DbStatus::kQueryError, false},
+      {3306, DbStatus::kConnectionError, false},
+  };
+  SampleSystem sample;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.port << " answering " << static_cast<int>(c.answer));
+    DatabaseProfile profile;
+    profile.port = c.port;
+    profile.overwrite_days = kPolicyAlwaysUpdate;
+    DatabaseModel model = SampleModel(profile, "");
+    CountingConnection db(c.answer);
+    const double done = Value(kDone), failed = Value(kFailed);
+    std::string message;
+    UploadSystem(model, sample.sys, nullptr, message, db);
+    ASSERT_GT(db.lookups, 0);
+    EXPECT_EQ(Value(kDone), done + (c.done ? db.lookups : 0));
+    EXPECT_EQ(Value(kFailed), failed + (c.done ? 0 : db.lookups));
+  }
+}
+
+class DeferredQueueMetricsTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    SetDateClock([this] { return now_; });
+    AddDatabaseMetrics();
+  }
+  void TearDown() override {
+    SetDateClock({});
+    TempFolderTest::TearDown();
+  }
+
+  std::time_t now_ = 1700000000;
+};
+
+TEST_F(DeferredQueueMetricsTest, LengthAndOldestAgeFollowTheEntries) {
+  const char* kLength = "hbserver_deferred_queue_length";
+  const char* kAge = "hbserver_deferred_queue_oldest_age_seconds";
+  DeferredQueue& queue = ServerDeferredQueue();
+  EXPECT_EQ(Value(kLength), 0);
+  EXPECT_EQ(Value(kAge), 0);
+  ASSERT_EQ(AddDeferredEntry(kDeferredExecute, "SN1", "", "true"), 1);
+  now_ += 30;
+  ASSERT_EQ(AddDeferredEntry(kDeferredExecute, "SN2", "", "true"), 1);
+  now_ += 12;
+  EXPECT_EQ(Value(kLength), 2);
+  EXPECT_EQ(Value(kAge), 42);
+
+  std::optional<TakenEntry> first = queue.Next(SteadyNowMs());
+  ASSERT_TRUE(first.has_value());
+  queue.Finish(first->seq);
+  EXPECT_EQ(Value(kLength), 1);
+  EXPECT_EQ(Value(kAge), 12);
+  std::optional<TakenEntry> second = queue.Next(SteadyNowMs());
+  ASSERT_TRUE(second.has_value());
+  queue.Finish(second->seq);
+  EXPECT_EQ(Value(kLength), 0);
+  EXPECT_EQ(Value(kAge), 0);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#include "support/metric_value.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "foundation/metrics.h"
+
+std::optional<double> MetricValue(const std::string& sample) {
+  std::istringstream text(metrics::Render());
+  const std::string start = sample + " ";
+  for (std::string line; std::getline(text, line);) {
+    if (line.compare(0, start.size(), start) == 0) return std::strtod(line.c_str() + start.size(), nullptr);
+  }
+  return std::nullopt;
+}
