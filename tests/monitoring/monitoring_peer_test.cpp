@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "support/metric_value.h"
 #include "support/run_command.h"
 #include "support/server_peer_test.h"
 #include "support/test_ports.h"
@@ -59,13 +60,6 @@ struct Answer {
   std::string body;
 };
 
-// The value of the sample `series` (name and labels as written); -1 when it is not there.
-double Value(const std::string& text, const std::string& series) {
-  const std::string line = "\n" + series + " ";
-  const size_t at = ("\n" + text).find(line);
-  return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + line.size() - 1, nullptr);
-}
-
 class MonitoringPeerTest : public ServerPeerTest {
  protected:
   void SetUp() override {
@@ -78,6 +72,8 @@ class MonitoringPeerTest : public ServerPeerTest {
                          out),
               0)
         << out;
+    // One DHCP server (with its TFTP server) on the bench side of the pair, every
+    // network-boot port moved to the test's own.
     const int ports = TestPorts(7);
     tftp_port_ = ports + 3;
     WriteFile("HBserver/config/hosts.ini",
@@ -132,10 +128,10 @@ TEST_F(MonitoringPeerTest, MetricsArePromtoolCleanAndCarryEveryName) {
     SCOPED_TRACE(n.name);
     EXPECT_NE(metrics.body.find(std::string("# TYPE ") + n.name + " " + n.type + "\n"), std::string::npos);
     if (*n.sample != '\0') {
-      EXPECT_GE(Value(metrics.body, n.sample), 0);
+      EXPECT_TRUE(MetricValue(metrics.body, n.sample));
     }
   }
-  const double start_time = Value(metrics.body, "hbserver_process_start_time_seconds");
+  const double start_time = MetricValue(metrics.body, "hbserver_process_start_time_seconds").value_or(0);
   EXPECT_GE(start_time, started - 1);
   EXPECT_LE(start_time, static_cast<double>(std::time(nullptr)) + 1);
 }
@@ -173,13 +169,13 @@ TEST_F(MonitoringPeerTest, CountersMoveByExactlyWhatPeersDid) {
   auto moved = [&] {
     after = Get("/metrics").body;
     for (const Counter& c : counters) {
-      if (Value(after, c.series) < Value(before, c.series) + c.by) return false;
+      if (MetricValue(after, c.series).value_or(0) < MetricValue(before, c.series).value_or(0) + c.by) return false;
     }
     return true;
   };
   EXPECT_TRUE(WaitUntil(moved, 10000)) << after;
   for (const Counter& c : counters) {
-    EXPECT_EQ(Value(after, c.series) - Value(before, c.series), c.by) << c.series;
+    EXPECT_EQ(MetricValue(after, c.series).value_or(0) - MetricValue(before, c.series).value_or(0), c.by) << c.series;
   }
 }
 
