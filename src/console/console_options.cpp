@@ -30,6 +30,7 @@ ConsoleOptions LoadConsoleOptions() {
     }
     GetIniValue(*text, "[CONSOLE]", "CERTIFICATE", options.certificate);
     GetIniValue(*text, "[CONSOLE]", "KEY", options.key);
+    GetIniValue(*text, "[CONSOLE]", "METRICS_TOKEN", options.metrics_token);
   }
   return options;
 }

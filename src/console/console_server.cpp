@@ -11,6 +11,7 @@
 #include "console/json_writer.h"
 #include "console/live_stream.h"
 #include "console/login_routes.h"
+#include "console/metrics_routes.h"
 #include "console/monitor_thumbnail.h"
 #include "console/operators_routes.h"
 #include "console/panels.h"
@@ -288,6 +289,9 @@ HttpResponse ConsoleServer::Route(const HttpRequest& r) {
   }
   if (r.method == "GET" && (p == "/monitor" || p == "/listview")) return ServeStatic(p.substr(1) + ".html");
   if (r.method == "GET" && p.rfind("/static/", 0) == 0) return ServeStatic(p.substr(8));
+  if (IsMetricsPath(p)) {
+    return MetricsReply(r, {IsLoopbackAddress(front_->Address()), HostAllowed(r), options_.metrics_token});
+  }
   if (p.rfind("/api/", 0) != 0) return HttpResponse::Text(404, "Not found\n");
   // The token alone is not enough: a page of another site that learnt it still drives
   // nothing here, and a foreign host name pointed at the console (DNS rebinding) gets no

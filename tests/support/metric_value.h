@@ -1,5 +1,5 @@
-// One sample of the /metrics text, as the process would render it now, for tests that check
-// a counter or gauge moved.
+// One sample of the /metrics text, as the process would render it now or as a server
+// answered it, for tests that check a counter or gauge moved.
 #pragma once
 
 #include <optional>
@@ -9,3 +9,5 @@
 // `hbserver_erp_uploads_total{result="done"}`) in metrics::Render(); nothing when no such
 // line is there.
 std::optional<double> MetricValue(const std::string& sample);
+// The same in `text`, a /metrics answer.
+std::optional<double> MetricValue(const std::string& text, const std::string& sample);
