@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/process_helpers.h"
 #include "platform/fs.h"
+#include "reports/generator_runs.h"
 #include "reports/report_generation.h"
 #include "reports/reports_metrics.h"
 #include "reports/system_report_request.h"
@@ -47,14 +48,6 @@ std::string RunGenerator(const std::string& log_path, const RunContext& ctx) {
 }
 
 }  // namespace
-
-std::string LastOutputLine(const std::string& output) {
-  size_t end = output.find_last_not_of("\r\n");
-  if (end == std::string::npos) return {};
-  size_t start = output.find_last_of("\r\n", end);
-  start = start == std::string::npos ? 0 : start + 1;
-  return output.substr(start, end + 1 - start);
-}
 
 void CreateChromebookReport(const std::string& serial, const std::string& log_path, const RunContext& ctx) {
   const int mode = ctx.profile.report_on_completion;

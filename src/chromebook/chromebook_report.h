@@ -9,6 +9,3 @@
 // REPORT_ON_COMPLETION: 0 no report, 1 generate only, 2 generate and print, 3 generate and
 // show. `serial` names the run in the log; `log_path` is the device log.
 void CreateChromebookReport(const std::string& serial, const std::string& log_path, const RunContext& ctx);
-
-// The last line of a program's output: where the generator says it put the report.
-std::string LastOutputLine(const std::string& output);

@@ -23,6 +23,12 @@ void Keep(DeferredQueue& queue, const TakenEntry& taken) {
   queue.Hold(taken.seq, SteadyNowMs() + static_cast<int64_t>(kDeferredHoldMs * SleepScale()));
 }
 
+void Settle(DeferredQueue& queue, const TakenEntry& taken, int result) {
+  queue.Finish(taken.seq);
+  const DeferredWork& work = GetDeferredWork();
+  if (work.settled) work.settled(taken.entry, result);
+}
+
 // Returns false when a stop cut the retries short: the entry then stays for the next start.
 bool Process(DeferredQueue& queue, const TakenEntry& taken, const DeferredWorkFunction& work,
              const std::atomic<bool>& stop) {
@@ -34,7 +40,7 @@ bool Process(DeferredQueue& queue, const TakenEntry& taken, const DeferredWorkFu
       return true;
     }
     if (result != kDeferredSuccess) RecordUnprocessed(taken.entry, result);
-    queue.Finish(taken.seq);
+    Settle(queue, taken, result);
     return true;
   }
   std::optional<int> last = AttemptWithRetries([&] { return Attempt(taken, work); }, Retried(kind), stop);
@@ -45,7 +51,7 @@ bool Process(DeferredQueue& queue, const TakenEntry& taken, const DeferredWorkFu
     Keep(queue, taken);
     return true;
   }
-  queue.Finish(taken.seq);
+  Settle(queue, taken, result);
   return true;
 }
 

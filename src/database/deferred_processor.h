@@ -17,7 +17,8 @@ constexpr int64_t kDeferredHoldMs = 30000;
 using DeferredWorkFunction = std::function<int(const DeferredEntry&)>;
 
 // Runs until `stop` is set, waking every `period_ms` (scaled as Sleep is) to work on what
-// waits. Logs "Deferred_Processor - cleanup and exit" when it ends.
+// waits, and tells GetDeferredWork().settled of each entry it is done with. Logs
+// "Deferred_Processor - cleanup and exit" when it ends.
 void Deferred_Processor(DeferredQueue& queue, const DeferredWorkFunction& work, int64_t period_ms,
                         const std::atomic<bool>& stop);
 

@@ -55,6 +55,10 @@ std::string DeferredResultName(int result);
 struct DeferredWork {
   std::function<int(const DeferredEntry&)> erp_xml, erp_status, http_post, ebay_upload, market_query;
   std::function<int(const DeferredEntry&)> database_buffer;
+  // Told once for each entry the processor is done with, with its last attempt's result:
+  // delivered, refused, or given up after its last retry (a database buffer kept for later
+  // is not done). Runs on the processor's thread.
+  std::function<void(const DeferredEntry&, int result)> settled;
 };
 DeferredWork& GetDeferredWork();
 

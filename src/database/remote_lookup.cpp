@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "database/remote_query_steps.h"
+#include "database/database_metrics.h"
 #include "database/remote_statement_text.h"
 
 namespace {
@@ -38,4 +39,10 @@ LookupAnswer RunLookup(DbConnection& db, const SqlStatement& statement, int n) {
 int WorseStatus(int a, int b) {
   if (a == 1 || b == 1) return 1;
   return std::max(a, b);
+}
+
+DbResult RunBufferRow(DbConnection& db, const std::string& sql) {
+  DbResult result = db.Run(SqlStatement{sql, {}});
+  CountDatabaseUpload(result.status == DbStatus::kOk);
+  return result;
 }

@@ -13,6 +13,7 @@ struct OlderRun {
   const DatabaseModel& model;
   const std::string& serial;
   std::string& message;
+  const BufferConnector& connect;
   std::unique_ptr<DbConnection> db;
   int worst = 0;
 };
@@ -43,7 +44,7 @@ std::optional<SqlStatement> SerialLookup(const DatabaseModel& model, int table, 
 bool Connect(OlderRun& run) {
   if (run.db) return true;
   DbResult failure;
-  run.db = ZPX_DB_Init(run.model.profile, "ZPX_ProcessRemoteQuery", failure);
+  run.db = run.connect(run.model.profile, "ZPX_ProcessRemoteQuery", failure);
   if (!run.db) run.message = failure.message;
   return run.db != nullptr;
 }
@@ -69,7 +70,7 @@ std::optional<std::string> FindRow(OlderRun& run, int table, const std::string& 
 // Runs one statement; `where` names it in the failure lines ("sn %s, sysnew %d"...).
 // False when the connection is gone.
 bool RunStatement(OlderRun& run, const std::string& sql, const std::string& where) {
-  DbResult result = run.db->Run(SqlStatement{sql, {}});
+  DbResult result = RunBufferRow(*run.db, sql);
   if (result.status == DbStatus::kOk) return true;
   std::string line;
   if (result.status == DbStatus::kConnectionError) {
@@ -166,8 +167,8 @@ bool RunDevices(OlderRun& run, const RemoteBuffer& buffer) {
 }  // namespace
 
 int ProcessOlderBuffer(const DatabaseModel& model, const std::string& source_serial, const RemoteBuffer& buffer,
-                       std::string& message) {
-  OlderRun run{model, source_serial, message, nullptr, 0};
+                       std::string& message, const BufferConnector& connect) {
+  OlderRun run{model, source_serial, message, connect, nullptr, 0};
   if (RunSystem(run, buffer)) RunDevices(run, buffer);
   WriteLog("leaving function\n", 0);
   return run.worst;

@@ -19,6 +19,6 @@ int ZPX_ProcessRemoteQuery(const std::string& source_serial, const std::string& 
     if (message.empty()) message = "ZPX_ProcessRemoteQuery_2: No DBtable\n";
     return 2;
   }
-  if (parsed.version == 2) return ProcessVersion2Buffer(*model, parsed, message);
-  return ProcessOlderBuffer(*model, source_serial, parsed, message);
+  if (parsed.version == 2) return ProcessVersion2Buffer(*model, parsed, message, ZPX_DB_Init);
+  return ProcessOlderBuffer(*model, source_serial, parsed, message, ZPX_DB_Init);
 }

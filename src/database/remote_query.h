@@ -7,7 +7,8 @@
 
 // ZPX_ProcessRemoteQuery: runs a buffer (version 2 or older) against the profile its
 // TEMPLATE names. Returns 0 done, 1 the database could not be reached (retry), 2 a statement
-// failed with a query error, -1 no buffer. `message` receives the failure's text.
+// failed with a query error, -1 no buffer. `message` receives the failure's text. Each row
+// statement run counts once in the database uploads figure.
 int ZPX_ProcessRemoteQuery(const std::string& source_serial, const std::string& buffer, std::string& message);
 
 // RunRemoteStatement on profile `profile` (loaded as HB_GET_DATABASE_CONFIG loads it):

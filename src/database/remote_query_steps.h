@@ -2,6 +2,7 @@
 // names, a client's look-up run on an open connection, and the two buffer forms.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,17 @@ LookupAnswer RunLookup(DbConnection& db, const SqlStatement& statement, int n);
 // Statuses as the queue counts them: a connection failure outweighs a query error.
 int WorseStatus(int a, int b);
 
-int ProcessVersion2Buffer(const DatabaseModel& model, const RemoteBuffer& buffer, std::string& message);
+// Runs one row's statement of a client's buffer and counts the row once in the database
+// uploads figure: done when it ran, failed when it did not. Both buffer forms write through
+// here and nowhere else.
+DbResult RunBufferRow(DbConnection& db, const std::string& sql);
+
+// Opens the connection a buffer's statements run on, as ZPX_DB_Init does.
+using BufferConnector =
+    std::function<std::unique_ptr<DbConnection>(const DatabaseProfile&, const std::string& caller, DbResult& failure)>;
+
+// The two buffer forms, on a connection `connect` opens; results as ZPX_ProcessRemoteQuery's.
+int ProcessVersion2Buffer(const DatabaseModel& model, const RemoteBuffer& buffer, std::string& message,
+                          const BufferConnector& connect);
 int ProcessOlderBuffer(const DatabaseModel& model, const std::string& source_serial, const RemoteBuffer& buffer,
-                       std::string& message);
+                       std::string& message, const BufferConnector& connect);

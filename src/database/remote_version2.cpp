@@ -1,3 +1,4 @@
+#include "database/database_metrics.h"
 #include "database/remote_query_steps.h"
 #include "database/remote_statement_text.h"
 #include "foundation/log.h"
@@ -16,12 +17,21 @@ void NoteFailure(std::string& message, const std::string& text) {
   if (message.empty()) message = text;
 }
 
+// A group that can never be written goes to the error file: its row counts as failed.
+void RefuseGroup(std::string& message, const std::string& line, int& worst) {
+  WriteLog(line, 0);
+  NoteFailure(message, line);
+  CountDatabaseUpload(false);
+  worst = WorseStatus(worst, 2);
+}
+
 }  // namespace
 
-int ProcessVersion2Buffer(const DatabaseModel& model, const RemoteBuffer& buffer, std::string& message) {
+int ProcessVersion2Buffer(const DatabaseModel& model, const RemoteBuffer& buffer, std::string& message,
+                          const BufferConnector& connect) {
   WriteLog("process New Database code!\n", 0);
   DbResult failure;
-  std::unique_ptr<DbConnection> db = ZPX_DB_Init(model.profile, "ZPX_ProcessRemoteQuery_2", failure);
+  std::unique_ptr<DbConnection> db = connect(model.profile, "ZPX_ProcessRemoteQuery_2", failure);
   if (!db) {
     WriteLog("ZPX_ProcessRemoteQuery_2: Connect problem\n", 0);
     message = failure.message;
@@ -31,10 +41,7 @@ int ProcessVersion2Buffer(const DatabaseModel& model, const RemoteBuffer& buffer
   for (size_t i = 0; i < buffer.tables.size(); ++i) {
     const RemoteTableStatements& group = buffer.tables[i];
     if (group.lookup.find("recid") == std::string::npos) {
-      std::string line = FormatText("** Badly formed recid_query for item %d **\n", static_cast<int>(i));
-      WriteLog(line, 0);
-      NoteFailure(message, line);
-      worst = WorseStatus(worst, 2);
+      RefuseGroup(message, FormatText("** Badly formed recid_query for item %d **\n", static_cast<int>(i)), worst);
       continue;
     }
     int columns = LookupColumnCount(group.lookup);
@@ -51,14 +58,12 @@ int ProcessVersion2Buffer(const DatabaseModel& model, const RemoteBuffer& buffer
     } else if (IsPlainRowId(found.row_id)) {
       sql = FillRowIdPlaceholder(group.update, found.row_id);
     } else {
-      std::string line = FormatText("Row id '%s' of item %d refused\n", found.row_id.c_str(), static_cast<int>(i));
-      WriteLog(line, 0);
-      NoteFailure(message, line);
-      worst = WorseStatus(worst, 2);
+      RefuseGroup(message, FormatText("Row id '%s' of item %d refused\n", found.row_id.c_str(), static_cast<int>(i)),
+                  worst);
       continue;
     }
     WriteLog(sql + "\n", 0);
-    DbResult result = db->Run(SqlStatement{sql, {}});
+    DbResult result = RunBufferRow(*db, sql);
     if (result.status == DbStatus::kConnectionError) {
       message = result.message;
       return 1;

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "database/deferred_queue.h"
-#include "erp/erp_metrics.h"
 #include "erp/erp_paths.h"
 #include "erp/erp_settings.h"
 #include "erp/ftp_client.h"
@@ -113,8 +112,7 @@ int MakorStatusResult(int wrapper) {
   return wrapper == kWrapperHasFailure ? kDeferredGeneralError : wrapper + 1000;
 }
 
-// The queue result of an upload to `w`'s ERP; nothing when that ERP takes no such upload.
-std::optional<int> ProcessXml(const std::string& data, const ErpWorking& w) {
+int ProcessXml(const std::string& data, const ErpWorking& w) {
   switch (w.type) {
     case kErpMakor: {
       WriteLog("Data Buffer2 : " + data + "\n", 0);
@@ -132,11 +130,11 @@ std::optional<int> ProcessXml(const std::string& data, const ErpWorking& w) {
       return QueueResultOfPost(outcome);
     }
     case kErpCustom: return RunCustomCommand(data, w);
-    default: return std::nullopt;
+    default: return kDeferredConnectionError;
   }
 }
 
-std::optional<int> ProcessStatus(const std::string& data, const ErpWorking& w) {
+int ProcessStatus(const std::string& data, const ErpWorking& w) {
   switch (w.type) {
     case kErpMakor: return MakorStatusResult(RunMakorWrapper("progress", data, "Successfully transmitted!", "", nullptr));
     case kErpHttpPost:
@@ -145,7 +143,7 @@ std::optional<int> ProcessStatus(const std::string& data, const ErpWorking& w) {
       return kDeferredGeneralError;
     case kErpRazor: return QueueResultOfFtp(ERP_SendDeviceStatus(-100, data));
     case kErpCustom: return RunCustomCommand(data, w);
-    default: return std::nullopt;
+    default: return kDeferredConnectionError;
   }
 }
 
@@ -209,16 +207,7 @@ int ERP_UploadXML(const std::string& path, const std::string& remote_folder) {
 int ProcessERPQueueItem(int kind, const std::string& data, const std::string&) {
   std::shared_ptr<const ErpWorking> w = GetErpWorking();
   const std::string text = DataText(data);
-  std::optional<int> result;
-  if (kind == kDeferredMakorXml) {
-    result = ProcessXml(text, *w);
-  } else if (kind == kDeferredMakorStatus) {
-    result = ProcessStatus(text, *w);
-  } else {
-    return kDeferredGeneralError;
-  }
-  // An item the ERP in force has no upload for waits for one that does.
-  if (!result) return kDeferredConnectionError;
-  CountErpUpload(*result == kDeferredSuccess);
-  return *result;
+  if (kind == kDeferredMakorXml) return ProcessXml(text, *w);
+  if (kind == kDeferredMakorStatus) return ProcessStatus(text, *w);
+  return kDeferredGeneralError;
 }

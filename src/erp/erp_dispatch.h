@@ -22,6 +22,5 @@ int ERP_GetErasureMethod(const std::string& name, std::string& method);
 // (`file_name` emptied when the download failed), 0 otherwise.
 int ERP_GetInstructionXML(std::string& file_name);
 // The deferred queue's work for MAKOR_XML (4) and MAKOR_STATUS (5): a queue result (0
-// success, 1 retry, -1 or other failure). Each upload tried counts once in the ERP uploads
-// figure, done or failed; an item the ERP in force takes no upload for counts nothing.
+// success, 1 retry, -1 or other failure).
 int ProcessERPQueueItem(int kind, const std::string& data, const std::string& key);

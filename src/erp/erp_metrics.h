@@ -1,9 +1,8 @@
 // The ERP subsystem's figure for /metrics: uploads to the ERP in force by outcome.
 #pragma once
 
-// One upload whose outcome the dispatch learnt: `done` when the ERP took it. Only an atomic
-// add: safe on any path.
-void CountErpUpload(bool done);
-
-// Adds the uploads counter (result="done" and result="failed").
+// Adds the uploads counter (result="done" and result="failed") and has the deferred queue
+// tell it of each ERP item it is done with (MAKOR_XML, MAKOR_STATUS, HTTP_POST,
+// EBAY_UPLOAD): done when delivered, failed when refused or still out of reach after its
+// last retry. An item counts once, however many attempts it took.
 void AddErpMetrics();

@@ -33,13 +33,9 @@ std::string ReadLink(const std::string& path) {
   return buffer;
 }
 
-}  // namespace
-
-SpawnResult RunProcess(const std::vector<std::string>& argv, int64_t timeout_ms,
-                       const std::string& output_path, bool wait,
-                       const std::string& work_folder, bool kill_on_timeout) {
-  SpawnResult result;
-  if (argv.empty()) return result;
+// posix_spawnp's result; the child's pid in `pid`.
+int Spawn(const std::vector<std::string>& argv, const std::string& output_path, const std::string& work_folder,
+          pid_t& pid) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -64,10 +60,21 @@ SpawnResult RunProcess(const std::vector<std::string>& argv, int64_t timeout_ms,
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  return rc;
+}
+
+}  // namespace
+
+SpawnResult RunProcess(const std::vector<std::string>& argv, int64_t timeout_ms,
+                       const std::string& output_path, bool wait,
+                       const std::string& work_folder, bool kill_on_timeout) {
+  SpawnResult result;
+  if (argv.empty()) return result;
+  pid_t pid = 0;
+  int rc = Spawn(argv, output_path, work_folder, pid);
   if (rc != 0) {
     result.error = rc;
     return result;
@@ -113,6 +120,22 @@ SpawnResult RunProcess(const std::vector<std::string>& argv, int64_t timeout_ms,
     }
     if (timeout_ms >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+pid_t StartProcess(const std::vector<std::string>& argv, const std::string& output_path) {
+  pid_t pid = 0;
+  if (argv.empty() || Spawn(argv, output_path, {}, pid) != 0) return 0;
+  return pid;
+}
+
+std::optional<int> PollProcess(pid_t pid) {
+  int status = 0;
+  pid_t done = 0;
+  do {
+    done = ::waitpid(pid, &status, WNOHANG);
+  } while (done < 0 && errno == EINTR);
+  if (done == 0) return std::nullopt;
+  return done == pid ? DecodeStatus(status) : -1;
 }
 
 std::vector<ProcessInfo> ListProcesses() {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ struct SpawnResult {
 SpawnResult RunProcess(const std::vector<std::string>& argv, int64_t timeout_ms,
                        const std::string& output_path = {}, bool wait = true,
                        const std::string& work_folder = {}, bool kill_on_timeout = true);
+
+// Starts `argv` as RunProcess does and returns at once with the child's pid (0 when it did
+// not start), its output and errors going to `output_path`. The caller must reap the child
+// with PollProcess; nobody else waits for it.
+pid_t StartProcess(const std::vector<std::string>& argv, const std::string& output_path);
+// The exit code (as SpawnResult's) of a child of StartProcess once it has ended, which reaps
+// it; nothing while it runs.
+std::optional<int> PollProcess(pid_t pid);
 
 struct ProcessInfo {
   pid_t pid = 0;

@@ -1,5 +1,8 @@
-// Puts report generation into the program: the client link's automatic and HB_CREATE_PDF reports.
+// Puts report generation into the program: the client link's automatic and HB_CREATE_PDF reports
+// and the service that watches their generator runs.
 #include "clientlink/services.h"
+#include "foundation/parts.h"
+#include "reports/generator_runs.h"
 #include "reports/register_reports.h"
 #include "reports/report_generation.h"
 
@@ -23,7 +26,8 @@ PendingSystem PendingOf(const WaitForTestingEntry& entry) {
 
 }  // namespace
 
-void RegisterReportGeneration(Parts&) {
+void RegisterReportGeneration(Parts& parts) {
+  AddService(parts, ReportGeneratorRuns());
   ClientLinkServices& services = GetClientLinkServices();
   services.generate_system_report = [](const WaitForTestingEntry& entry) { GenerateSystemReport(PendingOf(entry)); };
   services.create_pdf = [](const WaitForTestingEntry& entry) { GenerateSystemReport(PendingOf(entry)); };

@@ -6,10 +6,10 @@
 #include "clientlink/services.h"
 #include "foundation/log.h"
 #include "foundation/path_template.h"
-#include "foundation/process_helpers.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "profiles/product_store.h"
+#include "reports/generator_runs.h"
 #include "reports/report_collection.h"
 #include "reports/system_export.h"
 #include "reports/system_report_request.h"
@@ -69,7 +69,7 @@ void StartGenerator(const PendingSystem& pending, const std::string& system_fold
   const std::string report_folder = ReportFolder(profile->report_folder);
   fs::CreateDirectories(report_folder);
   // The generator runs on its own; its report is found later by the system's serial.
-  ExecuteProgramArgs(SystemReportArgs(pending, system_folder, report_folder, profile->autogenerate_template), 0);
+  ReportGeneratorStart(SystemReportArgs(pending, system_folder, report_folder, profile->autogenerate_template));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "foundation/hosts.h"
 #include "foundation/server_settings.h"
 #include "platform/fs.h"
+#include "reports/generator_runs.h"
 #include "reports/reports_metrics.h"
 #include "support/metric_value.h"
 #include "support/scripted_console.h"

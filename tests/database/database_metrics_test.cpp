@@ -1,9 +1,11 @@
-// The database figures of /metrics: records written or failed on either back end, and the
-// deferred queue's length and oldest age as entries come and go.
+// The database figures of /metrics: records written or failed on either back end and from
+// client buffers of either form, and the deferred queue's length and oldest age as entries
+// come and go.
 #include <gtest/gtest.h>
 
 #include "database/database_metrics.h"
 #include "database/deferred_waiting.h"
+#include "database/remote_query_steps.h"
 #include "database/sample_model.h"
 #include "database/write_entry.h"
 #include "platform/clock.h"
@@ -30,6 +32,24 @@ class CountingConnection : public DbConnection {
   std::vector<DbColumnInfo> Columns(const std::string&) override { return {}; }
 
   int lookups = 0;
+
+ private:
+  DbStatus status_;
+};
+
+// Finds no row for any look-up and answers every other statement with `status`.
+class RowAnswering : public DbConnection {
+ public:
+  explicit RowAnswering(DbStatus status) : status_(status) {}
+  DbResult Run(const SqlStatement& statement, size_t) override {
+    DbResult result;
+    if (statement.sql.rfind("SELECT", 0) == 0) return result;
+    result.status = status_;
+    if (status_ != DbStatus::kOk) result.message = "refused";
+    return result;
+  }
+  std::vector<std::string> Tables() override { return {}; }
+  std::vector<DbColumnInfo> Columns(const std::string&) override { return {}; }
 
  private:
   DbStatus status_;
@@ -62,6 +82,57 @@ TEST(DatabaseMetrics, EachRowTriedCountsOnceDoneOrFailedOnEitherBackEnd) {
     ASSERT_GT(db.lookups, 0);
     EXPECT_EQ(Value(kDone), done + (c.done ? db.lookups : 0));
     EXPECT_EQ(Value(kFailed), failed + (c.done ? 0 : db.lookups));
+  }
+}
+
+TEST(DatabaseMetrics, EachBufferRowRunCountsOnceDoneOrFailedInEitherForm) {
+  AddDatabaseMetrics();
+  RemoteBuffer version2;
+  version2.version = 2;
+  version2.tables = {{"SELECT recid FROM d WHERE sn='A'", "INSERT INTO d VALUES ('A')", ""},
+                     {"SELECT recid FROM d WHERE sn='B'", "INSERT INTO d VALUES ('B')", ""},
+                     {"SELECT sn FROM d", "INSERT INTO d VALUES ('C')", ""}};  // no recid: never written
+  RemoteBuffer older;
+  older.system_count = 1;
+  older.system_insert = "INSERT INTO s VALUES ('SYS1')";
+  older.components = {"INSERT INTO c VALUES ('SYS1')"};
+  older.devices = {{"A", "INSERT INTO d VALUES ('A')", ""}};
+  struct Case {
+    const RemoteBuffer* buffer;
+    DbStatus answer;  // to each row's statement; look-ups find no row
+    bool reachable;
+    double done, failed;
+  } cases[] = {
+      {&version2, DbStatus::kOk, true, 2, 1},
+      {&version2, DbStatus::kQueryError, true, 0, 3},
+      {&version2, DbStatus::kConnectionError, true, 0, 1},
+      {&version2, DbStatus::kOk, false, 0, 0},
+      {&older, DbStatus::kOk, true, 3, 0},
+      {&older, DbStatus::kQueryError, true, 0, 3},
+      {&older, DbStatus::kConnectionError, true, 0, 1},
+      {&older, DbStatus::kOk, false, 0, 0},
+  };
+  DatabaseProfile profile;
+  profile.port = 3306;
+  const DatabaseModel model = SampleModel(profile, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.buffer->version << " answering "
+                                    << static_cast<int>(c.answer) << (c.reachable ? "" : " unreachable"));
+    BufferConnector connect = [&c](const DatabaseProfile&, const std::string&,
+                                   DbResult& failure) -> std::unique_ptr<DbConnection> {
+      if (c.reachable) return std::make_unique<RowAnswering>(c.answer);
+      failure = {DbStatus::kConnectionError, 0, "unreachable", {}};
+      return nullptr;
+    };
+    const double done = Value(kDone), failed = Value(kFailed);
+    std::string message;
+    if (c.buffer->version == 2) {
+      ProcessVersion2Buffer(model, *c.buffer, message, connect);
+    } else {
+      ProcessOlderBuffer(model, "SYS1", *c.buffer, message, connect);
+    }
+    EXPECT_EQ(Value(kDone), done + c.done);
+    EXPECT_EQ(Value(kFailed), failed + c.failed);
   }
 }
 

@@ -1,13 +1,16 @@
 // Report folders, the newest report of a serial, and the automatic system report: its
-// documents, the generator's exact arguments, and the client texts it refuses.
+// documents, the generator's exact arguments, the certificates its runs wrote, and the
+// client texts it refuses.
 #include "reports/report_generation.h"
 
 #include <filesystem>
 
 #include "foundation/log.h"
+#include "reports/reports_metrics.h"
 #include "reports/system_xml.h"
 #include "generation_fixture.h"
 #include "support/local_date.h"
+#include "support/metric_value.h"
 #include "support/scripted_console.h"
 
 namespace {
@@ -100,6 +103,50 @@ TEST_F(GenerationTest, TheGeneratorGetsTheFirstTwoDevicesOfTheSystem) {
     EXPECT_TRUE(fs::IsDirectory(server_ + "/Reports/Auto"));
   }
   EXPECT_NE(Log().find("AutoGenerate report\n"), std::string::npos);
+}
+
+// The automatic report does not wait for its generator; the certificate counts once the run
+// ended with 0 and the PDF it named is there.
+TEST_F(GenerationTest, AGeneratorRunCountsACertificateWhenItEndedWellWithItsPdf) {
+  AddReportsMetrics();
+  const char* kWritten = "hbserver_certificates_written_total";
+  struct Case {
+    std::string names;  // the report the generator names last
+    int code;
+    double counted;
+  } cases[] = {
+      {"made_SN1.pdf", 0, 1},
+      {"missing_SN1.pdf", 0, 0},
+      {"made_SN1.pdf", 5, 0},
+  };
+  WriteDeviceLogOf("logs/SYS77", "DEV1");
+  PendingSystem pending;
+  pending.serial = "SYS77";
+  pending.folder = "logs/SYS77";
+  pending.device_count = 1;
+  pending.devices[0] = "DEV1";
+  size_t ended = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names + " " + std::to_string(c.code));
+    WriteFile("tools/rptgen_stub",
+              "#!/bin/sh\necho 'writing report'\necho \"" + server_ + "/" + c.names + "\"\nexit " +
+                  std::to_string(c.code) + "\n");
+    ASSERT_EQ(::chmod("tools/rptgen_stub", 0755), 0);
+    const double before = MetricValue(kWritten).value_or(-1);
+    ASSERT_TRUE(GenerateSystemReport(pending));
+    ++ended;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          std::string log = Log();
+          size_t lines = 0;
+          for (const char* head : {"Report generator wrote ", "Report generator ended with "}) {
+            for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) ++lines;
+          }
+          return lines == ended;
+        },
+        30000));
+    EXPECT_EQ(MetricValue(kWritten), before + c.counted);
+  }
 }
 
 TEST_F(GenerationTest, ResultsGoIntoTheSystemDocumentsEvenWithoutAutomaticReports) {
