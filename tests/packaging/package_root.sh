@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The package's life cycle, run by package_peer.sh inside fresh mount, network and process
 # namespaces: install, the installed files, user and folders, the server started as its
-# unit starts it until the console answers, upgrade, remove and purge.
+# unit starts it until /healthz answers, upgrade, remove and purge.
 # Usage: package_root.sh DEB LAYERS   (LAYERS: an empty folder for the overlays' tmpfs)
 set -euo pipefail
 deb=$1
@@ -59,16 +59,18 @@ grep -q 'REPORT_GENERATOR = "/usr/bin/rptgen"' "$server/config/hosts.ini" || fai
 systemd-analyze verify "$unit" || fail "systemd-analyze verify $unit"
 
 echo "== the server as its unit runs it"
-caps=net_bind_service,net_raw
-(cd "$server" && exec setpriv --reuid=hbserver --regid=hbserver --init-groups --inh-caps=-all,+$caps \
-  --ambient-caps=-all,+$caps --bounding-set=-all,+$caps /usr/sbin/hbserver --service) > "$layers/server.out" 2>&1 &
+caps=+net_bind_service,+net_raw
+(cd "$server" && exec setpriv --reuid=hbserver --regid=hbserver --init-groups --reset-env --inh-caps=-all,$caps \
+  --ambient-caps=-all,$caps --bounding-set=-all,$caps /usr/sbin/hbserver --service) > "$layers/server.out" 2>&1 &
 pid=$!
-console_answers() {
-  [ "$(curl -s -o "$layers/page" -w '%{http_code}' http://127.0.0.1:8080/)" = 200 ] && grep -q '<title>HBserver</title>' "$layers/page"
+# The installed console.ini's console, once start-up has finished and every service runs.
+healthy() {
+  [ "$(curl -s -o "$layers/health" -w '%{http_code}' http://127.0.0.1:8080/healthz)" = 200 ] &&
+    [ "$(cat "$layers/health")" = ok ]
 }
-if ! wait_for 60 console_answers; then
-  cat "$layers/server.out" "$server/HBserver.log" >&2 || true
-  fail "the installed server's console did not answer on 127.0.0.1:8080"
+if ! wait_for 60 healthy; then
+  cat "$layers/server.out" "$server/HBserver.log" "$layers/health" >&2 || true
+  fail "the installed server did not answer 200 ok on http://127.0.0.1:8080/healthz"
 fi
 [ "$(stat -c %U /proc/$pid)" = hbserver ] || fail "the server does not run as hbserver"
 # CAP_NET_BIND_SERVICE (bit 10) and CAP_NET_RAW (bit 13), no other.
