@@ -17,8 +17,10 @@ endfunction()
 
 # hb_test(NAME LABEL label SOURCES src... LIBS lib...): a GoogleTest program whose tests
 # CTest lists one by one, each carrying the label (unit, peer or browser).
-find_package(GTest REQUIRED)
-include(GoogleTest)
+if(HB_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 function(hb_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
