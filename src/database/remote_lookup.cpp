@@ -43,6 +43,7 @@ int WorseStatus(int a, int b) {
 
 DbResult RunBufferRow(DbConnection& db, const std::string& sql) {
   DbResult result = db.Run(SqlStatement{sql, {}});
-  CountDatabaseUpload(result.status == DbStatus::kOk);
+  // After a lost connection the whole buffer is tried again: its rows count then.
+  if (result.status != DbStatus::kConnectionError) CountDatabaseUpload(result.status == DbStatus::kOk);
   return result;
 }

@@ -29,8 +29,9 @@ LookupAnswer RunLookup(DbConnection& db, const SqlStatement& statement, int n);
 int WorseStatus(int a, int b);
 
 // Runs one row's statement of a client's buffer and counts the row once in the database
-// uploads figure: done when it ran, failed when it did not. Both buffer forms write through
-// here and nowhere else.
+// uploads figure: done when it ran, failed when the database refused it; not at all when the
+// connection was lost (the buffer is tried again). Both buffer forms write through here and
+// nowhere else.
 DbResult RunBufferRow(DbConnection& db, const std::string& sql);
 
 // Opens the connection a buffer's statements run on, as ZPX_DB_Init does.

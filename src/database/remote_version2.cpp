@@ -17,11 +17,12 @@ void NoteFailure(std::string& message, const std::string& text) {
   if (message.empty()) message = text;
 }
 
-// A group that can never be written goes to the error file: its row counts as failed.
-void RefuseGroup(std::string& message, const std::string& line, int& worst) {
+// A group that can never be written goes to the error file with its buffer. Its row counts
+// as failed when the buffer is done with, not on each replay after a lost connection.
+void RefuseGroup(std::string& message, const std::string& line, int& worst, int& refused) {
   WriteLog(line, 0);
   NoteFailure(message, line);
-  CountDatabaseUpload(false);
+  ++refused;
   worst = WorseStatus(worst, 2);
 }
 
@@ -38,10 +39,12 @@ int ProcessVersion2Buffer(const DatabaseModel& model, const RemoteBuffer& buffer
     return 1;
   }
   int worst = 0;
+  int refused = 0;
   for (size_t i = 0; i < buffer.tables.size(); ++i) {
     const RemoteTableStatements& group = buffer.tables[i];
     if (group.lookup.find("recid") == std::string::npos) {
-      RefuseGroup(message, FormatText("** Badly formed recid_query for item %d **\n", static_cast<int>(i)), worst);
+      RefuseGroup(message, FormatText("** Badly formed recid_query for item %d **\n", static_cast<int>(i)), worst,
+                  refused);
       continue;
     }
     int columns = LookupColumnCount(group.lookup);
@@ -59,7 +62,7 @@ int ProcessVersion2Buffer(const DatabaseModel& model, const RemoteBuffer& buffer
       sql = FillRowIdPlaceholder(group.update, found.row_id);
     } else {
       RefuseGroup(message, FormatText("Row id '%s' of item %d refused\n", found.row_id.c_str(), static_cast<int>(i)),
-                  worst);
+                  worst, refused);
       continue;
     }
     WriteLog(sql + "\n", 0);
@@ -73,5 +76,6 @@ int ProcessVersion2Buffer(const DatabaseModel& model, const RemoteBuffer& buffer
       worst = WorseStatus(worst, 2);
     }
   }
+  for (int i = 0; i < refused; ++i) CountDatabaseUpload(false);
   return worst;
 }

@@ -107,9 +107,10 @@ WriteEntryResult LookUpAndWrite(const DatabaseModel& model, int table, const Row
 
 // A row the caller asked to have written counts once: done when its statement ran, failed
 // when it could not be written. A row skipped for want of its key value and the decide-only
-// modes write nothing and count nothing.
+// modes write nothing and count nothing; nor does a lost connection, whose record waits in
+// the deferred queue and counts when it is tried again.
 WriteEntryResult Counted(int mode, WriteEntryResult r) {
-  if (mode == kWriteDecideOnly || mode == kWriteDecideOnly2) return r;
+  if (mode == kWriteDecideOnly || mode == kWriteDecideOnly2 || r.status == DbStatus::kConnectionError) return r;
   if (r.status != DbStatus::kOk) {
     CountDatabaseUpload(false);
   } else if (!r.statement.empty()) {

@@ -62,11 +62,14 @@ TEST(DatabaseMetrics, EachRowTriedCountsOnceDoneOrFailedOnEitherBackEnd) {
   struct Case {
     int port;  // 3306 MySQL, 1433 SQL Server
     DbStatus answer;
-    bool done;
+    int done, failed;  // per row tried; a lost connection defers the record, which counts then
   } cases[] = {
-      {3306, DbStatus::kOk, true},           {1433, DbStatus::kOk, true},
-      {3306, DbStatus::kQueryError, false},  {1433, DbStatus::kQueryError, false},
-      {3306, DbStatus::kConnectionError, false},
+      {3306, DbStatus::kOk, 1, 0},
+      {1433, DbStatus::kOk, 1, 0},
+      {3306, DbStatus::kQueryError, 0, 1},
+      {1433, DbStatus::kQueryError, 0, 1},
+      {3306, DbStatus::kConnectionError, 0, 0},
+      {1433, DbStatus::kConnectionError, 0, 0},
   };
   SampleSystem sample;
   for (const Case& c : cases) {
@@ -80,8 +83,8 @@ TEST(DatabaseMetrics, EachRowTriedCountsOnceDoneOrFailedOnEitherBackEnd) {
     std::string message;
     UploadSystem(model, sample.sys, nullptr, message, db);
     ASSERT_GT(db.lookups, 0);
-    EXPECT_EQ(Value(kDone), done + (c.done ? db.lookups : 0));
-    EXPECT_EQ(Value(kFailed), failed + (c.done ? 0 : db.lookups));
+    EXPECT_EQ(Value(kDone), done + c.done * db.lookups);
+    EXPECT_EQ(Value(kFailed), failed + c.failed * db.lookups);
   }
 }
 
@@ -89,9 +92,11 @@ TEST(DatabaseMetrics, EachBufferRowRunCountsOnceDoneOrFailedInEitherForm) {
   AddDatabaseMetrics();
   RemoteBuffer version2;
   version2.version = 2;
-  version2.tables = {{"SELECT recid FROM d WHERE sn='A'", "INSERT INTO d VALUES ('A')", ""},
-                     {"SELECT recid FROM d WHERE sn='B'", "INSERT INTO d VALUES ('B')", ""},
-                     {"SELECT sn FROM d", "INSERT INTO d VALUES ('C')", ""}};  // no recid: never written
+  // The group without recid is never written; it comes first so that a lost connection after
+  // it (the buffer is replayed) shows it is not counted on each try.
+  version2.tables = {{"SELECT sn FROM d", "INSERT INTO d VALUES ('C')", ""},
+                     {"SELECT recid FROM d WHERE sn='A'", "INSERT INTO d VALUES ('A')", ""},
+                     {"SELECT recid FROM d WHERE sn='B'", "INSERT INTO d VALUES ('B')", ""}};
   RemoteBuffer older;
   older.system_count = 1;
   older.system_insert = "INSERT INTO s VALUES ('SYS1')";
@@ -105,11 +110,11 @@ TEST(DatabaseMetrics, EachBufferRowRunCountsOnceDoneOrFailedInEitherForm) {
   } cases[] = {
       {&version2, DbStatus::kOk, true, 2, 1},
       {&version2, DbStatus::kQueryError, true, 0, 3},
-      {&version2, DbStatus::kConnectionError, true, 0, 1},
+      {&version2, DbStatus::kConnectionError, true, 0, 0},
       {&version2, DbStatus::kOk, false, 0, 0},
       {&older, DbStatus::kOk, true, 3, 0},
       {&older, DbStatus::kQueryError, true, 0, 3},
-      {&older, DbStatus::kConnectionError, true, 0, 1},
+      {&older, DbStatus::kConnectionError, true, 0, 0},
       {&older, DbStatus::kOk, false, 0, 0},
   };
   DatabaseProfile profile;
