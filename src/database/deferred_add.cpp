@@ -18,6 +18,9 @@ int AddDeferredEntryTo(DeferredQueue& queue, const DeferredEntry& entry) {
     WriteLogF(1, "Deferred entry of type %s for %s refused (queue full or not writable): written to the error file\n",
               DeferredErrorName(entry.kind).c_str(), entry.source.c_str());
     RecordUnprocessed(entry, kDeferredGeneralError);
+    // The entry is done with here: no processor will ever settle it.
+    const DeferredWork& work = GetDeferredWork();
+    if (work.settled) work.settled(entry, kDeferredGeneralError);
     return 0;
   }
   WriteLog(FormatText("\n## Adding Deferred entry %d (%d / %s).  %d entries unprocessed\n", position, entry.kind,

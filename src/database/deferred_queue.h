@@ -57,7 +57,8 @@ struct DeferredWork {
   std::function<int(const DeferredEntry&)> database_buffer;
   // Told once for each entry the processor is done with, with its last attempt's result:
   // delivered, refused, or given up after its last retry (a database buffer kept for later
-  // is not done). Runs on the processor's thread.
+  // is not done). Runs on the processor's thread; for an entry the queue could not store,
+  // on its producer's thread with General Error.
   std::function<void(const DeferredEntry&, int result)> settled;
 };
 DeferredWork& GetDeferredWork();

@@ -73,6 +73,10 @@ TEST_F(ErpMetricsTest, EachErpItemCountsOnceByTheQueuesLastWord) {
   }
   done += MetricValue(kDone).value_or(-1);
   failed += MetricValue(kFailed).value_or(-1);
+  // An upload no queue can take is lost at once and counts then.
+  DeferredQueue full(folder_ + "/Database/Full", 0);
+  ASSERT_EQ(AddDeferredEntryTo(full, {kDeferredHttpPost, "NO ROOM", "", "data"}), 0);
+  failed += 1;
   thread_ = std::make_unique<WorkerThread>([this](const std::atomic<bool>& stop) {
     Deferred_Processor(*queue_, [this](const DeferredEntry& e) { return Work(e); }, 200, stop);
   });
