@@ -92,11 +92,8 @@ int StartProgram(std::vector<std::string> argv, int64_t wait_ms, int options, co
     WriteLogF(0, "CreateProcess error: %d\n", ENOENT);
     return kExecNotStarted;
   }
-  argv[0] = ProgramPath(argv[0]);
-  if (NamesScript(argv[0])) argv.insert(argv.begin(), "sh");
-
-  SpawnResult r = RunProcess(argv, wait_ms < 0 ? -1 : wait_ms, output_path, wait_ms != 0, work_folder,
-                             false);
+  SpawnResult r = RunProcess(ResolveProgramArgs(std::move(argv)), wait_ms < 0 ? -1 : wait_ms, output_path,
+                             wait_ms != 0, work_folder, false);
   if (!r.started) {
     WriteLogF(0, "CreateProcess error: %d\n", r.error);
     if (output_fd != nullptr && *output_fd >= 0) {
@@ -116,6 +113,13 @@ int StartProgram(std::vector<std::string> argv, int64_t wait_ms, int options, co
 }
 
 }  // namespace
+
+std::vector<std::string> ResolveProgramArgs(std::vector<std::string> argv) {
+  if (argv.empty()) return argv;
+  argv[0] = ProgramPath(argv[0]);
+  if (NamesScript(argv[0])) argv.insert(argv.begin(), "sh");
+  return argv;
+}
 
 int ExecuteProgram(const std::string& command, int64_t wait_ms, int options, int* output_fd) {
   if (output_fd != nullptr) *output_fd = -1;

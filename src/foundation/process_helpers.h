@@ -36,6 +36,10 @@ int ExecuteProgram(const std::string& command, int64_t wait_ms, int options = 0,
 // argv[0] is found as ExecuteProgram finds a program. Same waits, results and log lines.
 int ExecuteProgramArgs(std::vector<std::string> argv, int64_t wait_ms, int options = 0);
 
+// argv as ExecuteProgramArgs starts it, for a caller that starts and reaps the program
+// itself: argv[0] found as ExecuteProgram finds a program, a ".bat" script behind sh.
+std::vector<std::string> ResolveProgramArgs(std::vector<std::string> argv);
+
 // ExecuteProgramArgs waiting (`wait_ms` -1 or above 0) with the program's output and errors
 // kept in `output` (what it wrote until it ended or the time ran out).
 int ExecuteProgramOutput(std::vector<std::string> argv, int64_t wait_ms, std::string& output, int options = 0);

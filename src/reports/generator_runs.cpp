@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "foundation/log.h"
+#include "foundation/process_helpers.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/process.h"
@@ -37,7 +38,12 @@ class GeneratorRuns : public Service {
   }
   bool Join(std::chrono::milliseconds timeout) override { return worker_.Join(timeout); }
 
+  // Starts under the lock, so that the watcher cannot end between the start and the
+  // watching.
   bool Launch(const std::vector<std::string>& argv) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Without a watcher (after the stop) the run is still started, reaped in the background.
+    if (!StartLocked()) return ExecuteProgramArgs(argv, 0) != kExecNotStarted;
     char name[] = "/tmp/hbserver-rptgen-XXXXXX";
     int fd = ::mkstemp(name);
     if (fd < 0) {
@@ -45,17 +51,11 @@ class GeneratorRuns : public Service {
       return false;
     }
     ::close(fd);
-    pid_t pid = StartProcess(argv, name);
+    pid_t pid = StartProcess(ResolveProgramArgs(argv), name);
     if (pid == 0) {
       ::unlink(name);
       WriteLogF(1, "Report generator %s could not be started\n", argv.empty() ? "" : argv[0].c_str());
       return false;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    // A run started after the stop is left unwatched.
-    if (!StartLocked()) {
-      ::unlink(name);
-      return true;
     }
     runs_.push_back({pid, name});
     return true;

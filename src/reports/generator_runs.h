@@ -8,9 +8,10 @@
 
 #include "platform/service.h"
 
-// Starts the generator with `argv` (argv[0] an absolute path) and returns without waiting;
-// false (logged) when it could not start. Starts the service on first use; after the
-// service was stopped a run is still started but not watched.
+// Starts the generator with `argv` (argv[0] an absolute path; a ".bat" script runs with sh)
+// and returns without waiting; false (logged) when it could not start. Starts the service on
+// first use; after the service was stopped a run is still started, reaped in the background
+// and not counted.
 bool ReportGeneratorStart(const std::vector<std::string>& argv);
 
 // The service that reaps the runs (on the list stopped at exit). Runs still going when it

@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "foundation/file_helpers.h"
 #include "foundation/log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fs.h"
+#include "support/child_list.h"
 #include "support/scripted_console.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
@@ -82,23 +81,6 @@ TEST_F(ProcessHelpersTest, OutputFileIsTruncatedAndTheProgramRunsBesideIt) {
   // Without an output place the text stays part of the command.
   EXPECT_EQ(ExecuteProgram("echo > x", 10000), 0);
   EXPECT_FALSE(fs::Exists("x"));
-}
-
-// Child processes of this test program, zombies included: "<pid> <state>" each.
-std::string ChildList() {
-  std::string all;
-  for (const std::string& pid : fs::ListSorted("/proc")) {
-    std::string stat;
-    if (pid.find_first_not_of("0123456789") != std::string::npos || !fs::ReadFile("/proc/" + pid + "/stat", stat)) {
-      continue;
-    }
-    // The command name may hold blanks: the state and parent follow its last ')'.
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 4 > stat.size()) continue;
-    char state = stat[close + 2];
-    if (std::atol(stat.c_str() + close + 4) == ::getpid()) all += pid + " " + state + "\n";
-  }
-  return all;
 }
 
 TEST_F(ProcessHelpersTest, OutputIsCapturedAndUnwaitedProgramsAreReaped) {

@@ -6,9 +6,11 @@
 #include <filesystem>
 
 #include "foundation/log.h"
+#include "reports/generator_runs.h"
 #include "reports/reports_metrics.h"
 #include "reports/system_xml.h"
 #include "generation_fixture.h"
+#include "support/child_list.h"
 #include "support/local_date.h"
 #include "support/metric_value.h"
 #include "support/scripted_console.h"
@@ -106,7 +108,8 @@ TEST_F(GenerationTest, TheGeneratorGetsTheFirstTwoDevicesOfTheSystem) {
 }
 
 // The automatic report does not wait for its generator; the certificate counts once the run
-// ended with 0 and the PDF it named is there.
+// ended with 0 and the PDF it named is there. A run after the service stopped is not counted
+// but still reaped.
 TEST_F(GenerationTest, AGeneratorRunCountsACertificateWhenItEndedWellWithItsPdf) {
   AddReportsMetrics();
   const char* kWritten = "hbserver_certificates_written_total";
@@ -114,10 +117,12 @@ TEST_F(GenerationTest, AGeneratorRunCountsACertificateWhenItEndedWellWithItsPdf)
     std::string names;  // the report the generator names last
     int code;
     double counted;
+    std::string generator = "tools/rptgen_stub";
   } cases[] = {
       {"made_SN1.pdf", 0, 1},
       {"missing_SN1.pdf", 0, 0},
       {"made_SN1.pdf", 5, 0},
+      {"made_SN1.pdf", 0, 1, "tools/rptgen.bat"},  // a script, not executable itself: run with sh
   };
   WriteDeviceLogOf("logs/SYS77", "DEV1");
   PendingSystem pending;
@@ -127,11 +132,12 @@ TEST_F(GenerationTest, AGeneratorRunCountsACertificateWhenItEndedWellWithItsPdf)
   pending.devices[0] = "DEV1";
   size_t ended = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.names + " " + std::to_string(c.code));
-    WriteFile("tools/rptgen_stub",
-              "#!/bin/sh\necho 'writing report'\necho \"" + server_ + "/" + c.names + "\"\nexit " +
-                  std::to_string(c.code) + "\n");
-    ASSERT_EQ(::chmod("tools/rptgen_stub", 0755), 0);
+    SCOPED_TRACE(c.generator + " " + c.names + " " + std::to_string(c.code));
+    WriteFile("config/hosts.ini", "[PROGRAMS]\nREPORT_GENERATOR = \"" + c.generator + "\"\n");
+    LoadHosts();
+    WriteFile(c.generator, "#!/bin/sh\necho 'writing report'\necho \"" + server_ + "/" + c.names + "\"\nexit " +
+                               std::to_string(c.code) + "\n");
+    ASSERT_EQ(::chmod(c.generator.c_str(), c.generator == "tools/rptgen_stub" ? 0755 : 0644), 0);
     const double before = MetricValue(kWritten).value_or(-1);
     ASSERT_TRUE(GenerateSystemReport(pending));
     ++ended;
@@ -147,6 +153,10 @@ TEST_F(GenerationTest, AGeneratorRunCountsACertificateWhenItEndedWellWithItsPdf)
         30000));
     EXPECT_EQ(MetricValue(kWritten), before + c.counted);
   }
+  ReportGeneratorRuns().RequestStop();
+  ASSERT_TRUE(ReportGeneratorRuns().Join(std::chrono::seconds(10)));
+  ASSERT_TRUE(GenerateSystemReport(pending));
+  EXPECT_TRUE(WaitUntil([] { return ChildList().empty(); }, 30000)) << ChildList();
 }
 
 TEST_F(GenerationTest, ResultsGoIntoTheSystemDocumentsEvenWithoutAutomaticReports) {
