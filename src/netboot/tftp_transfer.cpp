@@ -164,6 +164,7 @@ TftpTransfer::AckResult TftpTransfer::ReadAck(const uint8_t* packet, size_t leng
   TftpReply reply = TftpParseReply(packet, length);
   if (!reply.valid) return kAckNone;
   if (reply.opcode == kTftpError) {
+    client_ended_oack_ = oack_out_;
     if (expecting_abort_) {
       if (view_.log_level >= 1) WriteLogF(0, "Expected abort... %d %s\n", reply.field, reply.message.c_str());
       return kAckExpectedAbort;
@@ -277,7 +278,8 @@ bool TftpTransfer::SendRound() {
 }
 
 // Moves the transfer on after the wait for the client ended with `result`. A client that
-// aborts after learning the size from the OACK ends it quietly.
+// aborts after learning the size from the OACK asked for the size only, whatever else it
+// asked for (UEFI firmware asks for blksize too); only a tsize-only probe ends it quietly.
 bool TftpTransfer::AfterAck(AckResult result) {
   if (oack_out_) {
     if (view_.log_level >= 2) WriteLogF(0, "TFTP_Check_Acknowlegement returned %d\n", result);
@@ -290,7 +292,7 @@ bool TftpTransfer::AfterAck(AckResult result) {
     if (result == kAckFinal) return End(Ending::kCompleted);
     if (result == kAckAll) return SendRound();
   }
-  if (result == kAckExpectedAbort) return End(Ending::kSizeOnly);
+  if (result == kAckExpectedAbort || client_ended_oack_) return End(Ending::kSizeOnly);
   if (result != kAckTimeout) return End(Ending::kFailed);
   if (timeouts_ > kMaxTimeouts) {
     SendError(kTftpErrOther, "TFTP Aborted", false, 0);

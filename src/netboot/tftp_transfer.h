@@ -70,6 +70,7 @@ class TftpTransfer {
   std::string oack_;
   bool expecting_abort_ = false;
   bool oack_out_ = false;  // only the OACK is out: ACK 0 answers it
+  bool client_ended_oack_ = false;  // the client answered the OACK with an ERROR
   int timeouts_ = 0;
   int rounds_ = 0;
   int64_t deadline_ = 0;

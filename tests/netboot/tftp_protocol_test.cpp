@@ -187,7 +187,8 @@ TEST_F(TftpProtocolTest, ACachedFileInTransferOutlivesARebuildAndAClear) {
 }
 
 // Bytes count once however often a block goes; a refused request fails, and a client that
-// only asked for the size neither completes nor fails.
+// ends the transfer at the OACK (as UEFI firmware does after asking for tsize and blksize)
+// only asked for the size: it neither completes nor fails.
 TEST_F(TftpProtocolTest, TransfersAreCountedByHowTheyEnd) {
   const std::string wim = "TFTP\\x64\\sources\\boot_10_x64.wim";
   std::string data;
@@ -208,6 +209,8 @@ TEST_F(TftpProtocolTest, TransfersAreCountedByHowTheyEnd) {
       {"upload", TftpRequestBytes("TFTP\\x64\\upload.bin", {}, 2), ScriptedClient({}), 0, 0, 1, 0},
       {"size only", TftpRequestBytes("TFTP\\x64\\pxeboot.n12", {{"tsize", "0"}}),
        ScriptedClient({ClientError(0, "aborting after size")}), 0, 0, 0, 1},
+      {"size and block size, then abort", TftpRequestBytes(wim, {{"tsize", "0"}, {"blksize", "1468"}}),
+       ScriptedClient({ClientError(8, "aborting after size")}), 0, 0, 0, 1},
   };
   const TftpMetrics& m = GetNetbootMetrics().tftp;
   for (Case& c : cases) {

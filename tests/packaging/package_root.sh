@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The package's life cycle, run by package_peer.sh inside fresh mount, network and process
 # namespaces: install, the installed files, user and folders, the server started as its
-# unit starts it until /healthz answers, upgrade, remove and purge.
+# unit starts it until /healthz answers, upgrade, remove and purge (which takes the override
+# folder only because the package made it).
 # Usage: package_root.sh DEB LAYERS   (LAYERS: an empty folder for the overlays' tmpfs)
 set -euo pipefail
 deb=$1
@@ -9,6 +10,7 @@ layers=$2
 server=/var/lib/hbserver
 override=/var/lib/MERVO_override
 unit=/lib/systemd/system/hbserver.service
+made_override=$server/.package-made-override
 
 fail() {
   echo "FAIL: $*" >&2
@@ -41,6 +43,13 @@ folder_state() {
   find "$server" "$override" -type f -print0 | sort -z | xargs -0 sha256sum
 }
 
+echo "== maintainer scripts"
+# A shell syntax error would otherwise show only when dpkg runs the script.
+dpkg-deb --control "$deb" "$layers/control" || fail "dpkg-deb --control could not read the package's maintainer scripts"
+for script in postinst postrm; do
+  sh -n "$layers/control/$script" || fail "$script of the package is not valid sh"
+done
+
 echo "== install"
 if ! dpkg -i "$deb"; then
   fail "dpkg -i did not install the package; if a dependency is missing above, install it on this machine (apt-get install NAME)"
@@ -55,6 +64,7 @@ for path in "$server" "$server/config" "$server/config/console.ini" "$server/con
   "$override" "$override/OVERRIDE_TARGET"; do
   [ "$(stat -c %U:%G "$path" 2>/dev/null)" = hbserver:hbserver ] || fail "$path is not there owned by hbserver"
 done
+[ -f "$made_override" ] || fail "no $made_override: the purge would leave the override folder the package made"
 grep -q 'REPORT_GENERATOR = "/usr/bin/rptgen"' "$server/config/hosts.ini" || fail "hosts.ini does not name /usr/bin/rptgen"
 systemd-analyze verify "$unit" || fail "systemd-analyze verify $unit"
 
@@ -100,7 +110,7 @@ diff "$layers/before" "$layers/after" || fail "dpkg -r changed the server or ove
 
 echo "== purge takes what the package made"
 dpkg --purge hbserver || fail "dpkg --purge hbserver"
-for path in "$server" "$override"; do
+for path in "$made_override" "$server" "$override"; do
   [ ! -e "$path" ] || fail "$path is left after the purge"
 done
 ! getent passwd hbserver >/dev/null || fail "user hbserver is left after the purge"
