@@ -17,16 +17,6 @@ fail() {
   exit 1
 }
 
-# wait_for SECONDS COMMAND...: runs COMMAND every 100 ms until it succeeds (0) or SECONDS
-# have passed (1).
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
 
 mkdir -p "$layers"
 mount -t tmpfs hbpackage "$layers"
@@ -73,12 +63,10 @@ caps=+net_bind_service,+net_raw
 (cd "$server" && exec setpriv --reuid=hbserver --regid=hbserver --init-groups --reset-env --inh-caps=-all,$caps \
   --ambient-caps=-all,$caps --bounding-set=-all,$caps /usr/sbin/hbserver --service) > "$layers/server.out" 2>&1 &
 pid=$!
-# The installed console.ini's console, once start-up has finished and every service runs.
-healthy() {
-  [ "$(curl -s -o "$layers/health" -w '%{http_code}' http://127.0.0.1:8080/healthz)" = 200 ] &&
-    [ "$(cat "$layers/health")" = ok ]
-}
-if ! wait_for 60 healthy; then
+# The installed console.ini's console, once start-up has finished and every service runs:
+# curl asks again while the port is closed or the answer is 503, for 60 s at most.
+if ! curl -sf --retry 60 --retry-connrefused --retry-delay 1 --retry-max-time 60 -o "$layers/health" \
+    http://127.0.0.1:8080/healthz || [ "$(cat "$layers/health")" != ok ]; then
   cat "$layers/server.out" "$server/HBserver.log" "$layers/health" >&2 || true
   fail "the installed server did not answer 200 ok on http://127.0.0.1:8080/healthz"
 fi
@@ -86,9 +74,8 @@ fi
 # CAP_NET_BIND_SERVICE (bit 10) and CAP_NET_RAW (bit 13), no other.
 [ "$(sed -n 's/^CapEff:\t*//p' /proc/$pid/status)" = 0000000000002400 ] ||
   fail "the server's capabilities: $(grep ^Cap /proc/$pid/status)"
-server_gone() { ! kill -0 "$pid" 2>/dev/null; }
 kill -TERM "$pid"
-wait_for 20 server_gone || fail "the server did not end on SIGTERM"
+timeout 20 tail --pid="$pid" -f /dev/null || fail "the server did not end on SIGTERM"
 code=0
 wait "$pid" || code=$?
 [ "$code" -eq 1 ] || fail "the server ended with code $code on SIGTERM, not 1"
