@@ -47,6 +47,16 @@ class FindNewestReportTest : public TempFolderTest {
   }
 };
 
+// System SYS77 with one device in `folder`.
+PendingSystem SystemOfOneDevice(const std::string& folder, const std::string& device) {
+  PendingSystem pending;
+  pending.serial = "SYS77";
+  pending.folder = folder;
+  pending.device_count = 1;
+  pending.devices[0] = device;
+  return pending;
+}
+
 TEST_F(FindNewestReportTest, OnlyTheDelimitedSerialMatchesAndTheNewestWins) {
   Make({"2026_1_A_SN123_D1.pdf", "2026_1_B_SN123.pdf", "2026_1_C_SN1234.pdf", "2026_1_D_XSN123_.pdf",
         "2026_1_E_SN123.csv", "2026_1_F_SN1234_D2.PDF"});
@@ -125,11 +135,7 @@ TEST_F(GenerationTest, AGeneratorRunCountsACertificateWhenItEndedWellWithItsPdf)
       {"made_SN1.pdf", 0, 1, "tools/rptgen.bat"},  // a script, not executable itself: run with sh
   };
   WriteDeviceLogOf("logs/SYS77", "DEV1");
-  PendingSystem pending;
-  pending.serial = "SYS77";
-  pending.folder = "logs/SYS77";
-  pending.device_count = 1;
-  pending.devices[0] = "DEV1";
+  PendingSystem pending = SystemOfOneDevice("logs/SYS77", "DEV1");
   size_t ended = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.generator + " " + c.names + " " + std::to_string(c.code));
@@ -162,11 +168,7 @@ TEST_F(GenerationTest, AGeneratorRunCountsACertificateWhenItEndedWellWithItsPdf)
 TEST_F(GenerationTest, ResultsGoIntoTheSystemDocumentsEvenWithoutAutomaticReports) {
   UpdateProductSettings([](ProductSettings& s) { s.report_on_completion = 0; });
   WriteDeviceLogOf("logs/SYS77", "DEV1");
-  PendingSystem pending;
-  pending.serial = "SYS77";
-  pending.folder = "logs/SYS77";
-  pending.device_count = 1;
-  pending.devices[0] = "DEV1";
+  PendingSystem pending = SystemOfOneDevice("logs/SYS77", "DEV1");
   pending.mic = "PASS";
   pending.mic_given = true;
   ASSERT_TRUE(GenerateSystemReport(pending));
@@ -199,11 +201,7 @@ TEST_F(GenerationTest, HostileFoldersAndDeviceNamesAreRefusedAndNothingIsWritten
       {"logs/SYS77", "DEV1&reboot"},
   };
   for (const Case& c : cases) {
-    PendingSystem pending;
-    pending.serial = "SYS77";
-    pending.folder = c.folder;
-    pending.device_count = 1;
-    pending.devices[0] = c.device;
+    PendingSystem pending = SystemOfOneDevice(c.folder, c.device);
     EXPECT_FALSE(GenerateSystemReport(pending)) << c.folder << " " << c.device;
   }
   EXPECT_NE(Log().find("Report for system SYS77 refused: folder \"..\\outside\""), std::string::npos);
